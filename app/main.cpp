@@ -1,0 +1,15 @@
+// dossier: the desktop program.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("dossier");
+    QApplication::setApplicationVersion(DOSSIER_VERSION);
+    QMainWindow window;
+    window.setWindowTitle("DOSSIER");
+    window.resize(900, 600);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,40 @@
+include(GoogleTest)
+
+# dossier_add_test(NAME SOURCES a.cpp b.cpp [UI]): one GoogleTest executable per call.
+# Tests with UI link the widget library and run on the offscreen platform.
+function(dossier_add_test name)
+  cmake_parse_arguments(T "UI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(T_UI)
+    target_link_libraries(${name} PRIVATE dossier_ui)
+    target_compile_definitions(${name} PRIVATE DOSSIER_TEST_UI=1)
+  else()
+    target_link_libraries(${name} PRIVATE dossier_core)
+  endif()
+  target_link_libraries(${name} PRIVATE dossier_testsupport GTest::gtest GTest::gmock Qt6::Test ${T_LIBS})
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOSSIER_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# dossier_glob_tests(): every test_*.cpp of the calling folder becomes one test executable, every
+# ui/test_*.cpp one widget test; *.cmake files beside them add anything else (helper programs).
+function(dossier_glob_tests)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    dossier_add_test(${folder}_${stem} SOURCES ${src})
+  endforeach()
+  file(GLOB ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/test_*.cpp)
+  foreach(src ${ui_tests})
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    dossier_add_test(${folder}_ui_${stem} SOURCES ${src} UI)
+  endforeach()
+  file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(extra ${extras})
+    include(${extra})
+  endforeach()
+endfunction()

@@ -1,0 +1,60 @@
+#pragma once
+// User messages. Every message box of the program goes through ShowMessage with the string id
+// under which the text stands in the string table (platform/StringTable). The widget layer
+// installs a presenter that shows a modal box; without one (dossier-cli) the text goes to stderr
+// and the default answer is taken; tests install ScriptedMessages.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgIcon { Stop, Exclamation, Question, Information };
+// The answers, numbered as the Windows message box numbers them.
+enum MsgAnswer { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
+
+struct MessageRequest {
+    int id = 0;               // string id, also the help id
+    QString text;             // with the arguments filled in
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::Stop;
+};
+
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    virtual int present(const MessageRequest& request) = 0;
+};
+
+// The text of a string id: "%1".."%9" and, in order, "%s"/"%d" are replaced by args.
+// Unknown ids give an empty text.
+QString messageText(int id, const QStringList& args = {});
+bool hasMessageText(int id);
+
+int ShowMessage(int id, const QStringList& args = {}, MsgButtons buttons = MsgButtons::Ok,
+                MsgIcon icon = MsgIcon::Stop);
+int ShowMessageText(int id, const QString& text, MsgButtons buttons = MsgButtons::Ok,
+                    MsgIcon icon = MsgIcon::Stop);   // a composed text under an id
+
+// Takes ownership; null restores the headless presenter.
+void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
+
+// For tests: answers from a queue (the default answer when it runs dry) and records every request.
+class ScriptedMessages : public MessagePresenter {
+public:
+    int present(const MessageRequest& request) override;
+    void answer(int answer) { m_answers.append(answer); }
+    QList<MessageRequest> shown;
+    QList<int> shownIds() const;
+
+private:
+    QList<int> m_answers;
+};
+// Installs a fresh ScriptedMessages and returns it (owned by the service).
+ScriptedMessages& installScriptedMessages();
+
+int defaultAnswer(MsgButtons buttons);   // Ok: IdOk; YesNo: IdNo; with Cancel: IdCancel
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Subcommands of dossier-cli. Each source file in tools/cli registers its commands with
+// DOSSIER_CLI_COMMAND; main() looks them up by name.
+//
+// Exit status: 0 success, 1 the request was refused (reason on stderr), 2 usage error.
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace cli {
+
+enum ExitCode { Ok = 0, Refused = 1, Usage = 2 };
+
+struct Context {
+    QStringList args;     // the arguments after the subcommand's name
+    QTextStream& out;     // stdout, UTF-8
+    QTextStream& err;     // stderr, UTF-8
+};
+
+using Handler = std::function<int(Context&)>;
+
+struct Command {
+    QString name;
+    QString usage;        // one line: "groups", "projects GROUP", ...
+    QString summary;      // one line for --help
+    Handler run;
+};
+
+void registerCommand(Command command);
+const Command* findCommand(const QString& name);
+QList<const Command*> allCommands();
+
+struct Registrar {
+    explicit Registrar(Command command) { registerCommand(std::move(command)); }
+};
+
+} // namespace cli
+
+#define DOSSIER_CLI_CONCAT2(a, b) a##b
+#define DOSSIER_CLI_CONCAT(a, b) DOSSIER_CLI_CONCAT2(a, b)
+#define DOSSIER_CLI_COMMAND(...) \
+    static ::cli::Registrar DOSSIER_CLI_CONCAT(cliRegistrar_, __LINE__){::cli::Command{__VA_ARGS__}}

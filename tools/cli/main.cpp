@@ -1,0 +1,82 @@
+// dossier-cli: the scriptable front end of the project manager.
+#include "CliCommand.h"
+#include "suite/SuiteHome.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <cstdio>
+
+namespace cli {
+namespace {
+QMap<QString, Command>& registry()
+{
+    static QMap<QString, Command> commands;
+    return commands;
+}
+} // namespace
+
+void registerCommand(Command command) { registry().insert(command.name, std::move(command)); }
+
+const Command* findCommand(const QString& name)
+{
+    auto it = registry().constFind(name);
+    return it == registry().constEnd() ? nullptr : &it.value();
+}
+
+QList<const Command*> allCommands()
+{
+    QList<const Command*> list;
+    for (const Command& c : registry()) list.append(&c);
+    return list;
+}
+} // namespace cli
+
+static void printHelp(QTextStream& out)
+{
+    out << "Usage: dossier-cli [--home DIR] COMMAND [ARGS...]\n"
+           "       dossier-cli --help | --version\n\n"
+           "Options:\n"
+           "  --home DIR   the suite's installation root (default: the configured one,\n"
+           "               or the suite home made under the user's data folder)\n\n"
+           "Commands:\n";
+    for (const cli::Command* c : cli::allCommands())
+        out << "  " << qSetFieldWidth(34) << Qt::left << c->usage << qSetFieldWidth(0) << c->summary << '\n';
+    out << "\nExit status: 0 success, 1 request refused, 2 usage error.\n";
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("dossier");
+    QCoreApplication::setApplicationVersion(DOSSIER_VERSION);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+
+    while (!args.isEmpty() && args.first().startsWith("--")) {
+        const QString opt = args.takeFirst();
+        if (opt == "--help") { printHelp(out); return cli::Ok; }
+        if (opt == "--version") { out << "dossier-cli " << DOSSIER_VERSION << '\n'; return cli::Ok; }
+        if (opt == "--home") {
+            if (args.isEmpty()) { err << "dossier-cli: --home needs a folder\n"; return cli::Usage; }
+            suite::setSuiteRootOverride(args.takeFirst());
+            continue;
+        }
+        err << "dossier-cli: unknown option " << opt << "\n";
+        return cli::Usage;
+    }
+    if (args.isEmpty()) { printHelp(err); return cli::Usage; }
+
+    const QString name = args.takeFirst();
+    const cli::Command* command = cli::findCommand(name);
+    if (!command) {
+        err << "dossier-cli: unknown command " << name << " (see --help)\n";
+        return cli::Usage;
+    }
+    cli::Context ctx{args, out, err};
+    const int rc = command->run(ctx);
+    out.flush();
+    err.flush();
+    return rc;
+}
