@@ -26,12 +26,18 @@ class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int present(const MessageRequest& request) = 0;
+    // A presenter that needs no particular thread (no widgets) is called directly from any
+    // thread, one call at a time; any other is called on the thread that installed it.
+    virtual bool presentsOnAnyThread() const { return false; }
 };
 
 // The text of a string id: "%1".."%9" and, in order, "%s"/"%d" are replaced by args.
 // Unknown ids give an empty text.
 QString messageText(int id, const QStringList& args = {});
 bool hasMessageText(int id);
+// The same filling for any text: "%1".."%9" take args by number, "%s"/"%d" the next argument in
+// order; "%%" gives "%"; a placeholder without an argument stays as it stands.
+QString fillPlaceholders(const QString& text, const QStringList& args);
 
 int ShowMessage(int id, const QStringList& args = {}, MsgButtons buttons = MsgButtons::Ok,
                 MsgIcon icon = MsgIcon::Stop);
@@ -45,6 +51,7 @@ void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
 class ScriptedMessages : public MessagePresenter {
 public:
     int present(const MessageRequest& request) override;
+    bool presentsOnAnyThread() const override { return true; }
     void answer(int answer) { m_answers.append(answer); }
     QList<MessageRequest> shown;
     QList<int> shownIds() const;
