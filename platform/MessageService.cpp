@@ -130,7 +130,17 @@ int ShowMessage(int id, const QStringList& args, MsgButtons buttons, MsgIcon ico
 
 int ShowMessageText(int id, const QString& text, MsgButtons buttons, MsgIcon icon)
 {
-    const MessageRequest request{id, text, buttons, icon};
+    MessageRequest request;
+    request.id = id;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    return ShowRequest(request);
+}
+
+int ShowRequest(const MessageRequest& request)
+{
+    const int id = request.id;
     Service& s = service();
     std::shared_ptr<MessagePresenter> presenter;
     std::shared_ptr<QObject> context;
@@ -150,7 +160,7 @@ int ShowMessageText(int id, const QString& text, MsgButtons buttons, MsgIcon ico
                  "the default answer is taken", id);
         return s.headless->present(request);
     }
-    int answer = defaultAnswer(buttons);
+    int answer = defaultAnswer(request.buttons);
     QMetaObject::invokeMethod(
         context.get(), [&] { answer = presenter->present(request); }, Qt::BlockingQueuedConnection);
     return answer;

@@ -11,7 +11,7 @@
 namespace platform {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class MsgIcon { Stop, Exclamation, Question, Information };
+enum class MsgIcon { Stop, Exclamation, Question, Information, None };
 // The answers, numbered as the Windows message box numbers them.
 enum MsgAnswer { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
 
@@ -20,6 +20,8 @@ struct MessageRequest {
     QString text;             // with the arguments filled in
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::Stop;
+    QString caption;          // empty: the suite's title "DOSSIER"
+    int defaultButton = 0;    // the answer whose button is the default; 0: the first button
 };
 
 class MessagePresenter {
@@ -43,6 +45,7 @@ int ShowMessage(int id, const QStringList& args = {}, MsgButtons buttons = MsgBu
                 MsgIcon icon = MsgIcon::Stop);
 int ShowMessageText(int id, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                     MsgIcon icon = MsgIcon::Stop);   // a composed text under an id
+int ShowRequest(const MessageRequest& request);          // with a caption or default button of its own
 
 // Takes ownership; null restores the headless presenter.
 void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);

@@ -17,6 +17,7 @@ QMessageBox::Icon boxIcon(MsgIcon icon)
     case MsgIcon::Exclamation: return QMessageBox::Warning;
     case MsgIcon::Question: return QMessageBox::Question;
     case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::None: return QMessageBox::NoIcon;
     }
     return QMessageBox::Critical;
 }
@@ -49,7 +50,7 @@ QList<ButtonSpec> buttonSpecs(MsgButtons buttons)
 QMessageBox* QtMessagePresenter::createBox(const MessageRequest& request, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
-    box->setWindowTitle(QStringLiteral("DOSSIER"));
+    box->setWindowTitle(request.caption.isEmpty() ? QStringLiteral("DOSSIER") : request.caption);
     box->setIcon(boxIcon(request.icon));
     box->setText(request.text);
     box->setTextFormat(Qt::PlainText);   // texts carry file names, never markup
@@ -59,14 +60,16 @@ QMessageBox* QtMessagePresenter::createBox(const MessageRequest& request, QWidge
     box->setProperty("helpId", request.id);
     QPushButton* first = nullptr;
     QPushButton* last = nullptr;
+    QPushButton* chosenDefault = nullptr;
     for (const ButtonSpec& spec : buttonSpecs(request.buttons)) {
         last = box->addButton(QString::fromUtf8(spec.text), spec.role);
         last->setProperty(kAnswerProperty, int(spec.answer));
         if (!first) first = last;
+        if (spec.answer == request.defaultButton) chosenDefault = last;
     }
-    // The first button is the default; Escape and closing the box give the last one, which is
-    // the default answer (Cancel, No, or OK alone).
-    box->setDefaultButton(first);
+    // The first button is the default unless the request names another; Escape and closing the
+    // box give the last one, which is the safe answer (Cancel, No, or OK alone).
+    box->setDefaultButton(chosenDefault ? chosenDefault : first);
     box->setEscapeButton(last);
     return box;
 }

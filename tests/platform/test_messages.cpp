@@ -61,6 +61,41 @@ TEST(StringTableData, SortedUniqueAndValidUtf8)
     EXPECT_EQ(findString(-1), nullptr);
 }
 
+TEST(StringTableData, SampleTextsExactly)
+{
+    // written out independently of the table, byte for byte as the messages read
+    const std::pair<int, const char*> samples[] = {
+        {5, "Программа %1 не может быть выполнена. \nПроверьте общий конфигурационный файл и наличие программ."},
+        {8, "Секция \"%1\"\nили запись \"%2\"\nв общем конфигурационном файле не найдены\n"
+            "или необходимые файлы отсутствуют в указанной папке."},
+        {25, "Нет доступа к папке или группе %1.\nПроверьте наличие файла или группы."},
+        {53, "Вы уверены, что хотите удалить все выбранные позиции в %1?"},
+        {67, "Файл %1 не найден.\nПроверьте общую конфигурацию и права на файл."},
+        {68, "Папка с DOSSIER.HLP не найдена."},
+        {83, "%s (%s)"},
+        {61229, "Проект %1(%2) уже существует.\nИмеющийся проект заменяется на заархивированный проект!\n\n"
+                "Заменить проект?\n"},
+        {61235, "Данные для "},
+        {61236, "%s - %d позиция(и), %d маркировка(и)"},
+        {61246, "Менеджер проектов не может открыть архив %1."},
+        {61265, "Позиция\nДоступ\nПрог.\nСтатус\nСтраница\nНазвание\nДата"},
+        {61275, "Titel"},
+        {61310, "Вы уверены, что следует удалить определение для открытия файлов с расширением '%s'? "},
+    };
+    for (const auto& [id, text] : samples) {
+        ASSERT_NE(findString(id), nullptr) << id;
+        EXPECT_EQ(QByteArray(findString(id)), QByteArray(text)) << id;
+    }
+}
+
+TEST(MessageTextLookup, FillsTableTexts)
+{
+    EXPECT_EQ(messageText(61236, {"Проект (Группа)", "12", "3"}),
+              QString("Проект (Группа) - 12 позиция(и), 3 маркировка(и)"));
+    EXPECT_EQ(messageText(54, {"/p/x", "X"}), QString("Ошибка при удалении проекта X в папке /p/x."));
+    EXPECT_EQ(messageText(68, {"unused"}), QString("Папка с DOSSIER.HLP не найдена."));
+}
+
 TEST(MessageTextLookup, UnknownIdIsEmpty)
 {
     EXPECT_FALSE(hasMessageText(999999));
@@ -93,6 +128,22 @@ TEST_F(Messages, ScriptedAnswersInOrderThenDefault)
     EXPECT_EQ(scripted.shown[0].text, messageText(id));
     EXPECT_EQ(scripted.shown[1].icon, MsgIcon::Stop);
     EXPECT_EQ(scripted.shown[3].text, QString("собранный текст"));
+}
+
+TEST_F(Messages, RequestKeepsCaptionAndDefaultButton)
+{
+    ScriptedMessages& scripted = installScriptedMessages();
+    MessageRequest request;
+    request.id = 77;
+    request.text = messageText(77);
+    request.caption = messageText(76);
+    request.buttons = MsgButtons::OkCancel;
+    request.defaultButton = IdCancel;
+    request.icon = MsgIcon::Exclamation;
+    EXPECT_EQ(ShowRequest(request), IdCancel);
+    ASSERT_EQ(scripted.shown.size(), 1);
+    EXPECT_EQ(scripted.shown[0].caption, QString("Протокол"));
+    EXPECT_EQ(scripted.shown[0].defaultButton, int(IdCancel));
 }
 
 TEST_F(Messages, UnknownIdStillShowsSomething)

@@ -113,6 +113,23 @@ TEST_F(MessageBox, TitleIconTextAndTopmost)
     }
 }
 
+TEST_F(MessageBox, CaptionDefaultButtonAndNoIcon)
+{
+    Seen seen;
+    answerNextBox(seen, "");
+    MessageRequest request;
+    request.id = 61288;
+    request.text = messageText(61288, {"1.00KB", "/tmp/a.dsp"});
+    request.buttons = MsgButtons::OkCancel;
+    request.defaultButton = IdCancel;
+    request.caption = "Протокол";
+    request.icon = MsgIcon::None;
+    EXPECT_EQ(ShowRequest(request), IdCancel);
+    EXPECT_EQ(seen.title, "Протокол");
+    EXPECT_EQ(seen.defaultButton, "Отмена");
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+}
+
 TEST_F(MessageBox, ParentIsTheActiveWindow)
 {
     QWidget window;
