@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(QString::fromLocal8Bit(base + "/home"));
     unsetenv("VIREON_HOME");
 #ifdef DOSSIER_TEST_UI
-    // test discovery at build time runs without the test environment: no display there either
+    // Also when the build lists the tests, which runs them without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
     TestApplication app(argc, argv);
