@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
                                                                   | QFileDevice::ExeOwner);
         setenv(name, folder.constData(), 1);
     }
-    setenv("HOME", (base + "/home").constData(), 1);
+    setenv("HOME", QByteArray(base + "/home").constData(), 1);
     QDir().mkpath(QString::fromLocal8Bit(base + "/home"));
     unsetenv("VIREON_HOME");
     TestApplication app(argc, argv);
