@@ -3,9 +3,11 @@
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QProgressDialog>
 #include <QWidget>
+#include <thread>
 
 TEST(QtIndicator, ProgressAndWaitWindows)
 {
@@ -37,5 +39,25 @@ TEST(QtIndicator, ProgressAndWaitWindows)
     EXPECT_EQ(backend.dialog(p), nullptr);
     EXPECT_EQ(backend.dialog(w), nullptr);
     EXPECT_EQ(parent.findChild<QProgressDialog*>(), nullptr);
+    suite::setIndicatorBackend(nullptr);
+}
+
+TEST(QtIndicator, CallsFromAWorkerReachTheGuiThread)
+{
+    suite::ui::installQtIndicatorBackend();
+    auto& backend = dynamic_cast<suite::ui::QtIndicatorBackend&>(suite::indicatorBackend());
+    IndicatorHandle h = 0;
+    std::thread worker([&h] {
+        h = indicator_OpenProgress(nullptr, 3, "Архивирование");
+        indicator_Inc1(h);
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    ASSERT_NE(backend.dialog(h), nullptr);
+    EXPECT_EQ(backend.dialog(h)->value(), 1);
+    std::thread closer([h] { indicator_Close(h); });
+    closer.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.dialog(h), nullptr);
     suite::setIndicatorBackend(nullptr);
 }
