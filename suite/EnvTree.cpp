@@ -57,6 +57,7 @@ struct EnvItem {
     std::unique_ptr<EnvNode> node;
     QString text;     // the line as read (plain entry, trivia, or the marker of a sub-tree)
     QString ending;
+    qsizetype valueStart = 0;   // where the value begins in text
     bool raw = false;      // text still says what key and value say
     bool marker = false;   // a sub-tree placed by a marker line
 };
@@ -204,6 +205,7 @@ struct Reader {
                 item->kind = EnvItem::Plain;
                 item->key = line.name;
                 item->value = line.value;
+                item->valueStart = line.valueStart;
             } else if (line.kind == suite::IniLine::Comment && trimmed.startsWith(kMarker)
                        && validSubtreeName(trimmed.mid(kMarker.size()).trimmed())) {
                 item->kind = EnvItem::Subtree;
@@ -478,6 +480,14 @@ bool parseLong(const QString& text, long& value)
     return true;
 }
 
+// A changed value keeps the key's spelling and the blanks around "=" of the line read.
+void setValue(EnvItem& item, const QString& value)
+{
+    if (item.value == value) return;
+    item.value = value;
+    if (item.raw) item.text = item.text.left(item.valueStart) + value;
+}
+
 int entryAt(EnvNode* level, int position, QString& key, QString& value)
 {
     if (!level || position < 1) return EnvNone;
@@ -562,9 +572,11 @@ EnvHandle env_open_subenv(EnvHandle handle, const QString& subtree, const QStrin
 
 EnvHandle env_create_subenv(EnvHandle handle, const QString& subtree, const QString& key)
 {
+    const QStringList keyParts = splitPath(key);
+    if (keyParts.isEmpty() || !validSubtreeName(keyParts.last())) return nullptr;
     QString leaf;
     EnvNode* level = levelFor(handle, subtree, key, leaf, true);
-    if (!level || !validSubtreeName(leaf)) return nullptr;
+    if (!level) return nullptr;
     return appendChild(level, leaf);
 }
 
@@ -617,10 +629,7 @@ int env_put_string(EnvHandle handle, const QString& subtree, const QString& key,
     if (key.contains(kDelimiter)) {
         // A key read as one name with the delimiter in it stays that entry.
         if (EnvItem* item = findPlain(descend(handle, splitPath(subtree), false), key.trimmed(), occurrence)) {
-            if (item->value != stored) {
-                item->value = stored;
-                item->raw = false;
-            }
+            setValue(*item, stored);
             return 0;
         }
     }
@@ -629,16 +638,14 @@ int env_put_string(EnvHandle handle, const QString& subtree, const QString& key,
     if (!keyParts.isEmpty()) levels += keyParts.mid(0, keyParts.size() - 1);
     for (const QString& part : levels)
         if (!validSubtreeName(part)) return -1;
+    if (!validKey(keyParts.isEmpty() ? key.trimmed() : keyParts.last())) return -1;   // refused before any level is made
     QString leaf;
     EnvNode* level = levelFor(handle, subtree, key, leaf, true);
     if (!level || !validKey(leaf)) return -1;
     int seen = 0;
     for (const auto& item : level->items) {
         if (item->kind != EnvItem::Plain || !sameName(item->key, leaf) || ++seen != occurrence) continue;
-        if (item->value != stored) {
-            item->value = stored;
-            item->raw = false;
-        }
+        setValue(*item, stored);
         return 0;
     }
     if (occurrence != seen + 1) return -1;
