@@ -2,6 +2,9 @@
 #include "CliCommand.h"
 #include "suite/DdeApi.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 bool parseNumber(const QString& text, int& value)
@@ -40,7 +43,9 @@ int runNotify(cli::Context& ctx)
         ctx.err << "dossier-cli: FOLDER and TEXT are limited to " << platform::kIpcMaxFieldBytes << " bytes\n";
         return cli::Usage;
     }
-    return report(ctx, suite::dsddeapi_SendNotify(code, folder, text));
+    // The receiver runs in another folder: name the folder absolutely.
+    const QString absolute = folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return report(ctx, suite::dsddeapi_SendNotify(code, absolute, text));
 }
 
 int runConfigChanged(cli::Context& ctx)
