@@ -212,9 +212,9 @@ bool CDossierApp::ClaimInstance(const CDossierCmdInfo& cmdInfo, Start& result)
 
 void CDossierApp::RegisterTemplates(int from, int to)
 {
-    const auto slots = templateSlots();
-    for (int i = from; i < to && i < int(slots.size()); ++i) {
-        const CTemplateSlot& slot = slots[i];
+    const auto table = templateSlots();
+    for (int i = from; i < to && i < int(table.size()); ++i) {
+        const CTemplateSlot& slot = table[i];
         if (slot.needsLibrary) {
             if (!slot.initLibrary) continue;   // the section type's library is not part of this build
             if (!slot.initLibrary()) {
