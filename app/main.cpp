@@ -1,6 +1,8 @@
 // dossier: the desktop program.
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
+#include "platform/ui/QtMessagePresenter.h"
+#include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -46,6 +48,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    suite::ui::installQtIndicatorBackend();
+    platform::installQtMessagePresenter();
 
     CDossierApp dossier;
     dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });
