@@ -50,7 +50,7 @@ private:
 };
 
 class CDossierApp : public QObject {
-    Q_OBJECT
+
 public:
     CDossierApp();
     ~CDossierApp() override;
