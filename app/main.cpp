@@ -2,6 +2,7 @@
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "suite/DefaultSuiteHome.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
+    suite::ensureSuiteHome();
 
     CDossierApp dossier;
     dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });
