@@ -219,3 +219,179 @@ TEST(ChannelClient, NoServerIsToldApartFromAnAnswer)
     ASSERT_EQ(server.claim(), platform::IpcServer::Claim::Owned);
     EXPECT_TRUE(server.listen());
 }
+
+// ---- the running program -----------------------------------------------------------------------
+
+#include "support/AppProcess.h"
+#include "suite/DefaultSuiteHome.h"
+#include "suite/ProjectServices.h"
+
+#include <csignal>
+
+namespace {
+
+struct RunningProgramTest : ::testing::Test {
+    std::vector<std::unique_ptr<QProcess>> apps;
+
+    QProcess& start(const QStringList& args = {}, const QString& workingFolder = QString())
+    {
+        apps.push_back(testsupport::startApp(args, workingFolder));
+        return *apps.back();
+    }
+    void TearDown() override
+    {
+        for (auto& app : apps) {
+            testsupport::stopApp(*app, 20000);
+            if (app->state() != QProcess::NotRunning) app->kill();
+            app->waitForFinished(5000);
+        }
+    }
+};
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(testsupport::cliPath(), args);
+    const int rc = testsupport::runToEnd(p);
+    return {rc, QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
+{
+    testsupport::prepareDefaultProfile();
+    QString error;
+    QvProjectRecord record;
+    record.name = QString::fromUtf8("Brücke");
+    record.sectionMask = QvTypeCalc;
+    ASSERT_TRUE(qvproj_CreateProject(suite::defaultGroupName, record, error)) << error.toStdString();
+    QString projectDir, sectionDir;
+    ASSERT_TRUE(qvproj_GetProjectDir(suite::defaultGroupName, record.name, QvTypeProject, projectDir));
+    ASSERT_TRUE(qvproj_GetProjectDir(suite::defaultGroupName, record.name, QvTypeCalc, sectionDir));
+    QTemporaryDir plain;
+
+    QProcess& first = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    const QString group = QString::fromUtf8(suite::defaultGroupName);
+    struct Case {
+        QStringList args;
+        QString workingFolder;
+        QString seen;   // what the first instance was asked to open
+    };
+    const Case cases[] = {
+        {{projectDir}, {}, projectDir + " | type 32768, project Brücke, group " + group},
+        {{projectDir + "/"}, {}, projectDir + " | type 32768, project Brücke, group " + group},
+        {{sectionDir}, {}, sectionDir + " | type 1, project Brücke, group " + group},
+        {{"Brücke"}, QFileInfo(projectDir).absolutePath(), projectDir + " | type 32768, project Brücke, group " + group},
+        {{plain.path()}, {}, plain.path() + " | type 131072, project " + QFileInfo(plain.path()).fileName() + ", group "
+                                 + QFileInfo(plain.path()).absolutePath()},
+    };
+    for (const Case& c : cases) {
+        QProcess& second = start(c.args, c.workingFolder);
+        EXPECT_EQ(testsupport::runToEnd(second), 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(testsupport::sharedLog().contains(c.seen)) << c.seen.toStdString();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(RunningProgramTest, ChannelOfACrashedInstanceDoesNotBlockTheNextStart)
+{
+    QProcess& crashed = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    crashed.kill();
+    crashed.waitForFinished(10000);
+    ASSERT_TRUE(QFileInfo::exists(platform::ipcChannelPath()));   // left behind
+
+    QProcess& next = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    EXPECT_EQ(next.state(), QProcess::Running);
+    // And a start with the running one there does not take its channel over.
+    QProcess& third = start();
+    EXPECT_EQ(testsupport::runToEnd(third), 0);
+    EXPECT_EQ(next.state(), QProcess::Running);
+    EXPECT_TRUE(testsupport::waitForChannel(5000));
+}
+
+TEST_F(RunningProgramTest, TwoStartsAtOnceEndWithOneRunning)
+{
+    QProcess& a = start();
+    QProcess& b = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    QDeadlineTimer deadline(30000);
+    while (a.state() == QProcess::Running && b.state() == QProcess::Running && !deadline.hasExpired())
+        QTest::qWait(50);
+    QProcess& ended = a.state() == QProcess::Running ? b : a;
+    QProcess& running = a.state() == QProcess::Running ? a : b;
+    ASSERT_EQ(ended.state(), QProcess::NotRunning);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_TRUE(testsupport::waitForChannel(5000));
+}
+
+TEST_F(RunningProgramTest, MalformedAndSilentClientsAreRefusedWithoutStallingTheProgram)
+{
+    QProcess& app = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    EXPECT_EQ(exchangeRaw("nonsense that is no request"), answerBytes(0));
+    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 1, 60, 1u << 30, 0)), answerBytes(0));
+    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 42, 0, 0, 0)), answerBytes(0));
+
+    // A silent client is cut off by the program's time limit; meanwhile others are answered.
+    auto silent = std::async(std::launch::async, [] {
+        QLocalSocket socket;
+        socket.connectToServer(platform::ipcChannelPath());
+        if (!socket.waitForConnected(2000)) return QByteArray("<no connection>");
+        QByteArray reply;
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && socket.state() == QLocalSocket::ConnectedState)
+            if (socket.waitForReadyRead(50)) reply += socket.readAll();
+        reply += socket.readAll();
+        return reply;
+    });
+    QTest::qWait(100);
+    const CliRun cli = runCli({"notify", "7", "/anywhere"});
+    EXPECT_EQ(cli.exitCode, 0);
+    EXPECT_EQ(cli.out, "1");
+    EXPECT_EQ(silent.get(), answerBytes(0));
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_TRUE(testsupport::waitForChannel(5000));
+}
+
+TEST_F(RunningProgramTest, CliTalksToTheRunningProgram)
+{
+    const CliRun none = runCli({"notify", "50", "/p"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("not running")) << none.err.toStdString();
+    EXPECT_EQ(runCli({"config-changed", "203"}).exitCode, 1);
+
+    start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"notify", "7", "/p"}, 0, "1"},
+        {{"notify", "50", "/no/open/section", "A1"}, 0, "0"},
+        {{"notify", "0x32", "/no/open/section"}, 0, "0"},
+        {{"config-changed", "205"}, 0, "0"},
+        {{"config-changed", "999"}, 0, "0"},
+        {{"notify", "50"}, 2, ""},
+        {{"notify", "abc", "/p"}, 2, ""},
+        {{"notify", "70000", "/p"}, 2, ""},
+        {{"config-changed"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
+    }
+}
