@@ -266,8 +266,7 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
         m_strBackupDir = app::BackupDirFromSetting(backup);
     LoadWindowOption();
 
-    if (m_frameFactory) m_mainFrame = m_frameFactory(*this);
-    if (!m_mainFrame) return Start::Failed;
+    if (!CreateMainFrame()) return Start::Failed;
     PlaceMainWindow();
 
     m_channel.setHandler([this](const platform::IpcRequest& request) { return OnChannelRequest(request); });
@@ -278,6 +277,12 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
     ExecuteCommandLine(cmdInfo);
     wait.restore();
     return Start::Run;
+}
+
+bool CDossierApp::CreateMainFrame()
+{
+    if (!m_mainFrame && m_frameFactory) m_mainFrame = m_frameFactory(*this);
+    return m_mainFrame != nullptr;
 }
 
 void CDossierApp::ExitInstance()

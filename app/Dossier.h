@@ -63,6 +63,8 @@ public:
     // arguments: the command line after the program's name.
     Start InitInstance(const QStringList& arguments);
     void ExitInstance();
+    // Step of the start-up: the main window from the factory; false when none could be made.
+    bool CreateMainFrame();
 
     QObject* OpenDocumentFile(const QString& fileName);   // refused: sections open by OpenProjectSection
     void LocateProfile(bool reread);
