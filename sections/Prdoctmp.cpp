@@ -39,6 +39,9 @@ int CProjDocTemplate::MatchSection(int type, const QString& folder, QObject*& do
             document = doc;
             return 5;
         }
+    // A template without a section type (the archive kinds) opens no folder by type: a request of
+    // type 0 is one whose section type is unknown.
+    if (m_nSectionType == 0) return 0;
     if (type == m_nSectionType) return 4;
     if (type & m_nSectionType) return 3;
     return 0;
@@ -93,7 +96,11 @@ CProjDoc* CProjDocTemplate::OpenSectionDocument(int type, const QString& folder,
         }
     }
 
-    const QString title = FormatSectionEntry(type, project, group, false);
+    // A request with several bits is titled with the one that this template shows: the lookup of a
+    // combination of types would fail and leave the window without a title.
+    int titleType = type;
+    if (m_nSectionType && (type & m_nSectionType)) titleType = (type & QvTypeFolder) | m_nSectionType;
+    const QString title = FormatSectionEntry(titleType, project, group, false);
     doc->SetTitle(title);
     if (CDossierApp* app = CDossierApp::instance()) app->AddToRecentFileList(title);
 
@@ -131,9 +138,6 @@ void CProjDocTemplate::RemoveDocument(CProjDoc* document)
 QString CProjDocTemplate::FormatSectionEntry(int type, const QString& project, const QString& group, bool longForm)
 {
     if (type == int(QvTypeProject)) return platform::messageText(83, {project, group});
-    const bool openedAs = (type & QvTypeFolder) || !(type & QvSubfolderTypes);
-    if (!openedAs && !longForm) return platform::messageText(83, {project, group});
-
     const quint32 ownType = quint32(type) & ~quint32(QvTypeFolder);
     QvSectionType info;
     if (!qvproj_BGInfoByType(ownType, info)) {
@@ -143,7 +147,10 @@ QString CProjDocTemplate::FormatSectionEntry(int type, const QString& project, c
         }
         info.displayName.clear();
     }
-    return platform::messageText(longForm ? 26 : 27, {project, group, info.displayName});
+    const bool openedAs = (type & QvTypeFolder) || !(type & QvSubfolderTypes);
+    if (longForm) return platform::messageText(26, {project, group, info.displayName});
+    if (openedAs) return platform::messageText(27, {project, group, info.displayName});
+    return platform::messageText(83, {project, group});
 }
 
 int CProjDocTemplate::DispatchNotification(const QString& folder, int code, const QString& text)
