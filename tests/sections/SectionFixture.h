@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -144,6 +145,13 @@ public:
     int activations = 0;
 };
 
+// What the last document wrote when it saved its positions (the document may be gone by then).
+inline QList<QStringList>& savedLists()
+{
+    static QList<QStringList> lists;
+    return lists;
+}
+
 // A section whose positions are the names in `disk`.
 class TestDoc : public CLinProjDoc {
 public:
@@ -173,6 +181,7 @@ public:
         ++saves;
         saved.clear();
         for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) saved.append(p->m_szName);
+        savedLists().append(saved);
     }
     QStringList names() const
     {
@@ -206,6 +215,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         suite::setSuiteRootOverride(home.path());
         nextDisk().clear();
+        savedLists().clear();
         auto frame = std::make_unique<TestMainFrame>();
         mainFrame = frame.get();
         app.attachMainFrame(std::move(frame));
