@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -26,6 +27,7 @@
 namespace {
 // The tool bar follows the command states this often while the program is idle.
 constexpr int kIdleUpdateMs = 250;
+constexpr int kModifiedPane = 59142;
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -56,10 +58,17 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
 
     OnCommand(cmd::CloseAllWindows, [this](int) { OnCloseAllWindows(); });
     OnCommand(cmd::AppExit, [this](int) { close(); });
+    OnUpdateCommand(kModifiedPane, [this](CCmdUI& ui) {
+        CMDIProjWnd* window = activeSectionWindow();
+        CProjDoc* doc = window ? window->GetActiveDocument() : nullptr;
+        ui.Enable(doc && doc->IsModified());
+    });
     CreateActions();
     BuildToolBar();
     BuildMenuBar(kMainMenuResource);
     statusBar()->showMessage(platform::messageText(57345));
+    m_pModifiedPane = new QLabel(platform::messageText(kModifiedPane), this);
+    statusBar()->addPermanentWidget(m_pModifiedPane);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setInterval(kIdleUpdateMs);
@@ -330,6 +339,7 @@ void CMainFrame::InitMenuItems(QMenu* menu)
 
 void CMainFrame::UpdateToolBar()
 {
+    if (m_pModifiedPane) m_pModifiedPane->setEnabled(CCommandRouter::Update(CommandRoute(), kModifiedPane).m_bEnabled);
     if (!m_pToolBar) return;
     for (QAction* action : m_pToolBar->actions())
         if (const int id = action->data().toInt()) ApplyUpdate(action, id);

@@ -11,6 +11,7 @@
 class CDossierApp;
 class CMDIProjWnd;
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -56,6 +57,7 @@ public:
     QAction* commandAction(int id) const { return m_actions.value(id); }
     QAction* acceleratorAction(int id) const { return m_accelerators.value(id); }
     QToolBar* toolBar() const { return m_pToolBar; }
+    QLabel* modifiedPane() const { return m_pModifiedPane; }
     CMDIProjWnd* activeSectionWindow() const;
 
     // Stores the normal rectangle and the state; done once, when the window goes.
@@ -83,6 +85,7 @@ private:
     QHash<int, QAction*> m_actions;
     QHash<int, QAction*> m_accelerators;
     QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pModifiedPane = nullptr;   // "MOD": the active section has changes
     QTimer* m_pIdleTimer = nullptr;
     int m_nMenuResource = -1;
 };

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMdiArea>
 #include <QMenu>
@@ -178,8 +179,16 @@ TEST_F(SectionWindowTest, NotificationsReachTheWindowOfTheirFolder)
     WindowDoc* fem = open(4, "Brücke/FEM");
     ASSERT_NE(statik, nullptr);
     ASSERT_NE(fem, nullptr);
+    frame->UpdateToolBar();
+    EXPECT_FALSE(frame->modifiedPane()->isEnabled());
     EXPECT_EQ(app.OnDossierNotify(30, home.path() + "/Brücke/Statik", "B"), 1);
     EXPECT_EQ(statik->names(), (QStringList{"A", "C"}));
+    EXPECT_EQ(windows().front()->listView()->model()->rowCount(), 2);
+    frame->UpdateToolBar();
+    EXPECT_FALSE(frame->modifiedPane()->isEnabled());   // the FEM window is the active one
+    frame->mdiArea()->setActiveSubWindow(windows().front());
+    frame->UpdateToolBar();
+    EXPECT_TRUE(frame->modifiedPane()->isEnabled());
     EXPECT_EQ(fem->names(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(app.OnDossierNotify(30, home.path() + "/Brücke/Dokumente", "A"), 0);
 
