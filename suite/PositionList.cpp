@@ -91,6 +91,8 @@ PositionList PositionList::parse(const QByteArray& content, QStringList* problem
         if (problems) problems->append(QStringLiteral("line %1: %2").arg(line).arg(what));
     };
     bool inPositions = false;
+    bool inHeader = false;
+    int announced = -1;   // "Anzahl": tells a list cut short from a whole one
     qsizetype start = 0;
     int lineNo = 0;
     while (start < content.size()) {
@@ -103,7 +105,13 @@ PositionList PositionList::parse(const QByteArray& content, QStringList* problem
         if (line.trimmed().isEmpty() || line.startsWith(';')) continue;
         if (line.startsWith('[')) {
             inPositions = line.trimmed() == QByteArrayView("[Positionen]");
+            inHeader = line.trimmed() == QByteArrayView("[Projekt]");
             continue;
+        }
+        if (inHeader && line.startsWith("Anzahl=")) {
+            bool ok = false;
+            announced = line.sliced(7).trimmed().toInt(&ok);
+            if (!ok) announced = -1;
         }
         if (!inPositions) continue;
         const qsizetype eq = line.indexOf('=');
@@ -146,6 +154,8 @@ PositionList PositionList::parse(const QByteArray& content, QStringList* problem
         if (count > 8) r.title = unescaped(fields[8]);
         if (!list.append(r)) report(lineNo, QStringLiteral("position %1 is listed twice").arg(r.name));
     }
+    if (announced >= 0 && announced != list.size())
+        report(lineNo, QStringLiteral("%1 positions announced, %2 found").arg(announced).arg(list.size()));
     return list;
 }
 

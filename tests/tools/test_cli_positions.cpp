@@ -1,0 +1,60 @@
+// dossier-cli positions: the calculation section's list in stored order.
+#include "suite/PositionService.h"
+#include "suite/ProjectServices.h"
+#include "suite/SuiteHome.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(testsupport::cliPath(), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+} // namespace
+
+TEST(CliPositions, ListsInStoredOrderAndRefusesWhatIsMissing)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    QDir().mkpath(root);
+    suite::setSuiteRootOverride(root);
+    const QString group = tmp.path() + "/Gruppe";
+    QDir().mkpath(group);
+    QvProjectRecord record;
+    record.name = "Haus1";
+    record.sectionMask = QvTypeCalc;
+    QString error;
+    ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+    QDir().mkpath(suite::calculationSectionFolder(group, "Haus1"));
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "B1", "Колонна К-1", "s1", 3), AtlsrvDone);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A10", "Балка", "  v10"), AtlsrvDone);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A2", "", "v8"), AtlsrvDone);
+    ASSERT_TRUE(atlsrv_SetPosStartPageNum(group, "Haus1", "A10", "25"));
+    ASSERT_EQ(suite::setBatchMark(group, "Haus1", "A2", true), AtlsrvDone);
+    suite::setSuiteRootOverride(QString());
+
+    const CliRun run = runCli({"--home", root, "positions", group, "Haus1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "B1\ts1\t3\t0\t\tКолонна К-1\n"
+                       "A10\t  v10\t0\t0\t25\tБалка\n"
+                       "A2\tv8\t0\t4\t\t\n");
+
+    const CliRun missing = runCli({"--home", root, "positions", group, "NoSuch"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+    EXPECT_EQ(runCli({"--home", root, "positions", group}).exitCode, 2);
+}
