@@ -8,7 +8,7 @@
 #include "suite/PositionService.h"
 #include "suite/ProjectServices.h"
 
-#include <QCollator>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -110,6 +110,32 @@ PositionSnapshot loadList(const QString& folder, const QString& path, LoadState&
                    kUnit, __LINE__);
     remember(path, identity, list);
     return list;
+}
+
+// A1 < A2 < A10 < B1: runs of digits compare by their value.
+bool naturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const QString da = a.mid(i, ei - i).remove(QRegularExpression("^0+(?=.)"));
+            const QString db = b.mid(j, ej - j).remove(QRegularExpression("^0+(?=.)"));
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (da != db) return da < db;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int c = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
+        if (c != 0) return c < 0;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+    return a < b;
 }
 
 bool hasPositionSuffix(const QString& fileName)
@@ -286,12 +312,7 @@ bool PositionStore::repair(const std::function<void(int)>& progress)
                 found.erase(it);
             }
     QStringList rest = found.keys();
-    QCollator natural;
-    natural.setNumericMode(true);
-    std::sort(rest.begin(), rest.end(), [&natural](const QString& a, const QString& b) {
-        const int c = natural.compare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(rest.begin(), rest.end(), naturalLess);
     for (const QString& name : rest) rebuilt.append(found.value(name));
 
     if (!problems.isEmpty())

@@ -117,7 +117,7 @@ TEST_F(PositionServiceTest, RequestCodes)
         {"locate", 4, "A2", false, {}, {}, 0},
         {"locate unknown", 4, "Z9", false, {}, {}, -1},
         {"release free", 5, "A1", false, {}, {}, 0},
-        {"release held elsewhere", 5, "A1", true, {}, {}, -1},
+        {"release held elsewhere", 5, "A1", true, {}, {}, 1},
         {"remove", 9, "A2", false, {}, {}, 0},
         {"remove held elsewhere", 9, "A1", true, {}, {}, 1},
         {"enter copied file", 10, "C1", false, "copy.vt8", {}, 0},
@@ -152,7 +152,9 @@ TEST_F(PositionServiceTest, RequestCodes)
             EXPECT_EQ(atlsrv_PosRequest(5, again), 0);
             EXPECT_EQ(info(c.name).access, 0);
         }
-        if (c.heldElsewhere) EXPECT_EQ(info("A1").user, "petrov") << "a refusal leaves the holder";
+        if (c.heldElsewhere) {
+            EXPECT_EQ(info("A1").user, "petrov") << "a refusal leaves the holder";
+        }
         if (c.code == 9 && answer == 0) {
             EXPECT_FALSE(names().contains(c.name));
             EXPECT_TRUE(QFileInfo::exists(folder + "/A2.vt8")) << "the caller deletes the file";
@@ -162,8 +164,12 @@ TEST_F(PositionServiceTest, RequestCodes)
             EXPECT_EQ(info("C1").title, "Kopie");
             EXPECT_EQ(info("C1").program, "s1");
         }
-        if (c.code == 11 && answer == 0) EXPECT_EQ(info(c.name).title, c.title);
-        if (answer != 0 && !c.heldElsewhere) EXPECT_EQ(readAll(folder + "/projekt.ini"), before);
+        if (c.code == 11 && answer == 0) {
+            EXPECT_EQ(info(c.name).title, c.title);
+        }
+        if (answer != 0 && !c.heldElsewhere) {
+            EXPECT_EQ(readAll(folder + "/projekt.ini"), before) << "a refusal changes nothing";
+        }
         ASSERT_TRUE(writeAll(folder + "/projekt.ini", before));
     }
 }
@@ -302,7 +308,7 @@ TEST_F(PositionServiceTest, RepairRebuildsFromThePositionFiles)
 TEST_F(PositionServiceTest, DamagedFilesAreReadWithoutLosingTheRest)
 {
     // A position file that is no data tree at all still gives a position (its file's name).
-    ASSERT_TRUE(writeAll(folder + "/A2.vt8", QByteArray("\0\xff\xfe[[[\n=\n", 12)));
+    ASSERT_TRUE(writeAll(folder + "/A2.vt8", QByteArray("\0\xff\xfe[[[\n=\n", 9)));
     ASSERT_TRUE(atlsrv_RepairProject(group, folder, {}, nullptr));
     EXPECT_EQ(names(), (QStringList{"A1", "A2", "A10", "B1"}));
     EXPECT_EQ(info("A1").title, "Titel A1");

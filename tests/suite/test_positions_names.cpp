@@ -21,7 +21,7 @@ TEST(PositionNames, CheckEx)
         {"Ab12345Z", 0, "Ab12345Z"},
         {"П1", 0, "П1"},              // Cyrillic letters are letters
         {"A123456789", -1, "A1234567"},
-        {"../etc/x", -1, "../etc/x"},  // cut first; the cut text is refused on the next check
+        {"../etc/xyz", -1, "../etc/x"},  // cut first; the cut text is refused on the next check
         {"", -2, ""},
         {"A 1", -3, "A 1"},
         {"A/1", -3, "A/1"},
@@ -34,7 +34,7 @@ TEST(PositionNames, CheckEx)
         EXPECT_EQ(buffer, c.after) << c.name.toStdString();
         EXPECT_EQ(adnam_check_pos_name(c.name) != 0, c.answer == 0) << c.name.toStdString();
     }
-    QString cut = "../etc/x";
+    QString cut = "../etc/xyz";
     adnam_check_pos_name_ex(cut);
     EXPECT_EQ(adnam_check_pos_name_ex(cut), -3);
 }
