@@ -2,6 +2,7 @@
 // list calls, repair, two real processes on one section, and the calculation start.
 #include "suite/AtIni.h"
 #include "suite/Calculation.h"
+#include "suite/DemoPositions.h"
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/IniFile.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -387,6 +389,40 @@ TEST_F(PositionServiceTest, CalculationStartsTheConfiguredProgramWithoutAShell)
 
     ASSERT_EQ(ini_delete_entry(QString(), "Programme", kCalculationProgramKey), 0);
     EXPECT_FALSE(abenv_StartCalculation(nullptr, group, project, 1, {"A1"}, 1));
+}
+
+TEST_F(PositionServiceTest, DemoPositionsAreVariedAndCanBeAddedAgain)
+{
+    QvProjectRecord record;
+    record.name = "Demo";
+    record.sectionMask = QvTypeCalc;
+    QString error;
+    ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+    for (int run = 0; run < 2; ++run) ASSERT_TRUE(suite::addDemoPositions(group, "Demo", 7, error)) << error.toStdString();
+
+    QList<AtlsrvPosInfo> entries;
+    QStringList files;
+    int count = 0;
+    ASSERT_TRUE(atlsrv_GetPosList_Ex(group, "Demo", entries, count, &files));
+    QStringList shown;
+    int batch = 0, reserved = 0, paged = 0;
+    QSet<int> states;
+    for (const AtlsrvPosInfo& e : entries) {
+        shown.append(e.name);
+        batch += (e.access & AtlsrvAccessBatch) != 0;
+        reserved += (e.access & AtlsrvAccessReserved) != 0 && !e.user.isEmpty();
+        paged += !e.page.isEmpty();
+        states.insert(e.state);
+        EXPECT_FALSE(e.title.isEmpty()) << e.name.toStdString();
+    }
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"A1", "A2", "A10", "B1"}));
+    EXPECT_EQ(batch, 1);
+    EXPECT_EQ(reserved, 1);
+    EXPECT_GE(paged, 3);
+    EXPECT_GE(states.size(), 3);
+    QString companion;
+    abenv_GetVEBFileName(suite::calculationSectionFolder(group, "Demo") + '/' + files.first(), 0, companion);
+    EXPECT_TRUE(QFileInfo::exists(companion)) << companion.toStdString();
 }
 
 } // namespace
