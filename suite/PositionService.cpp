@@ -33,12 +33,6 @@ bool acceptableText(const QString& text, int max)
     return true;
 }
 
-bool sameFolder(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 // A section folder (a path) or the calculation section of a project.
 QString sectionOf(const QString& group, const QString& sectionOrProject)
 {
@@ -85,7 +79,8 @@ int changeAccess(const QString& group, const QString& sectionOrProject, int coun
 int enterPosition(const QString& folder, AtlsrvPosRequest& request)
 {
     if (!adnam_check_pos_name(request.position) || !suite::isPlainFileName(request.fileName)) return AtlsrvInvalid;
-    if (!request.folder.isEmpty() && !sameFolder(request.folder, folder)) return AtlsrvInvalid;
+    // The request's folder may still name the section the file was copied from (a transfer
+    // locates the source first); group and project name the section, the file must be there.
     const QString path = folder + '/' + request.fileName;
     if (!QFileInfo(path).isFile()) return AtlsrvNotFound;
     PositionRecord fromFile;

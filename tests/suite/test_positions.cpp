@@ -138,6 +138,7 @@ TEST_F(PositionServiceTest, RequestCodes)
         AtlsrvPosRequest r = request(c.name);
         r.fileName = c.fileName;
         r.title = c.title;
+        if (c.code == 10) r.folder = tmp.path() + "/Quelle/Statik";   // left by the locate in the source
         const int answer = atlsrv_PosRequest(c.code, r);
         if (c.answer >= 0) EXPECT_EQ(answer, c.answer);
         else EXPECT_TRUE(answer != 0 && answer != 1) << answer;
