@@ -1,4 +1,6 @@
 // dossier: the desktop program.
+#include "suite/ui/QtIndicatorBackend.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    suite::ui::installQtIndicatorBackend();
     QMainWindow window;
     window.setWindowTitle("DOSSIER");
     window.resize(900, 600);

@@ -99,6 +99,10 @@ bool IniDocument::load(const QString& path, QString* error)
         if (error) *error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
+    if (!info.isFile()) {   // a pipe or a device could block or never end
+        if (error) *error = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
     if (info.size() > maxFileSize) {
         if (error) *error = QStringLiteral("%1 is too large for a settings file").arg(path);
         return false;
@@ -108,7 +112,7 @@ bool IniDocument::load(const QString& path, QString* error)
         if (error) *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > maxFileSize) {
         if (error) *error = QStringLiteral("%1 is too large for a settings file").arg(path);
         return false;

@@ -39,7 +39,9 @@ int qv_suche_datei(const QString& section, const QString& key, const QString& fi
 {
     path.clear();
     if (section.isEmpty() && key.isEmpty() && file.isEmpty()) {
-        path = suite::qvIniPath();
+        const QString qvIni = suite::qvIniPath();
+        if (!QFileInfo(qvIni).isFile()) return kFileNotFound;
+        path = qvIni;
         return 0;
     }
     if (file.isEmpty()) return kFileNotFound;

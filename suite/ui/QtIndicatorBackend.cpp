@@ -8,19 +8,17 @@
 namespace suite::ui {
 namespace {
 
-bool onGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
-
-// Widgets live on the GUI thread only: a call from a worker is handed over to it.
-template <typename F>
-void onGui(F&& f)
-{
-    if (onGuiThread()) f();
-    else if (qApp) QMetaObject::invokeMethod(qApp, std::forward<F>(f), Qt::QueuedConnection);
-}
-
 void paintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 } // namespace
+
+// Widgets live on the GUI thread only: a call from a worker is handed over to it.
+template <typename F>
+void QtIndicatorBackend::onGui(F&& f)
+{
+    if (QThread::currentThread() == m_context.thread()) f();
+    else QMetaObject::invokeMethod(&m_context, std::forward<F>(f), Qt::QueuedConnection);
+}
 
 QtIndicatorBackend::~QtIndicatorBackend()
 {

@@ -5,6 +5,7 @@
 #include "suite/Indicator.h"
 
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 
 class QProgressDialog;
@@ -21,7 +22,12 @@ public:
     QProgressDialog* dialog(IndicatorHandle handle) const;   // for tests; null when not open
 
 private:
+    template <typename F>
+    void onGui(F&& f);
+
     QHash<IndicatorHandle, QPointer<QProgressDialog>> m_dialogs;
+    QObject m_context;   // calls from other threads are queued to it: dropped when the backend goes
+
 };
 
 // Makes the indicator calls show Qt progress windows; the desktop program calls it at start.

@@ -147,6 +147,17 @@ TEST_F(SuiteRootTest, SucheDateiSearchesTheListInOrder)
     }
 
     QString path;
+    QFile::remove(root + "/qv.ini");
+    EXPECT_NE(qv_suche_datei("", "", "", path), 0);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_NE(qv_suche_datei("RadezozAzuvuzi", "start", "dossier.ini", path), 0);
+}
+
+TEST_F(SuiteRootTest, SuchePfadFindsTheFirstExistingFolder)
+{
+    ASSERT_TRUE(writeAll(root + "/qv.ini", "[RadezozAzuvuzi]\nstart = missing ; cfg\nexe=bin\n"));
+    ASSERT_TRUE(QDir().mkpath(root + "/cfg"));
+    QString path;
     EXPECT_EQ(qv_suche_pfad("RadezozAzuvuzi", "start", path), 0);
     EXPECT_EQ(path, root + "/cfg");
     EXPECT_NE(qv_suche_pfad("RadezozAzuvuzi", "exe", path), 0);   // bin does not exist
