@@ -129,7 +129,9 @@ int qvproj_EditProject(const QString& group, const QString& project, quint32 mas
 int qvproj_DeleteProject(const QString& group, const QString& project, quint32 type);
 // Non-zero when the project (type 0 or 0x8000) or its section of that type exists.
 int qvproj_ExistProject(const QString& group, const QString& project, quint32 type);
-// Non-zero when the text is acceptable as a project (or group) name.
+// Non-zero when the text is acceptable as a project name: not empty, shorter than 80 characters,
+// no path separator or other character that a shared Windows folder refuses, not "." or "..",
+// no blank at either end or dot at the end.
 int qvproj_CheckProjectName(const QString& name);
 
 // Locks a section (or the project, 0x8000) for this process: 0 when locked, and folder receives
@@ -137,13 +139,15 @@ int qvproj_CheckProjectName(const QString& name);
 enum QvLockResult { QvLocked = 0, QvLockHeld = 1, QvLockStale = 2, QvLockFailed = 3 };
 int qvproj_LockProject(const QString& group, const QString& project, quint32 type, QString& folder,
                        int reserved = 0);
-// Gives a lock of this process back; non-zero when released (or not held by this process).
+// Gives a lock of this process back; non-zero when released or there was none. A lock that
+// another process holds is left alone (0).
 int qvproj_ReleaseProject(const QString& group, const QString& project, quint32 type, int reserved = 0);
 // The current user's name.
 int qvproj_GetUser(QString& name);
 
-// Deletes a position's file; qv_fio_flush finishes deletions that could not be done at once
-// (a file still in use) and is called after a series of deletions and at exit.
+// Deletes a position's file (0 = deleted, not there, or kept for a later try; non-zero = refused:
+// a name with a separator). qv_fio_flush finishes deletions that could not be done at once and is
+// called after a series of deletions and at exit.
 int qv_fio_purge(const QString& folder, const QString& fileName);
 void qv_fio_flush();
 
