@@ -346,6 +346,21 @@ QString atlsrv_InfoSectName(const QString& /*key*/, const QString& /*value*/) { 
 
 namespace suite {
 
+namespace {
+int changeRecord(const QString& group, const QString& project, const QString& name,
+                 const std::function<bool(PositionRecord&)>& change)
+{
+    const QString folder = calculationSectionFolder(group, project);
+    if (folder.isEmpty()) return AtlsrvNotFound;
+    return PositionStore(folder).modify([&](PositionList& list, bool& changed) {
+        PositionRecord* r = list.find(name);
+        if (!r) return AtlsrvNotFound;
+        changed = change(*r);
+        return AtlsrvDone;
+    });
+}
+} // namespace
+
 int createPosition(const QString& group, const QString& project, const QString& name, const QString& title,
                    const QString& program, int state, QString* fileNameOut)
 {
@@ -380,24 +395,18 @@ int createPosition(const QString& group, const QString& project, const QString& 
         QFile::remove(path);   // another program entered the name meanwhile
         return answer;
     }
+    // The data tree trims values; the list keeps the program text exactly (leading blanks count).
+    const int kept = changeRecord(group, project, name, [&](PositionRecord& r) {
+        const bool changed = r.program != program || r.state != state;
+        r.program = program;
+        r.state = state;
+        return changed;
+    });
+    if (kept != AtlsrvDone) return kept;
     if (fileNameOut) *fileNameOut = fileName;
     return AtlsrvDone;
 }
 
-namespace {
-int changeRecord(const QString& group, const QString& project, const QString& name,
-                 const std::function<bool(PositionRecord&)>& change)
-{
-    const QString folder = calculationSectionFolder(group, project);
-    if (folder.isEmpty()) return AtlsrvNotFound;
-    return PositionStore(folder).modify([&](PositionList& list, bool& changed) {
-        PositionRecord* r = list.find(name);
-        if (!r) return AtlsrvNotFound;
-        changed = change(*r);
-        return AtlsrvDone;
-    });
-}
-} // namespace
 
 int setPositionState(const QString& group, const QString& project, const QString& name, int state)
 {

@@ -49,9 +49,9 @@ TEST(CliPositions, ListsInStoredOrderAndRefusesWhatIsMissing)
 
     const CliRun run = runCli({"--home", root, "positions", group, "Haus1"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "B1\ts1\t3\t0\t\tКолонна К-1\n"
-                       "A10\t  v10\t0\t0\t25\tБалка\n"
-                       "A2\tv8\t0\t4\t\t\n");
+    EXPECT_EQ(run.out.toStdString(), "B1\ts1\t3\t0\t\tКолонна К-1\n"
+                                     "A10\t  v10\t0\t0\t25\tБалка\n"
+                                     "A2\tv8\t0\t4\t\t\n");
 
     const CliRun missing = runCli({"--home", root, "positions", group, "NoSuch"});
     EXPECT_EQ(missing.exitCode, 1);

@@ -1,6 +1,8 @@
 // dossier-cli positions: the calculation section's position list.
 #include "CliCommand.h"
 
+#include "suite/DemoPositions.h"
+#include "suite/DemoSuite.h"
 #include "suite/PositionService.h"
 
 #include <QFileInfo>
@@ -43,6 +45,13 @@ int listPositions(cli::Context& ctx)
     }
     return cli::Ok;
 }
+// `dossier-cli demo` gives every calculation section of the sample its positions.
+const bool demoFillerRegistered = [] {
+    suite::registerDemoSectionFiller(QvTypeCalc, [](const suite::DemoSection& section, QString& error) {
+        return suite::addDemoPositions(section.group, section.project, section.projectIndex, error);
+    });
+    return true;
+}();
 } // namespace
 
 DOSSIER_CLI_COMMAND("positions", "positions GROUP PROJECT",
