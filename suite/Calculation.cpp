@@ -18,6 +18,10 @@ int abenv_StartCalculation(QObject* /*mainWindow*/, const QString& group, const 
                            const QStringList& names, int mode)
 {
     const QStringList chosen = names.mid(0, qMax(0, count));
+    if (chosen.isEmpty()) {
+        qv_message("Calculation not started: no position given", group, project, kUnit, __LINE__);
+        return 0;
+    }
     // Names become arguments of another program: only real position names pass.
     for (const QString& name : chosen)
         if (!adnam_check_pos_name(name)) {

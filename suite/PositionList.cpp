@@ -87,6 +87,9 @@ QByteArray PositionList::serialize(const QList<PositionRecord>& records)
 PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
 {
     PositionList list;
+    const qsizetype lines = content.count('\n') + 1;
+    list.m_records.reserve(lines);
+    list.m_index.reserve(lines);
     auto report = [problems](int line, const QString& what) {
         if (problems) problems->append(QStringLiteral("line %1: %2").arg(line).arg(what));
     };

@@ -360,7 +360,10 @@ TEST_F(PositionServiceTest, ConcurrentChangesFromTwoProcessesAreNotLost)
     QProcess helper;
     helper.start(POSITIONS_HELPER_PATH, {"pages", root, group, project, "A1", QString::number(kChanges)});
     ASSERT_TRUE(helper.waitForStarted());
-    for (int i = 1; i <= kChanges; ++i) ASSERT_TRUE(atlsrv_SetPosStartPageNum(group, project, "B1", QString::number(i)));
+    for (int i = 1; i <= kChanges; ++i) {
+        ASSERT_TRUE(atlsrv_SetPosStartPageNum(group, project, "B1", QString::number(i)));
+        ASSERT_EQ(names().size(), 4) << "a reader never sees a part of the list";
+    }
     ASSERT_TRUE(helper.waitForFinished(60000));
     EXPECT_EQ(helper.exitCode(), 0);
     EXPECT_EQ(info("A1").page, QString::number(kChanges));
@@ -380,6 +383,7 @@ TEST_F(PositionServiceTest, CalculationStartsTheConfiguredProgramWithoutAShell)
     const QString run = root + "/calc-run.txt";
     EXPECT_FALSE(abenv_StartCalculation(nullptr, group, project, 2, {"A1", "A1;touch x"}, 1));
     EXPECT_FALSE(abenv_StartCalculation(nullptr, group, "NoSuch", 1, {"A1"}, 1));
+    EXPECT_FALSE(abenv_StartCalculation(nullptr, group, project, 0, {"A1"}, 1));
 
     ASSERT_TRUE(abenv_StartCalculation(nullptr, group, project, 2, {"A10", "B1", "A1"}, 9));
     ASSERT_TRUE(waitForFile(run));
