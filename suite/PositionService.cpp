@@ -373,8 +373,13 @@ int createPosition(const QString& group, const QString& project, const QString& 
         const PositionSnapshot list = PositionStore(folder).read();
         if (list && list->find(name)) return AtlsrvExists;
     }
+    // Claim the file first, so that two programs creating at the same time never share one.
     QString fileName;
-    if (!adnam_get_phys_name(folder, name, 1, fileName)) return AtlsrvInvalid;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 8 || !adnam_get_phys_name(folder, name, 1, fileName)) return AtlsrvStorageFailed;
+        QFile claim(folder + '/' + fileName);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+    }
 
     EnvHandle tree = env_open(0);
     if (!tree) return AtlsrvStorageFailed;
@@ -387,12 +392,15 @@ int createPosition(const QString& group, const QString& project, const QString& 
     const QString path = folder + '/' + fileName;
     const bool written = env_write_file(path, tree) >= 0;
     env_close(tree);
-    if (!written) return AtlsrvStorageFailed;
+    if (!written) {
+        QFile::remove(path);
+        return AtlsrvStorageFailed;
+    }
 
     AtlsrvPosRequest request{group, project, name, folder, fileName, title};
     const int answer = atlsrv_PosRequest(AtlsrvEnter, request);
     if (answer != AtlsrvDone) {
-        QFile::remove(path);   // another program entered the name meanwhile
+        QFile::remove(path);   // ours: another program entered the name meanwhile
         return answer;
     }
     // The data tree trims values; the list keeps the program text exactly (leading blanks count).
