@@ -371,6 +371,35 @@ TEST_F(PositionServiceTest, ConcurrentChangesFromTwoProcessesAreNotLost)
     EXPECT_EQ(names(), (QStringList{"A1", "A2", "A10", "B1"}));
 }
 
+TEST_F(PositionServiceTest, TwoProcessesCreatingTheSameNamesShareNoFile)
+{
+    constexpr int kCount = 25;
+    QProcess helper;
+    helper.start(POSITIONS_HELPER_PATH, {"create", root, group, project, "R", QString::number(kCount)});
+    ASSERT_TRUE(helper.waitForStarted());
+    for (int i = 1; i <= kCount; ++i) {
+        const int answer = suite::createPosition(group, project, "R" + QString::number(i), "Test", "v8");
+        ASSERT_TRUE(answer == AtlsrvDone || answer == AtlsrvExists) << answer;
+    }
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitCode(), 0);
+
+    QList<AtlsrvPosInfo> entries;
+    QStringList files;
+    int count = 0;
+    ASSERT_TRUE(atlsrv_GetPosList_Ex(group, project, entries, count, &files));
+    ASSERT_EQ(count, 4 + kCount);
+    for (int i = 0; i < count; ++i) {
+        EnvHandle tree = nullptr;
+        ASSERT_TRUE(abenv_open_env_position(group, project, entries[i].name, tree)) << entries[i].name.toStdString();
+        QString inFile;
+        env_get_string(tree, atlsrv_NormalInfoSectName(), "Pos", 1, inFile);
+        env_close(tree);
+        EXPECT_EQ(inFile, entries[i].name) << files[i].toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), count);
+}
+
 TEST_F(PositionServiceTest, CalculationStartsTheConfiguredProgramWithoutAShell)
 {
     ASSERT_EQ(ini_write_string(QString(), "Programme", kCalculationProgramKey, POSITIONS_HELPER_PATH), 0);

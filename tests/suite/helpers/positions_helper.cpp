@@ -2,6 +2,7 @@
 //   reserve ROOT GROUP PROJECT NAME SIGNALDIR   takes NAME (answer in SIGNALDIR/reserved), holds it
 //                                               until SIGNALDIR/release appears, then gives it back
 //   pages ROOT GROUP PROJECT NAME N             sets NAME's start page to 1..N, one change each
+//   create ROOT GROUP PROJECT PREFIX N          creates PREFIX1..PREFIXn (some may be taken already)
 //   GROUP PROJECT MODE NAME...                  the calculation program: writes its arguments,
 //                                               working folder and the start handshake it reads
 //                                               to calc-run.txt in the suite home
@@ -45,6 +46,14 @@ int main(int argc, char* argv[])
         suite::setSuiteRootOverride(args[1]);
         for (int i = 1; i <= args[5].toInt(); ++i)
             if (!atlsrv_SetPosStartPageNum(args[2], args[3], args[4], QString::number(i))) return 1;
+        return 0;
+    }
+    if (args.size() == 6 && args[0] == "create") {
+        suite::setSuiteRootOverride(args[1]);
+        for (int i = 1; i <= args[5].toInt(); ++i) {
+            const int answer = suite::createPosition(args[2], args[3], args[4] + QString::number(i), "Helfer", "v8");
+            if (answer != AtlsrvDone && answer != AtlsrvExists) return 1;
+        }
         return 0;
     }
     // The calculation program: VIREON_HOME names the suite home.
