@@ -45,7 +45,8 @@ public:
     int size() const { return int(m_records.size()); }
     int indexOf(const QString& name) const { return m_index.value(name, -1); }
     const PositionRecord* find(const QString& name) const;
-    PositionRecord* find(const QString& name);
+    PositionRecord* find(const QString& name);   // change anything but the name (see rename)
+    PositionRecord& at(int index) { return m_records[index]; }   // the same rule
 
     bool append(const PositionRecord& record);   // false when the name is there already
     bool remove(const QString& name);

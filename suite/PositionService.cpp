@@ -58,14 +58,15 @@ int changeAccess(const QString& group, const QString& sectionOrProject, int coun
     const QSet<QString> wanted = selection(count, names, all);
     PositionStore store(folder);
     return store.modify([&](PositionList& list, bool& changed) {
-               for (const PositionRecord& r : list.records()) {
+               for (int i = 0; i < list.size(); ++i) {
+                   const PositionRecord& r = list.records()[i];
                    if (!all && !wanted.contains(r.name)) continue;
                    if (!(r.access & clearBits) && (!dropHolder || r.holder.isEmpty())) continue;
-                   PositionRecord* p = list.find(r.name);
-                   p->access &= ~clearBits;
+                   PositionRecord& p = list.at(i);
+                   p.access &= ~clearBits;
                    if (dropHolder) {
-                       p->holder.clear();
-                       p->user.clear();
+                       p.holder.clear();
+                       p.user.clear();
                    }
                    changed = true;
                }
