@@ -58,3 +58,36 @@ TEST(CliPositions, ListsInStoredOrderAndRefusesWhatIsMissing)
     EXPECT_FALSE(missing.err.isEmpty());
     EXPECT_EQ(runCli({"--home", root, "positions", group}).exitCode, 2);
 }
+
+TEST(CliPositions, DemoGivesCalculationSectionsTheirPositions)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    const CliRun demo = runCli({"--home", root, "demo", "--projects", "3"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+
+    int sections = 0;
+    for (const QString& groupLine : runCli({"--home", root, "groups"}).out.split('\n', Qt::SkipEmptyParts)) {
+        const QString group = groupLine.section('\t', 0, 0);
+        for (const QString& projectLine : runCli({"--home", root, "projects", group}).out.split('\n', Qt::SkipEmptyParts)) {
+            const CliRun run = runCli({"--home", root, "positions", group, projectLine.section('\t', 0, 0)});
+            const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+            if (run.exitCode != 0 || lines.isEmpty()) continue;   // a project without such a section
+            ++sections;
+            QStringList names;
+            int batch = 0, reserved = 0;
+            for (const QString& line : lines) {
+                const QStringList f = line.split('\t');
+                ASSERT_EQ(f.size(), 6) << line.toStdString();
+                names.append(f[0]);
+                batch += (f[3].toInt() & AtlsrvAccessBatch) != 0;
+                reserved += (f[3].toInt() & AtlsrvAccessReserved) != 0;
+            }
+            EXPECT_EQ(names.mid(0, 4), (QStringList{"A1", "A2", "A10", "B1"}));
+            EXPECT_EQ(batch, 1);
+            EXPECT_EQ(reserved, 1);
+        }
+    }
+    EXPECT_GE(sections, 2);
+}
