@@ -330,7 +330,9 @@ TEST(EnvTree, BinaryAndHugeInputNeitherCrashNorHang)
     QByteArray binary;
     for (int i = 0; i < 1 << 16; ++i) binary.append(static_cast<char>((i * 2654435761u) >> 24));
     QByteArray huge = "[A]\nk=" + QByteArray(2 * 1024 * 1024, 'x') + "\n[" + QByteArray(256 * 1024, '\\') + "]\n";
-    for (const QByteArray& text : {binary, huge, QByteArray("[A\\B\0C]\nk=\0\n", 12)}) {
+    QByteArray deep = "[" + QByteArray("a\\").repeated(100000) + "]\nk=1\n";
+    for (int i = 0; i < 3000; ++i) deep += ";@sub a\n[" + QByteArray("a\\").repeated(i % 100) + "a]\n";
+    for (const QByteArray& text : {binary, huge, deep, QByteArray("[A\\B\0C]\nk=\0\n", 12)}) {
         Tree tree = treeFrom(text);
         ASSERT_EQ(env_put_string(tree.get(), "Z", "z", 1, "1"), 0);
         Tree again = treeFrom(bytesOf(tree.get()));
