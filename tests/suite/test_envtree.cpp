@@ -271,34 +271,37 @@ TEST(EnvTree, SubtreeWrittenAloneAndReadBelowALevel)
 TEST_F(EnvTreeTest, OneFileForIniAndTreeCalls)
 {
     // The program's settings file: the open-windows list is a tree, the rest INI.
-    ASSERT_TRUE(writeAll(path("dossier.ini"), "; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\n"));
+    ASSERT_TRUE(writeAll(path("dossier.ini"), "; Dossier\n[Optionen]\nOpenLast=1\n\n[Geoeffnete]\n1=Old (G)\n2=Older (G)\n"
+                                              "[Recent Datei]\nDatei1=P (G)\n"));
     Tree tree(env_open(0));
     ASSERT_EQ(env_read_file(path("dossier.ini"), tree.get()), 0);
-    env_delete(tree.get(), QString(), "Geoeffnete", 0);
+    ASSERT_EQ(env_delete(tree.get(), QString(), "Geoeffnete", 0), 0);
     const QString key = "Geoeffnete" + env_get_delimiter();
-    ASSERT_EQ(env_put_string(tree.get(), "Geoeffnete", key + "1", 1, "P (G) : Расчёт"), 0);
-    ASSERT_EQ(env_put_string(tree.get(), "Geoeffnete", key + "2", 1, "Q (G)"), 0);
+    ASSERT_EQ(env_put_string(tree.get(), QString(), key + "1", 1, "P (G) : Расчёт"), 0);
+    ASSERT_EQ(env_put_string(tree.get(), QString(), key + "2", 1, "Q (G)"), 0);
     ASSERT_EQ(env_write_file(path("dossier.ini"), tree.get()), 0);
 
     QString value;
     ASSERT_EQ(ini_read_string(path("dossier.ini"), "optionen", "OPENLAST", value), 0);
     EXPECT_EQ(value, "1");
-    ASSERT_EQ(ini_read_string(path("dossier.ini"), "Geoeffnete\\Geoeffnete", "2", value), 0);
+    ASSERT_EQ(ini_read_string(path("dossier.ini"), "Geoeffnete", "2", value), 0);
     EXPECT_EQ(value, "Q (G)");
     ASSERT_EQ(ini_write_string(path("dossier.ini"), "Recent Datei", "Datei2", "Q (G)"), 0);
     ASSERT_EQ(ini_write_long(path("dossier.ini"), "Fenster", "FensterState", 3), 0);
 
     Tree reread(env_open(0));
     ASSERT_EQ(env_read_file(path("dossier.ini"), reread.get()), 0);
-    EXPECT_EQ(env_count_elements(reread.get(), "Geoeffnete\\Geoeffnete", QString()), 2);
+    EXPECT_EQ(env_count_elements(reread.get(), "Geoeffnete", QString()), 2);
     QString entry;
-    EXPECT_EQ(env_get_pos(reread.get(), "Geoeffnete\\Geoeffnete", value, entry, 1), EnvPlain);
+    EXPECT_EQ(env_get_pos(reread.get(), "Geoeffnete", value, entry, 1), EnvPlain);
     EXPECT_EQ(entry, "P (G) : Расчёт");
     EXPECT_EQ(env_get_string(reread.get(), "Recent Datei", "Datei2", 1, value), 5);
     const QByteArray written = readAll(path("dossier.ini"));
     ASSERT_EQ(env_write_file(path("dossier.ini"), reread.get()), 0);
     EXPECT_EQ(readAll(path("dossier.ini")), written);
-    EXPECT_TRUE(written.startsWith("; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\nDatei2=Q (G)\n"));
+    EXPECT_EQ(written, QString("; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\nDatei2=Q (G)\n"
+                               "[Geoeffnete]\n1=P (G) : Расчёт\n2=Q (G)\n\n[Fenster]\nFensterState=3\n")
+                           .toUtf8());
 }
 
 TEST_F(EnvTreeTest, FileFailuresLeaveTheOldContent)
