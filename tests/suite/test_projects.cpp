@@ -105,6 +105,7 @@ TEST(ProjectGroups, RefusedGroupsChangeNothing)
 {
     SuiteFixture suite;
     suite.addGroup("Taken");
+    suite.addGroup("Loose", QString(), false);
     const QByteArray before = testsupport::readAll(suite.path("qv.ini"));
     const struct {
         const char* why;
@@ -119,6 +120,7 @@ TEST(ProjectGroups, RefusedGroupsChangeNothing)
         {"folder taken", suite.path("Taken"), "Other"},
         {"relative folder", "rel/folder", "Rel"},
         {"name too long", suite.path("f"), QString(80, 'x')},
+        {"folder of an unregistered group of another name", suite.path("Loose"), "Other"},
     };
     for (const auto& c : cases) {
         QString error;
