@@ -298,8 +298,10 @@ bool PositionStore::repair(const std::function<void(int)>& progress)
                             + QStringLiteral(" is in another file too"));
             if (!replace) continue;
         }
-        if (r.program.isEmpty() && old)
-            if (const PositionRecord* before = old->find(r.name)) r.program = before->program;
+        // The old list keeps the program text exactly (a data tree trims leading blanks).
+        if (old)
+            if (const PositionRecord* before = old->find(r.name); before && before->fileName == fileName)
+                r.program = before->program;
         r.state = 0;   // results and pages are not trusted after a repair
         found.insert(r.name, r);
     }

@@ -278,6 +278,11 @@ TEST_F(PositionServiceTest, RepairRebuildsFromThePositionFiles)
     ASSERT_TRUE(atlsrv_ReorderProject(group, project, 4, {"B1", "A10", "A2", "A1"}));
     ASSERT_TRUE(atlsrv_SetPosStartPageNum(group, project, "A1", "9"));
     ASSERT_EQ(suite::createPosition(group, project, "Z1", "Letzte", "x1"), AtlsrvDone);
+    PositionStore(folder).modify([](PositionList& l, bool& changed) {
+        l.find("B1")->program = "  v9";   // leading blanks change the calculation mode
+        changed = true;
+        return int(AtlsrvDone);
+    });
     const QByteArray whole = readAll(list);
 
     struct Case {
@@ -305,6 +310,9 @@ TEST_F(PositionServiceTest, RepairRebuildsFromThePositionFiles)
         EXPECT_EQ(info("Z1").title, "Letzte");
         EXPECT_EQ(info("Z1").program, "x1");
         EXPECT_TRUE(info("A1").page.isEmpty()) << "pages are lost by a repair";
+        if (c.expected.first() == "B1") {
+            EXPECT_EQ(info("B1").program, "  v9") << "what the old list still says is kept exactly";
+        }
     }
 }
 
