@@ -16,9 +16,11 @@
 enum AtlsrvRequestCode {
     AtlsrvReserve = 1,        // take the position for editing
     AtlsrvLocate = 4,         // fill folder, file name and title
-    AtlsrvRelease = 5,        // give a reservation back
+    AtlsrvRelease = 5,        // give this program's reservation back (another holder's: AtlsrvInUse;
+                              // atlsrv_FreePositions releases any)
     AtlsrvRemove = 9,         // take the position out of the section (the caller deletes its files)
-    AtlsrvEnter = 10,         // enter a position whose file was copied into the section folder
+    AtlsrvEnter = 10,         // enter a position whose file was copied into the section folder; the
+                              // request's folder is not used (it may still name the source)
     AtlsrvTitleChanged = 11,  // take the request's title over
 };
 
