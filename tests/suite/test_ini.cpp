@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -218,6 +220,21 @@ TEST_F(IniTest, ReadSeesEveryOutsideChange)
     QString value;
     ASSERT_EQ(ini_read_string(path(), "A", "k", value), 0);
     EXPECT_EQ(value, "4");
+}
+
+TEST_F(IniTest, ChangesAtTheSameTimeAreAllKept)
+{
+    QList<QFuture<bool>> writers;
+    for (int t = 0; t < 6; ++t)
+        writers << QtConcurrent::run([file = path(), t] {
+            bool ok = true;
+            for (int i = 0; i < 8; ++i) ok = ini_write_long(file, QString("T%1").arg(t), QString::number(i), i) == 0 && ok;
+            return ok;
+        });
+    for (QFuture<bool>& writer : writers) EXPECT_TRUE(writer.result());
+    suite::IniDocument doc;
+    ASSERT_TRUE(doc.load(path()));
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(doc.keys(QString("T%1").arg(t)).size(), 8);
 }
 
 TEST_F(IniTest, AtomicWriteKeepsPermissionsAndRefusesFolders)
