@@ -39,8 +39,11 @@ QString percent(QChar c)
     return out;
 }
 
+bool isHex(QChar c) { return c.unicode() < 0x80 && isxdigit(c.unicode()); }
+
 // `special` lists the characters to escape anywhere; blanks are escaped at both ends (the INI
-// reader trims them), control characters and "%" always.
+// reader trims them), control characters always, and "%" where it would read as an escape
+// ("%1" in a command line stays as it is).
 QString escape(const QString& text, QStringView special)
 {
     QString out;
@@ -53,7 +56,9 @@ QString escape(const QString& text, QStringView special)
             out += text.at(++i);
             continue;
         }
-        if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
+        const bool readsAsEscape =
+            c == QLatin1Char('%') && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2));
+        if (readsAsEscape || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
             out += percent(c);
         else
             out += c;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -23,11 +22,14 @@ QString identity(const QString& path)
     return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
 }
 
+// The user's runtime folder; without one (a cron job, a root shell) a folder of the user's own
+// in the temporary folder. QStandardPaths would warn on every call there.
 QString lockFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty()) base = QDir::tempPath();
-    const QString folder = base + QStringLiteral("/dossier-locks");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir()
+        ? QString(runtime + QStringLiteral("/dossier-locks"))
+        : QString(QDir::tempPath() + QStringLiteral("/dossier-locks-") + QString::number(::getuid()));
     if (QDir().mkpath(folder))
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
@@ -38,8 +40,12 @@ FileChangeLock::FileChangeLock(const QString& path, int timeoutMs)
 {
     const QByteArray hash = QCryptographicHash::hash(identity(path).toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString lockPath = lockFolder() + QLatin1Char('/') + QString::fromLatin1(hash) + QStringLiteral(".lock");
-    m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) return;
+    m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0) {
+        // No usable lock folder: the change goes ahead as it would without the lock.
+        m_held = true;
+        return;
+    }
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {

@@ -14,6 +14,8 @@ public:
     FileChangeLock(const FileChangeLock&) = delete;
     FileChangeLock& operator=(const FileChangeLock&) = delete;
 
+    // False only when another holder kept the lock past the timeout. Without a usable lock folder
+    // the change may go ahead unlocked (true).
     bool held() const { return m_held; }
 
 private:
