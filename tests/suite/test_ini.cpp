@@ -124,6 +124,13 @@ TEST_F(IniTest, Windows1251FileIsReadAndWrittenBackUtf8)
     EXPECT_EQ(value, title);
     ASSERT_EQ(ini_write_long(path(), QStringLiteral("Проект"), "Nr", 7), 0);
     EXPECT_EQ(readAll(path()), (QStringLiteral("[Проект]\r\nTitel=") + title + "\r\nNr=7\r\n").toUtf8());
+
+    // A line added in the code page to a UTF-8 file does not spoil the others.
+    ASSERT_TRUE(writeAll(path(), readAll(path()) + platform::encodeWindows1251(QStringLiteral("Autor=Иванов\r\n"))));
+    ASSERT_EQ(ini_read_string(path(), QStringLiteral("Проект"), "Autor", value), 0);
+    EXPECT_EQ(value, QStringLiteral("Иванов"));
+    ASSERT_EQ(ini_read_string(path(), QStringLiteral("Проект"), "Titel", value), 0);
+    EXPECT_EQ(value, title);
 }
 
 TEST_F(IniTest, BadFilesNeitherCrashNorHang)
