@@ -101,7 +101,7 @@ int qvproj_GetGroupPath(const QString& group, QString& folder);
 // ---- projects and sections ---------------------------------------------------------------------
 
 int qvproj_IsProject(const QString& folder);
-// The section type bits that the folder's content suggests (0 when none).
+// The section type bits that the folder's content suggests (0 when none); 0x8000 for a project.
 quint32 qvproj_TryBestType(const QString& folder);
 int qvproj_BGInfoByType(quint32 type, QvSectionType& info);
 int qvproj_BGInfoBySubdir(const QString& subFolder, QvSectionType& info);
