@@ -1,4 +1,6 @@
 // dossier: the desktop program.
+#include "suite/ui/QtIndicatorBackend.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include "suite/DefaultSuiteHome.h"
@@ -8,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    suite::ui::installQtIndicatorBackend();
     suite::ensureSuiteHome();
     QMainWindow window;
     window.setWindowTitle("DOSSIER");

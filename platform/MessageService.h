@@ -11,7 +11,7 @@
 namespace platform {
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-enum class MsgIcon { Stop, Exclamation, Question, Information };
+enum class MsgIcon { Stop, Exclamation, Question, Information, None };
 // The answers, numbered as the Windows message box numbers them.
 enum MsgAnswer { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
 
@@ -20,23 +20,32 @@ struct MessageRequest {
     QString text;             // with the arguments filled in
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::Stop;
+    QString caption;          // empty: the suite's title "DOSSIER"
+    int defaultButton = 0;    // the answer whose button is the default; 0: the first button
 };
 
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int present(const MessageRequest& request) = 0;
+    // A presenter that needs no particular thread (no widgets) is called directly from any
+    // thread, one call at a time; any other is called on the thread that installed it.
+    virtual bool presentsOnAnyThread() const { return false; }
 };
 
 // The text of a string id: "%1".."%9" and, in order, "%s"/"%d" are replaced by args.
 // Unknown ids give an empty text.
 QString messageText(int id, const QStringList& args = {});
 bool hasMessageText(int id);
+// The same filling for any text: "%1".."%9" take args by number, "%s"/"%d" the next argument in
+// order; "%%" gives "%"; a placeholder without an argument stays as it stands.
+QString fillPlaceholders(const QString& text, const QStringList& args);
 
 int ShowMessage(int id, const QStringList& args = {}, MsgButtons buttons = MsgButtons::Ok,
                 MsgIcon icon = MsgIcon::Stop);
 int ShowMessageText(int id, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                     MsgIcon icon = MsgIcon::Stop);   // a composed text under an id
+int ShowRequest(const MessageRequest& request);          // with a caption or default button of its own
 
 // Takes ownership; null restores the headless presenter.
 void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
@@ -45,6 +54,7 @@ void setMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
 class ScriptedMessages : public MessagePresenter {
 public:
     int present(const MessageRequest& request) override;
+    bool presentsOnAnyThread() const override { return true; }
     void answer(int answer) { m_answers.append(answer); }
     QList<MessageRequest> shown;
     QList<int> shownIds() const;

@@ -29,7 +29,9 @@ int fio_purge(const QString& path);                          // 0 = deleted or n
 int fio_rename(const QString& from, const QString& to);      // 0 = done; never replaces an existing target
 int fio_mkdir(const QString& path);                          // 0 = made or already there (parents too)
 int fio_rmdir(const QString& path);                          // 0 = removed (must be empty)
-QString fio_tmpnam(const QString& folder, const QString& prefix);  // a name not taken in folder
+// The full path of a name that nothing in `folder` has (empty = the temporary folder): prefix and
+// random letters. The file is not created.
+QString fio_tmpnam(const QString& folder, const QString& prefix);
 int fio_test_filename(const QString& name);                  // 0 = valid as one file name
 int fio_get_extention_pos(const QString& name);              // index of the last ".", negative = none
 QString fio_gethostname();

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Looks `file` up in the folder(s) that qv.ini's [section] key names (a ";"-separated list is
-// searched in order). 0 when found; `path` is then the full path. With section, key and file
-// all empty, `path` is the path of qv.ini itself.
+// searched in order; a relative folder is taken from the suite root). 0 when found; `path` is
+// then the full path, and empty otherwise. With section, key and file all empty: qv.ini itself
+// (not found when the file is not there).
 int qv_suche_datei(const QString& section, const QString& key, const QString& file, QString& path);
 // The folder that qv.ini's [section] key names (the first existing one of a list). 0 when found.
 int qv_suche_pfad(const QString& section, const QString& key, QString& path);

@@ -28,9 +28,14 @@ int main(int argc, char* argv[])
                                                                   | QFileDevice::ExeOwner);
         setenv(name, folder.constData(), 1);
     }
-    setenv("HOME", (base + "/home").constData(), 1);
+    setenv("HOME", QByteArray(base + "/home").constData(), 1);
     QDir().mkpath(QString::fromLocal8Bit(base + "/home"));
     unsetenv("VIREON_HOME");
+    if (qEnvironmentVariableIsEmpty("DOSSIER_TEST_BINARY_DIR")) setenv("DOSSIER_TEST_BINARY_DIR", DOSSIER_TEST_BUILD_DIR, 1);
+#ifdef DOSSIER_TEST_UI
+    // Also when the build lists the tests, which runs them without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
