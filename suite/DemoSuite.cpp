@@ -50,7 +50,6 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
 
     QStringList groups;
     for (const DemoGroup& g : kGroups) {
-        QvGroupEntry entry;
         QString folder;
         if (qvproj_GetGroupPath(g.name, folder) && QFileInfo(folder).isDir()) {
             groups.append(g.name);

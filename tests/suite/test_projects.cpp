@@ -300,6 +300,7 @@ TEST(SectionTypes, BestTypeFromContent)
         {"fem", {"plate.ds"}, QvTypeFem},
         {"femresults", {"plate.erg/"}, QvTypeFem},
         {"word", {"report.docx"}, QvTypeWord},
+        {"wordupper", {"REPORT.DOC"}, QvTypeWord},
         {"profiles", {"I200.dsd", "I200.png"}, QvTypeSektora},
         {"drafta", {"DFp1plan", "DFa2plan"}, QvTypeDrafta},
         {"mixed", {"a.doc", "b.dsd"}, QvTypeWord | QvTypeSektora},
