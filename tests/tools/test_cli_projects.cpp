@@ -21,9 +21,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args)
+CliRun runCli(const QStringList& args, const QString& workingFolder = QString())
 {
     QProcess p;
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     p.start(testsupport::cliPath(), args);
     p.waitForFinished(60000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -49,6 +50,9 @@ TEST(CliProjects, ListsGroupsProjectsAndSections)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.lines, (QStringList{"p1\tПервый с табуляцией", "P2\tВторой"})) << group.toStdString();
     }
+    run = runCli({"--home", home, "projects", "./Bridges"}, home);   // a folder relative to the working folder
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.lines.size(), 2);
     run = runCli({"--home", home, "projects", "alpha"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.lines.isEmpty());
