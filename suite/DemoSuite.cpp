@@ -40,7 +40,11 @@ const char* const kClients[] = {"Администрация города", "ОО
 
 } // namespace
 
-void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler) { fillers()[type] = std::move(filler); }
+void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler)
+{
+    if (filler) fillers()[type] = std::move(filler);
+    else fillers().remove(type);
+}
 
 bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
 {

@@ -20,7 +20,7 @@ struct DemoSection {
 using DemoSectionFiller = std::function<bool(const DemoSection& section, QString& error)>;
 // Call it from code that the program links for certain (a registrar object alone in a file of the
 // static logic library may be dropped by the linker).
-void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler);
+void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler);   // null removes it
 
 struct DemoResult {
     int groupsMade = 0;
