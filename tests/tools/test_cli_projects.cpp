@@ -21,9 +21,14 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args, const QString& workingFolder = QString())
+CliRun runCli(const QStringList& args, const QString& workingFolder = QString(), const QString& homeVariable = QString())
 {
     QProcess p;
+    if (!homeVariable.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIREON_HOME", homeVariable);
+        p.setProcessEnvironment(env);
+    }
     if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     p.start(testsupport::cliPath(), args);
     p.waitForFinished(60000);
@@ -44,6 +49,7 @@ TEST(CliProjects, ListsGroupsProjectsAndSections)
     CliRun run = runCli({"--home", home, "groups"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.lines, (QStringList{"alpha\t" + a, "Bridges\t" + b}));
+    EXPECT_EQ(runCli({"groups"}, QString(), home).lines, run.lines);   // the root named by the environment
 
     for (const QString& group : {QString("Bridges"), QString("bridges"), b}) {
         run = runCli({"--home", home, "projects", group});
