@@ -21,9 +21,15 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args)
+CliRun runCli(const QStringList& args, const QString& workingFolder = QString(), const QString& homeVariable = QString())
 {
     QProcess p;
+    if (!homeVariable.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIREON_HOME", homeVariable);
+        p.setProcessEnvironment(env);
+    }
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     p.start(testsupport::cliPath(), args);
     p.waitForFinished(60000);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -43,12 +49,16 @@ TEST(CliProjects, ListsGroupsProjectsAndSections)
     CliRun run = runCli({"--home", home, "groups"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.lines, (QStringList{"alpha\t" + a, "Bridges\t" + b}));
+    EXPECT_EQ(runCli({"groups"}, QString(), home).lines, run.lines);   // the root named by the environment
 
     for (const QString& group : {QString("Bridges"), QString("bridges"), b}) {
         run = runCli({"--home", home, "projects", group});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.lines, (QStringList{"p1\tПервый с табуляцией", "P2\tВторой"})) << group.toStdString();
     }
+    run = runCli({"--home", home, "projects", "./Bridges"}, home);   // a folder relative to the working folder
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.lines.size(), 2);
     run = runCli({"--home", home, "projects", "alpha"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.lines.isEmpty());
