@@ -21,7 +21,7 @@ void qv_error(const QString& text, const QString& detail1, const QString& detail
 void qv_switch_error(long value, const char* unit, int line);
 
 namespace suite::diagnostics {
-QList<DiagnosticRecord> recorded();   // everything reported since the last clear
+QList<DiagnosticRecord> recorded();   // reported since the last clear (the newest 10,000)
 void clearRecorded();
 QString logFilePath();
 void setEchoToStderr(bool on);        // on by default

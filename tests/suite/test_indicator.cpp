@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 namespace {
@@ -73,4 +74,24 @@ TEST(Indicator, HeadlessIsSilentWithoutTerminal)
     ::close(fd);
     ::close(saved);
     EXPECT_TRUE(testsupport::readAll(file).isEmpty());
+}
+
+TEST(Indicator, HeadlessShowsProgressOnTerminal)
+{
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo terminal";
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(slave, STDERR_FILENO);
+    const IndicatorHandle h = indicator_OpenProgress(nullptr, 2, "Copy");
+    indicator_Inc1(h);
+    indicator_Close(h);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(slave);
+    char buffer[256] = {};
+    const ssize_t n = ::read(master, buffer, sizeof buffer - 1);
+    ::close(master);
+    const QByteArray shown(buffer, n > 0 ? int(n) : 0);
+    EXPECT_TRUE(shown.contains("Copy 0/2")) << shown.data();
+    EXPECT_TRUE(shown.contains("Copy 1/2")) << shown.data();
 }
