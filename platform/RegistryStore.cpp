@@ -4,11 +4,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // Layout: one INI section per key, named by the hive and the key path
 // ("HKEY_CURRENT_USER\Software\Vireon"), holding that key's values; the default value is stored under the name "@". Parent keys
@@ -135,13 +143,47 @@ bool RegistryStore::readString(RegistryHive hive, const QString& key, const QStr
 }
 
 namespace {
+// An advisory lock (flock) on a file beside the store; the system drops it when a process ends.
+class StoreLock {
+public:
+    explicit StoreLock(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) return;
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                break;
+            }
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) break;
+            QThread::msleep(2);
+        }
+    }
+    ~StoreLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
 bool change(const QString& path, const std::function<bool(IniDocument&)>& edit)
 {
+    // The program and dossier-cli may change the store at the same time: one change at a time,
+    // each on the content the one before left.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    const StoreLock lock(path + QStringLiteral(".lock"));
+    if (!lock.held()) return false;
     const auto cached = load(path);
     if (!cached) return false;
     IniDocument doc = *cached;
     if (!edit(doc)) return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
     return doc.saveCached(path);
 }
 } // namespace

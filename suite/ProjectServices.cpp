@@ -736,6 +736,11 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
             return false;
         }
     }
+    QString existingName, existingNote;
+    if (readGroupFile(dir, existingName, existingNote) && existingName.compare(name, Qt::CaseInsensitive) != 0) {
+        error = QStringLiteral("Папка %1 уже принадлежит группе %2.").arg(dir, existingName);
+        return false;
+    }
     if (!QDir().mkpath(dir)) {
         error = QStringLiteral("Не удалось создать папку %1.").arg(dir);
         return false;

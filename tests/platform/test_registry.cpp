@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -86,6 +88,21 @@ TEST_F(RegistryTest, KeysAndDeleteKeyTree)
     QString value;
     EXPECT_FALSE(store.readString(RegistryHive::ClassesRoot, ".qvp", QString(), value));
     EXPECT_TRUE(store.keyExists(RegistryHive::ClassesRoot, ".qvp\\ShellNew"));
+}
+
+TEST_F(RegistryTest, ConcurrentChangesAreNotLost)
+{
+    QList<QFuture<bool>> writers;
+    for (int t = 0; t < 6; ++t)
+        writers << QtConcurrent::run([path = store.filePath(), t] {
+            RegistryStore own(path);
+            bool ok = true;
+            for (int i = 0; i < 8; ++i)
+                ok = own.writeString(RegistryHive::CurrentUser, QString("Software\\T%1").arg(t), QString::number(i), "v") && ok;
+            return ok;
+        });
+    for (QFuture<bool>& writer : writers) EXPECT_TRUE(writer.result());
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(store.valueNames(RegistryHive::CurrentUser, QString("Software\\T%1").arg(t)).size(), 8);
 }
 
 TEST_F(RegistryTest, UnwritableStoreReportsFailure)
