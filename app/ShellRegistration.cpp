@@ -146,6 +146,8 @@ DesktopFiles desktopFilePaths(const QString& dataHome)
             dataHome + "/kio/servicemenus/vireon-dossier-folder.desktop"};
 }
 
+// A project archive is a cabinet with a reserved header area (where its archive record lives);
+// the record's own signature lies beyond what file managers read of a file.
 QString mimePackageXml()
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -162,8 +164,10 @@ QString mimePackageXml()
     <comment>qv Dossier backup</comment>
     <sub-class-of type="application/vnd.ms-cab-compressed"/>
     <glob pattern="*.dsp"/>
-    <magic priority="60">
-      <match type="string" offset="0" value="MSCF"/>
+    <magic priority="70">
+      <match type="string" offset="0" value="MSCF">
+        <match type="little16" offset="30" value="0x0004" mask="0x0004"/>
+      </match>
     </magic>
   </mime-type>
 </mime-info>
