@@ -1,22 +1,15 @@
 #include "platform/RegistryStore.h"
 
+#include "suite/FileChangeLock.h"
 #include "suite/IniDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QThread>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 // Layout: one INI section per key, named by the hive and the key path
 // ("HKEY_CURRENT_USER\Software\Vireon"), holding that key's values; the default value is stored under the name "@". Parent keys
@@ -46,8 +39,11 @@ QString percent(QChar c)
     return out;
 }
 
+bool isHex(QChar c) { return c.unicode() < 0x80 && isxdigit(c.unicode()); }
+
 // `special` lists the characters to escape anywhere; blanks are escaped at both ends (the INI
-// reader trims them), control characters and "%" always.
+// reader trims them), control characters always, and "%" where it would read as an escape
+// ("%1" in a command line stays as it is).
 QString escape(const QString& text, QStringView special)
 {
     QString out;
@@ -60,7 +56,9 @@ QString escape(const QString& text, QStringView special)
             out += text.at(++i);
             continue;
         }
-        if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
+        const bool readsAsEscape =
+            c == QLatin1Char('%') && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2));
+        if (readsAsEscape || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
             out += percent(c);
         else
             out += c;
@@ -143,42 +141,12 @@ bool RegistryStore::readString(RegistryHive hive, const QString& key, const QStr
 }
 
 namespace {
-// An advisory lock (flock) on a file beside the store; the system drops it when a process ends.
-class StoreLock {
-public:
-    explicit StoreLock(const QString& path)
-    {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;
-        QDeadlineTimer deadline(10000);
-        for (;;) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                m_held = true;
-                break;
-            }
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) break;
-            QThread::msleep(2);
-        }
-    }
-    ~StoreLock()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    bool held() const { return m_held; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
-
 bool change(const QString& path, const std::function<bool(IniDocument&)>& edit)
 {
     // The program and dossier-cli may change the store at the same time: one change at a time,
     // each on the content the one before left.
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    const StoreLock lock(path + QStringLiteral(".lock"));
+    const suite::FileChangeLock lock(path);
     if (!lock.held()) return false;
     const auto cached = load(path);
     if (!cached) return false;

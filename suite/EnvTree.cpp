@@ -290,6 +290,7 @@ struct Writer {
     QString out;
     QString pendingEnding;   // the ending of the last line, written when another line follows
     bool any = false;
+    bool lastBlank = false;
 
     void line(const QString& text, const QString& ending)
     {
@@ -297,6 +298,7 @@ struct Writer {
         out += text;
         pendingEnding = ending;
         any = true;
+        lastBlank = text.trimmed().isEmpty();
     }
 
     void finish()
@@ -333,8 +335,12 @@ struct Writer {
 
     void header(const EnvNode* node)
     {
-        if (faithful && !node->headerText.isEmpty()) line(node->headerText, node->headerEnding);
-        else line(QLatin1Char('[') + pathOf(node, base) + QLatin1Char(']'), eol);
+        if (faithful && !node->headerText.isEmpty()) {
+            line(node->headerText, node->headerEnding);
+            return;
+        }
+        if (any && !lastBlank) line(QString(), eol);   // a new section stands apart, as in the INI files
+        line(QLatin1Char('[') + pathOf(node, base) + QLatin1Char(']'), eol);
     }
 
     static bool needsHeader(const EnvNode* node)

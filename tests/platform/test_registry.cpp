@@ -35,7 +35,8 @@ TEST_F(RegistryTest, ValuesRoundTripWhateverTheyHold)
         {"[sec]", "[not a section]"},
         {";comment", ";value"},
         {"@", "not the default"},
-        {"100%", "%41 stays as typed"},
+        {"100%", "%41 stays as typed, 100%"},
+        {"command", "dossier \"%1\" %%20"},
         {"  padded  ", "  blanks kept  "},
         {"Путь", "C:\\Программы\\qv"},
         {"line", "one\ntwo\r\n"},
@@ -50,6 +51,8 @@ TEST_F(RegistryTest, ValuesRoundTripWhateverTheyHold)
         ASSERT_TRUE(again.readString(RegistryHive::ClassesRoot, key.toUpper(), c.name, value));
         EXPECT_EQ(value, c.value);
     }
+    // A command line stays readable in the file.
+    EXPECT_TRUE(testsupport::readAll(store.filePath()).contains("command=dossier \"%1\" %%2520\n"));
     QStringList names;
     for (const Case& c : cases) names << c.name;
     EXPECT_EQ(again.valueNames(RegistryHive::ClassesRoot, key), names);

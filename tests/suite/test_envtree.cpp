@@ -193,7 +193,7 @@ TEST(EnvTree, ChangesTouchOnlyTheirLines)
     ASSERT_NE(env_create_subenv(tree.get(), "Menu_FEM", "Edit"), nullptr);
     ASSERT_EQ(env_put_string(tree.get(), "Menu_FEM\\Edit", "Titel", 1, "Edit"), 0);
     EXPECT_EQ(bytesOf(tree.get()), QString("; FEM\r\n[Menu_FEM\\Calc]\r\nTitel = Расчёт\r\nCmd(0)=run\r\nCmd(1)=again\r\n\r\n"
-                                           "; states\r\n[Menu_FEM\\Edit]\r\nTitel=Edit\r\n[MenuStatus_FEM]\r\n"
+                                           "; states\r\n\r\n[Menu_FEM\\Edit]\r\nTitel=Edit\r\n[MenuStatus_FEM]\r\n"
                                            "EmptyProjectState=Calc(0)\r\n")
                                        .toUtf8());
     EXPECT_EQ(outline(tree.get(), "Menu_FEM"), "S Calc\n  P Titel=Расчёт\n  P Cmd(0)=run\n  P Cmd(1)=again\nS Edit\n"
@@ -244,7 +244,7 @@ TEST(EnvTree, StreamsWithLineEndsOfTheCaller)
                   },
                   tree.get()),
               0);
-    EXPECT_EQ(out, QString("[P1]\r\nEnable=0\r\n[P1\\Before]\r\nC1=Текст\r\n[P1\\Before@2]\r\nC1=zwei\r\n").toUtf8());
+    EXPECT_EQ(out, QString("[P1]\r\nEnable=0\r\n[P1\\Before]\r\nC1=Текст\r\n\r\n[P1\\Before@2]\r\nC1=zwei\r\n").toUtf8());
 
     int calls = 0;
     EXPECT_LT(env_write([&](int) { return ++calls > 3 ? -1 : 0; }, tree.get()), 0);
@@ -257,7 +257,7 @@ TEST(EnvTree, SubtreeWrittenAloneAndReadBelowALevel)
     Tree tree = treeFrom("[A]\na=1\n[A\\B]\nb=1\n");
     EnvHandle a = env_open_subenv(tree.get(), "", "A");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(bytesOf(a), QByteArray("a=1\n[B]\nb=1\n"));
+    EXPECT_EQ(bytesOf(a), QByteArray("a=1\n\n[B]\nb=1\n"));
     ASSERT_EQ(env_read([s = QByteArray("x=1\n[C]\nc=1\n"), i = qsizetype(0)]() mutable -> int {
                   return i < s.size() ? s[i++] : -1;
               },
@@ -300,7 +300,7 @@ TEST_F(EnvTreeTest, OneFileForIniAndTreeCalls)
     ASSERT_EQ(env_write_file(path("dossier.ini"), reread.get()), 0);
     EXPECT_EQ(readAll(path("dossier.ini")), written);
     EXPECT_EQ(written, QString("; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\nDatei2=Q (G)\n"
-                               "[Geoeffnete]\n1=P (G) : Расчёт\n2=Q (G)\n\n[Fenster]\nFensterState=3\n")
+                               "\n[Geoeffnete]\n1=P (G) : Расчёт\n2=Q (G)\n\n[Fenster]\nFensterState=3\n")
                            .toUtf8());
 }
 
