@@ -144,6 +144,17 @@ QString CDossierApp::fallbackProfilePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/dossier/dossi~~.ini";
 }
 
+QString CDossierApp::InstallationRootOf(const QString& programPath)
+{
+    const QString programFolder = QDir::cleanPath(QFileInfo(programPath).absolutePath()) + '/';
+    const int at = programFolder.lastIndexOf("/bin/");
+    if (at <= 0) return QString();
+    // Only a folder that holds the suite becomes its root: a program in /usr/bin does not make
+    // /usr the suite's home; the embedded default serves then.
+    const QString candidate = programFolder.left(at);
+    return QFileInfo(candidate + "/qv.ini").isFile() ? candidate : QString();
+}
+
 void CDossierApp::EnsureRegistryRoot()
 {
     platform::RegistryStore store;
@@ -151,13 +162,8 @@ void CDossierApp::EnsureRegistryRoot()
     if (store.readString(platform::RegistryHive::CurrentUser, "Software\\Vireon", QString(), root)
         && !root.trimmed().isEmpty())
         return;
-    const QString programFolder = QFileInfo(m_strProgramPath).absolutePath() + '/';
-    const int at = programFolder.indexOf("/bin/");
-    if (at <= 0) return;
-    // Only a folder that holds the suite becomes its root: a program in /usr/bin does not make
-    // /usr the suite's home; the embedded default serves then.
-    const QString candidate = programFolder.left(at);
-    if (!QFileInfo::exists(candidate + "/qv.ini")) return;
+    const QString candidate = InstallationRootOf(m_strProgramPath);
+    if (candidate.isEmpty()) return;
     store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", QString(), candidate);
     store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", "zu2022.ini", candidate);
 }

@@ -112,6 +112,9 @@ public:
     QString m_strNewGroup;
     int m_nCmdShow = app::ShowNormal;
 
+    // The installation root that a program at programPath stands for: the folder above its "bin"
+    // folder, when that holds the suite's qv.ini; otherwise empty.
+    static QString InstallationRootOf(const QString& programPath);
     // The profile used when "dossier.ini" cannot be found.
     static QString fallbackProfilePath();
 

@@ -89,7 +89,10 @@ bool RegisterShellFileTypes(platform::RegistryStore& store, const QStringList& d
         if (name.isEmpty()) name = id;
         const QString extension = documentStringField(docString, 4);
 
+        // Every start registers again: only what differs is written.
         auto write = [&](const QString& key, const QString& valueName, const QString& value) {
+            QString current;
+            if (store.readString(RegistryHive::ClassesRoot, key, valueName, current) && current == value) return true;
             return store.writeString(RegistryHive::ClassesRoot, key, valueName, value);
         };
         // The program file carries no icon resources, so every type shows icon 0.
@@ -143,6 +146,8 @@ DesktopFiles desktopFilePaths(const QString& dataHome)
             dataHome + "/kio/servicemenus/vireon-dossier-folder.desktop"};
 }
 
+// A project archive is a cabinet with a reserved header area (where its archive record lives);
+// the record's own signature lies beyond what file managers read of a file.
 QString mimePackageXml()
 {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -159,8 +164,10 @@ QString mimePackageXml()
     <comment>qv Dossier backup</comment>
     <sub-class-of type="application/vnd.ms-cab-compressed"/>
     <glob pattern="*.dsp"/>
-    <magic priority="60">
-      <match type="string" offset="0" value="MSCF"/>
+    <magic priority="70">
+      <match type="string" offset="0" value="MSCF">
+        <match type="little16" offset="30" value="0x0004" mask="0x0004"/>
+      </match>
     </magic>
   </mime-type>
 </mime-info>
@@ -229,17 +236,24 @@ bool InstallDesktopFiles(const QString& dataHome, const QString& programPath, QS
     const QList<QPair<QString, QString>> contents = {{files.mimePackage, mimePackageXml()},
                                                      {files.desktopEntry, desktopEntryText(programPath)},
                                                      {files.folderAction, folderActionText(programPath)}};
+    bool changed = false;
     for (const auto& [path, text] : contents) {
+        const QByteArray bytes = text.toUtf8();
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
+            continue;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QString why;
-        if (!suite::writeFileAtomically(path, text.toUtf8(), &why)) {
+        if (!suite::writeFileAtomically(path, bytes, &why)) {
             if (error) *error = path + ": " + why;
             return false;
         }
+        changed = true;
     }
     // File managers run service menus only when they are executable.
-    QFile::setPermissions(files.folderAction, QFile::permissions(files.folderAction) | QFileDevice::ExeOwner);
-    updateDatabases(dataHome);
+    if (!(QFile::permissions(files.folderAction) & QFileDevice::ExeOwner))
+        QFile::setPermissions(files.folderAction, QFile::permissions(files.folderAction) | QFileDevice::ExeOwner);
+    if (changed) updateDatabases(dataHome);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/ui/Mainfrm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "suite/DefaultSuiteHome.h"
+#include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
     suite::ensureSuiteHome();
+    suite::ui::installQtKonfDialog();
 
     CDossierApp dossier;
     dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });

@@ -178,10 +178,10 @@ IpcResult sendIpcRequest(const IpcRequest& request, int answerTimeoutMs)
     }
     QByteArray reply;
     while (reply.size() < 4 && !deadline.hasExpired()) {
-        if (socket.bytesAvailable() == 0
-            && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        reply += socket.read(4 - reply.size());
+        const bool more = socket.bytesAvailable() > 0
+            || socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        reply += socket.read(4 - reply.size());   // also what came with the server's close
+        if (!more) break;
     }
     if (reply.size() < 4) {
         result.status = IpcStatus::Failed;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using platform::RegistryHive;
@@ -134,7 +136,7 @@ TEST(DesktopFiles, InstallAndRemoveExactlyOurFiles)
     EXPECT_TRUE(entry.contains("MimeType=application/x-qv-project;application/x-qv-dossier-backup;"
                                "application/x-qv-dossier-backup-cab;"));
     const QString mime = QString::fromUtf8(testsupport::readAll(files.mimePackage));
-    for (const char* part : {"*.qvp", "*.dsb", "*.dsp", "value=\"MSCF\"", "application/vnd.ms-cab-compressed"})
+    for (const char* part : {"*.qvp", "*.dsb", "*.dsp", "application/vnd.ms-cab-compressed"})
         EXPECT_TRUE(mime.contains(part)) << part;
     const QString action = QString::fromUtf8(testsupport::readAll(files.folderAction));
     EXPECT_TRUE(action.contains("MimeType=inode/directory;"));
@@ -145,4 +147,22 @@ TEST(DesktopFiles, InstallAndRemoveExactlyOurFiles)
     for (const QString& path : {files.mimePackage, files.desktopEntry, files.folderAction})
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+TEST(DesktopFiles, MimeDatabaseKnowsOurTypesByName)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(app::InstallDesktopFiles(dataHome, "/usr/bin/dossier"));
+    QMimeDatabase mime;
+    struct Case {
+        const char* file;
+        const char* type;
+    };
+    for (const Case& c : {Case{"/p/Neu.qvp", "application/x-qv-project"}, Case{"/p/a.dsb", "application/x-qv-dossier-backup"},
+                          Case{"/p/a.DSP", "application/x-qv-dossier-backup-cab"}})
+        EXPECT_EQ(mime.mimeTypeForFile(c.file, QMimeDatabase::MatchExtension).name(), c.type) << c.file;
+    // A cabinet is ours by content only with the reserved header area that holds the archive record.
+    EXPECT_TRUE(app::mimePackageXml().contains(
+        "<match type=\"string\" offset=\"0\" value=\"MSCF\">\n"
+        "        <match type=\"little16\" offset=\"30\" value=\"0x0004\" mask=\"0x0004\"/>"));
 }

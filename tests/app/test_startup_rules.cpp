@@ -3,7 +3,10 @@
 #include "app/TemplateSlots.h"
 #include "app/WindowPlacement.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using app::WinRect;
 
@@ -145,4 +148,23 @@ TEST(Templates, RegistrationOrderAndDocumentStrings)
     EXPECT_EQ(documentStringField(project, 6), "qv-Projekt");
     EXPECT_EQ(documentStringField(QString::fromUtf8(templateSlots()[6].documentString), 6), "Veltra документ");
     EXPECT_EQ(documentStringField(project, 9), "");
+}
+
+TEST(InstallationRoot, TheFolderAboveBinWhenItHoldsTheSuite)
+{
+    QTemporaryDir dir;
+    const QString suiteRoot = dir.path() + "/Vireon";
+    ASSERT_TRUE(testsupport::writeAll(suiteRoot + "/qv.ini", "[Gruppen]\n"));
+    ASSERT_TRUE(testsupport::writeAll(dir.path() + "/usr/bin/dossier", ""));
+    struct Case {
+        QString program;
+        QString root;
+    };
+    const Case cases[] = {
+        {suiteRoot + "/bin/dossier", suiteRoot},
+        {dir.path() + "/usr/bin/dossier", ""},     // no suite there
+        {suiteRoot + "/dossier", ""},              // not in a bin folder
+        {suiteRoot + "/binaries/dossier", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CDossierApp::InstallationRootOf(c.program), c.root) << c.program.toStdString();
 }

@@ -395,3 +395,25 @@ TEST_F(RunningProgramTest, CliTalksToTheRunningProgram)
         EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
     }
 }
+
+TEST(ChannelFolder, OnlyAPrivateFolderOfThisUserIsUsed)
+{
+    const QString folder = platform::ipcChannelFolder();
+    ASSERT_TRUE(platform::ensurePrivateChannelFolder());
+    // Opened up by someone: closed again before use.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther | QFile::WriteOther));
+    ASSERT_TRUE(platform::ensurePrivateChannelFolder());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    // A link in its place (to a folder others can reach) is refused, and no server starts there.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    QString why;
+    EXPECT_FALSE(platform::ensurePrivateChannelFolder(&why));
+    EXPECT_FALSE(why.isEmpty());
+    platform::IpcServer server;
+    EXPECT_EQ(server.claim(), platform::IpcServer::Claim::Failed);
+    QFile::remove(folder);
+}
