@@ -43,7 +43,7 @@ struct CCommandInfo {
 
 std::span<const CCommandInfo> commandTable();
 const CCommandInfo* findCommand(int id);
-// The menu text without the accelerator part, and the accelerator part alone.
+// The whole menu text, the text before the tab (the label), and the key.
 QString commandMenuText(int id);
 QString commandLabel(int id);      // the text before the tab
 QString commandShortcut(int id);
