@@ -124,11 +124,17 @@ void CProjDoc::SavePositions()
 
 bool CProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
 {
+    // A cut folder would be another folder: a section whose names do not fit is not opened.
+    if (folder.size() > sections::kFolderChars || project.size() > sections::kProjectChars
+        || group.size() > sections::kGroupChars) {
+        qv_message("OnOpenDocument: folder, project or group name too long", folder, project, kUnit, __LINE__);
+        return false;
+    }
     if (IsModified())
         qv_message("Warning: OnOpenDocument replaces an unsaved document", folder, QString(), kUnit, __LINE__);
-    m_szSectionDir = sections::boundedText(folder, sections::kFolderChars);
-    m_szProject = sections::boundedText(project, sections::kProjectChars);
-    m_szGroup = sections::boundedText(group, sections::kGroupChars);
+    m_szSectionDir = folder;
+    m_szProject = project;
+    m_szGroup = group;
     DeleteContents();
     SetModifiedFlag(true);
     RefreshPositions(false);

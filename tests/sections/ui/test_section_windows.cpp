@@ -192,6 +192,11 @@ TEST_F(SectionWindowTest, NotificationsReachTheWindowOfTheirFolder)
     EXPECT_EQ(fem->names(), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(app.OnDossierNotify(30, home.path() + "/Brücke/Dokumente", "A"), 0);
 
+    // As the channel delivers it: the code's high half is not the code.
+    const platform::IpcRequest request{platform::IpcKind::Notify, 0x70000 | 30, home.path() + "/Brücke/FEM/", "A"};
+    EXPECT_EQ(app.OnChannelRequest(request), 1);
+    EXPECT_EQ(fem->names(), (QStringList{"B", "C"}));
+
     EXPECT_EQ(app.OnDossierNotify(10, home.path() + "/Brücke/FEM", QString()), 1);
     settle();
     ASSERT_EQ(windows().size(), 1);
