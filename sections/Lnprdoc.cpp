@@ -30,7 +30,8 @@ bool CLinProjDoc::IsPositionFree(CProjPos*)
 
 void CLinProjDoc::DeletePosition(CProjPos* position)
 {
-    if (!position || position->m_pDoc != this) return;
+    // Only a record of this list: an unlinked one belongs to whoever made it.
+    if (!position || position->m_pDoc != this || (!position->m_pPrev && m_pFirstPos != position)) return;
     CProjPos* prev = position->m_pPrev;
     CProjPos* next = position->m_pNext;
     if (prev)

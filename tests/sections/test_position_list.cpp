@@ -267,6 +267,11 @@ TEST(PositionList, DeletingTheOnlyRecordEmptiesTheList)
     doc.DeletePosition(only);
     EXPECT_EQ(doc.m_pFirstPos, nullptr);
     EXPECT_EQ(doc.m_pLastPos, nullptr);
+
+    // A record that was never linked stays its maker's (the sanitizer build sees a double free).
+    auto unlinked = doc.CreateNewProjPos(nullptr);
+    doc.DeletePosition(unlinked.get());
+    EXPECT_EQ(unlinked->m_pDoc, &doc);
 }
 
 TEST(PositionList, UnlinkingKeepsBothDirectionsAndAChainBecomesTheList)
