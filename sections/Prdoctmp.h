@@ -51,3 +51,12 @@ private:
     ViewFactory m_views;
     QList<CProjDoc*> m_docList;
 };
+
+// The factory that a section type names in its template slot (app/TemplateSlots.cpp), e.g.
+// makeSectionTemplate<109, 1, CVT8ProjDoc>.
+template <int ResourceId, int SectionType, class Document>
+std::unique_ptr<CSectionTemplate> makeSectionTemplate()
+{
+    return std::make_unique<CProjDocTemplate>(ResourceId, SectionType,
+                                              [] { return std::unique_ptr<CProjDoc>(new Document); });
+}

@@ -93,6 +93,11 @@ TEST_F(TemplateTest, MatchSectionScoresAnOpenFolderThenTheTypeByValueThenAShared
     EXPECT_EQ(found, doc);
     EXPECT_EQ(calc->MatchSection(1, folder + "x", found), 4);
     EXPECT_EQ(found, nullptr);
+
+    // What a section type names in its slot.
+    const auto slotTemplate = makeSectionTemplate<109, 1, TestDoc>();
+    EXPECT_EQ(slotTemplate->sectionType(), 1);
+    EXPECT_EQ(slotTemplate->MatchSection(1, folder, found), 4);   // its own documents only
 }
 
 TEST_F(TemplateTest, AnOpenSectionIsActivated_NothingNewOpens)
