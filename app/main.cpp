@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include "suite/DefaultSuiteHome.h"
 
 int main(int argc, char* argv[])
 {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     suite::ui::installQtIndicatorBackend();
+    suite::ensureSuiteHome();
     QMainWindow window;
     window.setWindowTitle("DOSSIER");
     window.resize(900, 600);

@@ -1,5 +1,6 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
+#include "suite/DefaultSuiteHome.h"
 #include "suite/SuiteHome.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     if (args.isEmpty()) { printHelp(err); return cli::Usage; }
 
     const QString name = args.takeFirst();
+    suite::ensureSuiteHome();
     const cli::Command* command = cli::findCommand(name);
     if (!command) {
         err << "dossier-cli: unknown command " << name << " (see --help)\n";

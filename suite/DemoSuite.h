@@ -1,0 +1,33 @@
+#pragma once
+// A realistic sample for a suite home: two groups with projects that have titles, authors, codes,
+// dates, info blocks and the folders of every section type. The parts that own a section type add
+// their sample content through registerDemoSectionFiller.
+#include "suite/ProjectServices.h"
+
+#include <QString>
+#include <functional>
+
+namespace suite {
+
+struct DemoSection {
+    QString group;          // registered group name
+    QString project;
+    quint32 type = 0;
+    QString folder;         // the section folder
+    int projectIndex = 0;   // 0-based, over all demo projects
+};
+
+using DemoSectionFiller = std::function<bool(const DemoSection& section, QString& error)>;
+void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler);
+
+struct DemoResult {
+    int groupsMade = 0;
+    int projectsMade = 0;
+    int projectsKept = 0;   // there already from an earlier run
+};
+
+// Fills the current suite home (making it first when there is none). Projects that exist are kept
+// as they are. False with error when something could not be made.
+bool fillDemoSuite(int projectCount, DemoResult& result, QString& error);
+
+} // namespace suite

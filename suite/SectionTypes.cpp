@@ -1,0 +1,129 @@
+#include "suite/SectionTypes.h"
+
+#include "suite/Diagnostics.h"
+#include "suite/FileIO.h"
+#include "suite/IniDocument.h"
+#include "suite/SuiteHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace suite {
+namespace {
+
+bool singleBit(quint32 v) { return v != 0 && (v & (v - 1)) == 0; }
+
+bool parseType(const QString& text, quint32& type)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const qulonglong v = t.startsWith("0x", Qt::CaseInsensitive) ? t.mid(2).toULongLong(&ok, 16) : t.toULongLong(&ok, 10);
+    if (!ok || v > 0xFFFFFFFFull) return false;
+    type = quint32(v);
+    return true;
+}
+
+bool hasFile(const QString& folder, const QString& pattern, int mode = 1, int wantAttr = FioFile)
+{
+    QList<FioEntry> entries;
+    if (fio_listdir(folder, pattern, mode, entries) != 0) return false;
+    for (const FioEntry& e : entries)
+        if (e.attributes & wantAttr) return true;
+    return false;
+}
+
+} // namespace
+
+QList<QvSectionType> SectionTypes::builtIn()
+{
+    static const QList<QvSectionType> table{
+        {QvTypeCalc, "Statik", "ВЕЛТРА"},
+        {QvTypeCalcOld, "Statik", "ВЕЛТРА 7"},
+        {QvTypeFem, "FEM", "КЭМ"},
+        {QvTypeDrafta, "Drafta", "Drafta"},
+        {QvTypeWord, "Dokumente", "Документы"},
+        {QvTypeZizez, "Zizez", "Zizez"},
+        {QvTypeSektora, "Sektora", "Sektora"},
+    };
+    return table;
+}
+
+QList<QvSectionType> SectionTypes::all()
+{
+    QList<QvSectionType> types = builtIn();
+    const auto doc = IniDocument::loadCached(qvIniPath());
+    if (!doc) return types;
+    for (const QString& key : doc->keys(qvIniSection)) {
+        const QString value = doc->value(qvIniSection, key).value_or(QString());
+        quint32 type = 0;
+        const qsizetype comma = value.indexOf(',');
+        const QString sub = comma < 0 ? QString() : value.left(comma).trimmed();
+        const QString display = comma < 0 ? QString() : value.mid(comma + 1).trimmed();
+        bool valid = parseType(key, type) && singleBit(type) && (type & QvSubfolderTypes)
+                     && checkName(sub, qvsize::SubFolder).isEmpty() && !display.isEmpty()
+                     && display.size() < qvsize::DisplayName;
+        for (const QvSectionType& t : types)
+            if (!valid || t.type == type || t.subFolder.compare(sub, Qt::CaseInsensitive) == 0
+                || t.displayName.compare(display, Qt::CaseInsensitive) == 0)
+                valid = false;
+        if (valid)
+            types.append({type, sub, display});
+        else
+            qv_message("Bad section type entry in qv.ini", key, value, "Projtype", __LINE__);
+    }
+    return types;
+}
+
+bool SectionTypes::byType(quint32 type, QvSectionType& info)
+{
+    for (const QvSectionType& t : all())
+        if (t.type == type) { info = t; return true; }
+    return false;
+}
+
+bool SectionTypes::bySubFolder(const QString& subFolder, QvSectionType& info)
+{
+    const QString name = subFolder.trimmed();
+    if (name.isEmpty()) return false;
+    for (const QvSectionType& t : all())
+        if (t.subFolder.compare(name, Qt::CaseInsensitive) == 0) { info = t; return true; }
+    return false;
+}
+
+bool SectionTypes::byDisplayName(const QString& displayName, QvSectionType& info)
+{
+    const QString name = displayName.trimmed();
+    if (name.isEmpty()) return false;
+    for (const QvSectionType& t : all())
+        if (t.displayName.compare(name, Qt::CaseInsensitive) == 0) { info = t; return true; }
+    return false;
+}
+
+quint32 SectionTypes::typeOfSectionFolder(const QString& folder)
+{
+    QvSectionType info;
+    if (!bySubFolder(QFileInfo(folder).fileName(), info)) return 0;
+    if (info.type == QvTypeCalc || info.type == QvTypeCalcOld) {
+        if (QFileInfo(folder + '/' + markerOld).isFile()) return QvTypeCalcOld;
+        if (QFileInfo(folder + '/' + markerCalc).isFile()) return QvTypeCalc;
+        return 0;
+    }
+    return info.type;
+}
+
+quint32 SectionTypes::guessFromContent(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) return 0;
+    if (QFileInfo(folder + '/' + markerOld).isFile()) return QvTypeCalcOld;
+    if (QFileInfo(folder + '/' + markerCalc).isFile()) return QvTypeCalc;
+    quint32 bits = 0;
+    if (hasFile(folder, "*.ds") || hasFile(folder, "*.erg", 2, FioFolder) || hasFile(folder, "*.unt", 2, FioFolder))
+        bits |= QvTypeFem;
+    if (hasFile(folder, "DF*")) bits |= QvTypeDrafta;
+    for (const char* p : {"*.doc", "*.docx", "*.rtf", "*.odt"})
+        if (hasFile(folder, p)) { bits |= QvTypeWord; break; }
+    if (hasFile(folder, "*.dsd")) bits |= QvTypeSektora;
+    return bits;
+}
+
+} // namespace suite

@@ -1,0 +1,95 @@
+// dossier-cli groups / projects / sections / demo: the suite home's groups and projects.
+#include "CliCommand.h"
+
+#include "suite/DemoSuite.h"
+#include "suite/ProjectServices.h"
+#include "suite/SectionTypes.h"
+#include "suite/SuiteHome.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// One field of a tab-separated line: no tab or line break may end up inside it.
+QString field(QString text)
+{
+    for (QChar& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+int refuse(cli::Context& ctx, const QString& reason)
+{
+    ctx.err << "dossier-cli: " << reason << '\n';
+    return cli::Refused;
+}
+
+int usage(cli::Context& ctx, const QString& text)
+{
+    ctx.err << "usage: dossier-cli " << text << '\n';
+    return cli::Usage;
+}
+
+QString noQvIni() { return QStringLiteral("cannot read the suite's configuration %1").arg(suite::qvIniPath()); }
+
+int runGroups(cli::Context& ctx)
+{
+    if (!ctx.args.isEmpty()) return usage(ctx, "groups");
+    QList<QvGroupEntry> groups;
+    if (!qvproj_GetGroupListSort(groups)) return refuse(ctx, noQvIni());
+    for (const QvGroupEntry& g : groups) ctx.out << field(g.name) << '\t' << field(g.folder) << '\n';
+    return cli::Ok;
+}
+
+int runProjects(cli::Context& ctx)
+{
+    if (ctx.args.size() != 1) return usage(ctx, "projects GROUP");
+    QList<QvProjectRecord> projects;
+    if (!qvproj_GetGroupInfoSort(ctx.args[0], projects)) {
+        QString folder;
+        if (!QFileInfo(suite::qvIniPath()).isFile() && !QFileInfo(ctx.args[0]).isAbsolute()) return refuse(ctx, noQvIni());
+        if (!qvproj_GetGroupPath(ctx.args[0], folder)) return refuse(ctx, QStringLiteral("no group %1").arg(ctx.args[0]));
+        return refuse(ctx, QStringLiteral("cannot list the group folder %1").arg(folder));
+    }
+    for (const QvProjectRecord& p : projects) ctx.out << field(p.name) << '\t' << field(p.title) << '\n';
+    return cli::Ok;
+}
+
+int runSections(cli::Context& ctx)
+{
+    if (ctx.args.size() != 2) return usage(ctx, "sections GROUP PROJECT");
+    QvProjectRecord record;
+    if (!qvproj_GetProjInfo(ctx.args[0], ctx.args[1], record))
+        return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(ctx.args[1], ctx.args[0]));
+    for (const QvSectionType& t : suite::SectionTypes::all())
+        if (record.sectionMask & t.type)
+            ctx.out << t.type << '\t' << field(t.subFolder) << '\t' << field(t.displayName) << '\n';
+    return cli::Ok;
+}
+
+int runDemo(cli::Context& ctx)
+{
+    int count = 5;
+    QStringList args = ctx.args;
+    while (!args.isEmpty()) {
+        const QString opt = args.takeFirst();
+        if (opt != "--projects" || args.isEmpty()) return usage(ctx, "demo [--projects N]");
+        bool ok = false;
+        count = args.takeFirst().toInt(&ok);
+        if (!ok || count < 0 || count > 10000) return usage(ctx, "demo [--projects N]  (N from 0 to 10000)");
+    }
+    suite::DemoResult result;
+    QString error;
+    if (!suite::fillDemoSuite(count, result, error)) return refuse(ctx, error);
+    ctx.out << "groups made\t" << result.groupsMade << '\n'
+            << "projects made\t" << result.projectsMade << '\n'
+            << "projects kept\t" << result.projectsKept << '\n';
+    return cli::Ok;
+}
+
+} // namespace
+
+DOSSIER_CLI_COMMAND("groups", "groups", "the registered groups: NAME<TAB>FOLDER", runGroups);
+DOSSIER_CLI_COMMAND("projects", "projects GROUP", "the projects of a group (name or folder): NAME<TAB>TITLE", runProjects);
+DOSSIER_CLI_COMMAND("sections", "sections GROUP PROJECT", "a project's sections: TYPE<TAB>SUBFOLDER<TAB>NAME", runSections);
+DOSSIER_CLI_COMMAND("demo", "demo [--projects N]", "fill the suite home with a sample (default 5 projects)", runDemo);
