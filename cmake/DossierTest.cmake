@@ -13,11 +13,11 @@ function(dossier_add_test name)
     target_link_libraries(${name} PRIVATE dossier_core)
   endif()
   target_link_libraries(${name} PRIVATE dossier_testsupport GTest::gtest GTest::gmock Qt6::Test ${T_LIBS})
-  # The discovery script passes the ENVIRONMENT list below on as separate properties, so only its
-  # first entry reaches the test; TestMain supplies the build folder itself.
+  # The discovery script hands a list-valued ENVIRONMENT on as separate properties, so the
+  # build folder comes as a compile definition and the sanitizer options from TestMain.cpp.
   target_compile_definitions(${name} PRIVATE DOSSIER_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOSSIER_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
