@@ -112,10 +112,10 @@ ProjectTree::~ProjectTree() = default;
 
 void ProjectTree::setLister(Lister lister) { m_lister = lister ? std::move(lister) : Lister(&ProjectTree::listChildren); }
 
-// Runs job in a worker and waits for it at most the listing timeout, repainting meanwhile (no
-// user input is handled, so nothing changes the tree under the wait). False when it took too
-// long; the job then finishes unobserved and must own what it touches.
-bool ProjectTree::runBounded(const std::function<void()>& job) const
+// Runs job in a worker and waits for it while it makes progress, at most the listing timeout
+// without any, repainting meanwhile (no user input is handled, so nothing changes the tree under
+// the wait). False when it stalled; the job then finishes unobserved and must own what it touches.
+bool ProjectTree::runBounded(const std::function<void()>& job, const std::atomic<qint64>* progress) const
 {
     QFuture<void> future = QtConcurrent::run(listingPool(), job);
     if (!future.isFinished()) {
@@ -126,8 +126,15 @@ bool ProjectTree::runBounded(const std::function<void()>& job) const
         connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
-        timer.start(m_timeoutMs);
-        if (!future.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        qint64 seen = progress ? progress->load() : 0;
+        while (!future.isFinished()) {
+            timer.start(m_timeoutMs);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (future.isFinished() || timer.isActive()) continue;
+            const qint64 now = progress ? progress->load() : seen;
+            if (now == seen) break;
+            seen = now;
+        }
     }
     return future.isFinished();
 }
@@ -152,14 +159,18 @@ void ProjectTree::build()
         for (qsizetype i = 0; i < groups.size(); ++i) state->notes.append(QString());
         QStringList names;
         for (const QvGroupEntry& g : groups) names.append(g.name);
-        runBounded([state, names] {
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                QString note;
-                qvproj_GetGroupNote(names[i], note);
-                QMutexLocker lock(&state->mutex);
-                state->notes[i] = note;
-            }
-        });
+        auto progress = std::make_shared<std::atomic<qint64>>(0);
+        runBounded(
+            [state, names, progress] {
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    QString note;
+                    qvproj_GetGroupNote(names[i], note);
+                    QMutexLocker lock(&state->mutex);
+                    state->notes[i] = note;
+                    ++*progress;
+                }
+            },
+            progress.get());
         QMutexLocker lock(&state->mutex);
         std::vector<std::unique_ptr<BrowseItem>> top;
         for (qsizetype i = 0; i < groups.size(); ++i) {
@@ -279,6 +290,7 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
     QDirIterator it(request.path, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
+        if (request.progress) ++*request.progress;
         BrowseItem c;
         c.m_szName = it.fileName();
         c.m_szPath = joinPath(request.path, c.m_szName);
@@ -314,10 +326,11 @@ int ProjectTree::open(int row)
     BrowseItem* node = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].get() : nullptr;
     if (!node || node->m_bOpened || m_busy) return node && node->m_bOpened ? 0 : -1;
     m_busy = true;
-    ListingRequest request{node->m_szPath, node->m_nType, node->m_nKind, node->m_nLevel, m_showMask};
+    ListingRequest request{node->m_szPath, node->m_nType, node->m_nKind, node->m_nLevel, m_showMask,
+                           std::make_shared<std::atomic<qint64>>(0)};
     auto result = std::make_shared<Listing>();
     const Lister lister = m_lister;
-    const bool inTime = runBounded([result, lister, request] { *result = lister(request); });
+    const bool inTime = runBounded([result, lister, request] { *result = lister(request); }, request.progress.get());
     m_busy = false;
     // A listing that did not come back in time is left to finish on its own.
     if (!inTime || !result->reachable) {

@@ -4,13 +4,15 @@
 // tree is kept as the flat, indented list that the dialogs show; a node's children are built when
 // it is opened and released when it is closed.
 //
-// Opening a node reads one folder level in a worker thread and waits for it a limited time, so a
-// slow or dead network folder is reported as unreachable instead of holding the window.
+// Opening a node reads one folder level in a worker thread. The window waits for it as long as
+// entries keep coming; a folder that gives nothing for the listing timeout (a dead server) is
+// reported as unreachable instead of holding the window.
 #include "suite/ProjectServices.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,6 +73,8 @@ public:
         int kind = BrowseItem::KindFolder;
         int level = 0;
         quint32 showMask = 0;
+        // Counted up by the lister per entry: a listing that moves on is slow, not dead.
+        std::shared_ptr<std::atomic<qint64>> progress;
     };
     struct Listing {
         bool reachable = true;
@@ -122,7 +126,8 @@ public:
     // The children of a folder, as the worker builds them.
     static Listing listChildren(const ListingRequest& request);
 
-    // For tests and slow sites: how children are listed, and how long a listing may take.
+    // For tests and slow sites: how children are listed, and how long a listing may go without
+    // progress.
     void setLister(Lister lister);
     void setListingTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     int listingTimeout() const { return m_timeoutMs; }
@@ -130,7 +135,7 @@ public:
 private:
     void setKind(int row, int kind);
     void setLines(int first, int count, const BrowseItem& parent);
-    bool runBounded(const std::function<void()>& job) const;
+    bool runBounded(const std::function<void()>& job, const std::atomic<qint64>* progress = nullptr) const;
 
     quint32 m_showMask;
     std::vector<std::unique_ptr<BrowseItem>> m_rows;

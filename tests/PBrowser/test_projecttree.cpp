@@ -5,6 +5,7 @@
 #include "suite/IniFile.h"
 
 #include <QSemaphore>
+#include <QThread>
 
 #include <memory>
 
@@ -274,6 +275,24 @@ TEST_F(ProjectTreeTest, ListingThatDoesNotAnswerInTimeCountsAsUnreachable)
     EXPECT_GT(tree.open(row), 0);
     EXPECT_EQ(tree.item(row)->m_nKind, BrowseItem::KindGroup);
     done->acquire();
+}
+
+TEST_F(ProjectTreeTest, SlowListingThatMovesOnIsWaitedFor)
+{
+    ProjectTree tree(kAll);
+    tree.build();
+    const int row = rowByName(tree, "G");
+    tree.setListingTimeout(100);
+    tree.setLister([](const ProjectTree::ListingRequest& r) {
+        for (int i = 0; i < 8; ++i) {   // a slow server: an entry every 50 ms, 400 ms in all
+            QThread::msleep(50);
+            ++*r.progress;
+        }
+        return ProjectTree::listChildren(r);
+    });
+    EXPECT_GT(tree.open(row), 0);
+    EXPECT_EQ(tree.item(row)->m_nKind, BrowseItem::KindGroup);
+    EXPECT_TRUE(messages->shown.isEmpty());
 }
 
 TEST_F(ProjectTreeTest, PreselectionFindsTheNode)
