@@ -75,9 +75,21 @@ DecodedText decodeLegacyText(const QByteArray& bytes)
         result.text = std::move(text);
         return result;
     }
+    // Line by line, so that lines added in the Windows code page to a UTF-8 file (or the other
+    // way round) all read right.
     result.utf8 = false;
-    result.bom = false;
-    result.text = decodeWindows1251(bytes);
+    result.text.clear();
+    result.text.reserve(view.size());
+    qsizetype pos = 0;
+    while (pos < view.size()) {
+        qsizetype end = view.indexOf('\n', pos);
+        end = end < 0 ? view.size() : end + 1;
+        const QByteArrayView line = view.sliced(pos, end - pos);
+        QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = lineDecoder.decode(line);
+        result.text += lineDecoder.hasError() ? decodeWindows1251(line.toByteArray()) : decoded;
+        pos = end;
+    }
     return result;
 }
 

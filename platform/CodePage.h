@@ -10,7 +10,8 @@ QString decodeWindows1251(const QByteArray& bytes);
 QByteArray encodeWindows1251(const QString& text);   // characters outside the code page become '?'
 bool isValidUtf8(const QByteArray& bytes);
 
-// UTF-8 when valid (a leading byte order mark is dropped), otherwise Windows-1251.
+// UTF-8 when valid (a leading byte order mark is dropped); otherwise each line that is not valid
+// UTF-8 is read as Windows-1251 (utf8 false).
 struct DecodedText {
     QString text;
     bool utf8 = true;

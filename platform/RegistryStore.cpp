@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "suite/FileChangeLock.h"
 #include "suite/IniDocument.h"
 
 #include <QDir>
@@ -38,8 +39,11 @@ QString percent(QChar c)
     return out;
 }
 
+bool isHex(QChar c) { return c.unicode() < 0x80 && isxdigit(c.unicode()); }
+
 // `special` lists the characters to escape anywhere; blanks are escaped at both ends (the INI
-// reader trims them), control characters and "%" always.
+// reader trims them), control characters always, and "%" where it would read as an escape
+// ("%1" in a command line stays as it is).
 QString escape(const QString& text, QStringView special)
 {
     QString out;
@@ -52,7 +56,9 @@ QString escape(const QString& text, QStringView special)
             out += text.at(++i);
             continue;
         }
-        if (c == QLatin1Char('%') || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
+        const bool readsAsEscape =
+            c == QLatin1Char('%') && i + 2 < text.size() && isHex(text.at(i + 1)) && isHex(text.at(i + 2));
+        if (readsAsEscape || c.unicode() < 0x20 || c.unicode() == 0x7F || edge || special.contains(c))
             out += percent(c);
         else
             out += c;
@@ -137,11 +143,15 @@ bool RegistryStore::readString(RegistryHive hive, const QString& key, const QStr
 namespace {
 bool change(const QString& path, const std::function<bool(IniDocument&)>& edit)
 {
+    // The program and dossier-cli may change the store at the same time: one change at a time,
+    // each on the content the one before left.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    const suite::FileChangeLock lock(path);
+    if (!lock.held()) return false;
     const auto cached = load(path);
     if (!cached) return false;
     IniDocument doc = *cached;
     if (!edit(doc)) return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
     return doc.saveCached(path);
 }
 } // namespace

@@ -2,7 +2,8 @@
 // The registry of the Windows suite, kept as a file under the user's config folder
 // ($XDG_CONFIG_HOME/vireon/registry.ini). Keys are "\"-separated paths under a hive; each key
 // holds named string values and a default value (empty value name). Key names compare without
-// case, as in the Windows registry. Every change is written atomically.
+// case, as in the Windows registry. Every change is written atomically, one process at a time
+// (suite/FileChangeLock.h).
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,8 @@ public:
     QStringList subKeys(RegistryHive hive, const QString& key) const;
     QStringList valueNames(RegistryHive hive, const QString& key) const;
     bool deleteValue(RegistryHive hive, const QString& key, const QString& valueName);
-    // Deletes the key with every sub-key, depth first. An empty key name is refused (false).
+    // Deletes the key with every sub-key, depth first. An empty key name is refused (false); a
+    // key that does not exist counts as deleted (true).
     bool deleteKeyTree(RegistryHive hive, const QString& key);
 
 private:

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -34,14 +36,12 @@ struct EnvNode {
     EnvNode* parent = nullptr;
     std::vector<std::unique_ptr<EnvItem>> items;
 
-    // As read: the header line (empty text when the section was never written), the section's
-    // place among the sections read (-1 when made by the calls), the order in which headers
-    // were met while reading.
+    // As read: whether the level has a section header of its own, the header line (empty when
+    // it is to be made), the section's place among the sections read (-1 when made by the calls).
     bool headed = false;
     QString headerText;
     QString headerEnding;
     qint64 seq = -1;
-    qint64 headStamp = 0;
 
     // Roots only.
     int mode = 0;
@@ -65,6 +65,9 @@ struct EnvItem {
 namespace {
 const QString kDelimiter = QStringLiteral("\\");
 const QString kMarker = QStringLiteral(";@sub ");
+// Deeper levels are refused (a header that deep is kept as an unknown line), so that no input
+// can exhaust the stack of the recursive walks.
+constexpr qsizetype kMaxDepth = 64;
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -131,8 +134,16 @@ EnvNode* appendChild(EnvNode* level, const QString& name)
     return node;
 }
 
+int depthOf(const EnvNode* node)
+{
+    int depth = 0;
+    for (; node->parent; node = node->parent) ++depth;
+    return depth;
+}
+
 EnvNode* descend(EnvNode* level, const QStringList& parts, bool create)
 {
+    if (create && level && depthOf(level) + parts.size() > kMaxDepth) return nullptr;
     for (const QString& part : parts) {
         if (!level) return nullptr;
         EnvNode* next = findChild(level, part);
@@ -145,24 +156,38 @@ EnvNode* descend(EnvNode* level, const QStringList& parts, bool create)
 // ---- reading -------------------------------------------------------------------------------
 
 struct Reader {
+    explicit Reader(EnvNode* into) : root(into) {}
+
     EnvNode* root;
     qint64 seq = 0;
-    qint64 stamp = 0;
+
+    // Per level and name (folded case): the sub-trees still waiting for their header, the first
+    // one, and the one whose header was read last.
+    using Slot = QPair<const EnvNode*, QString>;
+    QHash<Slot, std::deque<EnvNode*>> waiting;
+    QHash<Slot, EnvNode*> first;
+    QHash<Slot, EnvNode*> lastHeaded;
+
+    static Slot slot(const EnvNode* level, const QString& name) { return {level, name.toCaseFolded()}; }
+
+    EnvNode* add(EnvNode* level, const QString& name, std::unique_ptr<EnvItem> item = nullptr)
+    {
+        if (!item) item = makeSubtree(level, name);
+        EnvNode* node = item->node.get();
+        level->items.push_back(std::move(item));
+        const Slot key = slot(level, name);
+        waiting[key].push_back(node);
+        if (!first.contains(key)) first.insert(key, node);
+        return node;
+    }
 
     // A parent named in a header: the occurrence whose section was read last.
     EnvNode* resolveParent(EnvNode* level, const QString& name)
     {
-        EnvNode* best = nullptr;
-        EnvNode* first = nullptr;
-        for (const auto& item : level->items) {
-            if (item->kind != EnvItem::Subtree || !sameName(item->key, name)) continue;
-            if (!first) first = item->node.get();
-            if (item->node->headStamp > 0 && (!best || item->node->headStamp > best->headStamp)) best = item->node.get();
-        }
-        if (best) return best;
-        if (first) return first;
-        level->items.push_back(makeSubtree(level, name));
-        return level->items.back()->node.get();
+        const Slot key = slot(level, name);
+        if (EnvNode* node = lastHeaded.value(key)) return node;
+        if (EnvNode* node = first.value(key)) return node;
+        return add(level, name);
     }
 
     void read(const QString& text)
@@ -175,24 +200,19 @@ struct Reader {
                 eolSet = true;
             }
             const QStringList path = line.kind == suite::IniLine::Section ? splitPath(line.name) : QStringList();
-            if (!path.isEmpty()) {
+            if (!path.isEmpty() && path.size() <= kMaxDepth) {
                 EnvNode* parent = root;
                 for (qsizetype i = 0; i + 1 < path.size(); ++i) parent = resolveParent(parent, path[i]);
-                EnvNode* node = nullptr;
-                for (const auto& item : parent->items)
-                    if (item->kind == EnvItem::Subtree && sameName(item->key, path.last()) && !item->node->headed) {
-                        node = item->node.get();
-                        break;
-                    }
-                if (!node) {
-                    parent->items.push_back(makeSubtree(parent, path.last()));
-                    node = parent->items.back()->node.get();
-                }
+                const Slot key = slot(parent, path.last());
+                std::deque<EnvNode*>& queue = waiting[key];
+                if (queue.empty()) add(parent, path.last());
+                EnvNode* node = queue.front();
+                queue.pop_front();
                 node->headed = true;
                 node->headerText = line.text;
                 node->headerEnding = line.ending;
                 node->seq = seq++;
-                node->headStamp = ++stamp;
+                lastHeaded.insert(key, node);
                 current = node;
                 continue;
             }
@@ -207,13 +227,16 @@ struct Reader {
                 item->value = line.value;
                 item->valueStart = line.valueStart;
             } else if (line.kind == suite::IniLine::Comment && trimmed.startsWith(kMarker)
-                       && validSubtreeName(trimmed.mid(kMarker.size()).trimmed())) {
+                       && validSubtreeName(trimmed.mid(kMarker.size()).trimmed()) && depthOf(current) < kMaxDepth) {
                 item->kind = EnvItem::Subtree;
                 item->key = trimmed.mid(kMarker.size()).trimmed();
                 item->marker = true;
                 item->node = std::make_unique<EnvNode>();
                 item->node->name = item->key;
                 item->node->parent = current;
+                const QString name = item->key;
+                add(current, name, std::move(item));
+                continue;
             }
             current->items.push_back(std::move(item));
         }
@@ -225,7 +248,6 @@ void forgetLayout(EnvNode* node)
 {
     node->seq = -1;
     node->headerText.clear();
-    node->headStamp = 0;
     node->headed = true;
     for (auto& item : node->items)
         if (item->node) forgetLayout(item->node.get());
@@ -237,11 +259,11 @@ int readInto(EnvHandle handle, const QByteArray& bytes)
     const platform::DecodedText decoded = platform::decodeLegacyText(bytes);
     if (!handle->parent && handle->items.empty()) {
         handle->bom = decoded.bom;
-        Reader{handle}.read(decoded.text);
+        Reader(handle).read(decoded.text);
         return 0;
     }
     EnvNode scratch;
-    Reader{&scratch}.read(decoded.text);
+    Reader(&scratch).read(decoded.text);
     for (auto& item : scratch.items) {
         if (item->node) {
             item->node->parent = handle;
@@ -268,6 +290,7 @@ struct Writer {
     QString out;
     QString pendingEnding;   // the ending of the last line, written when another line follows
     bool any = false;
+    bool lastBlank = false;
 
     void line(const QString& text, const QString& ending)
     {
@@ -275,6 +298,7 @@ struct Writer {
         out += text;
         pendingEnding = ending;
         any = true;
+        lastBlank = text.trimmed().isEmpty();
     }
 
     void finish()
@@ -282,16 +306,17 @@ struct Writer {
         if (any) out += pendingEnding;
     }
 
-    static bool plainFollows(const EnvNode* level, size_t index)
-    {
-        for (size_t i = index + 1; i < level->items.size(); ++i)
-            if (level->items[i]->kind == EnvItem::Plain) return true;
-        return false;
-    }
-
     void items(const EnvNode* level, const std::function<bool(const EnvNode*)>& placedLater)
     {
+        size_t lastPlain = 0;
+        bool anyPlain = false;
+        for (size_t i = 0; i < level->items.size(); ++i)
+            if (level->items[i]->kind == EnvItem::Plain) {
+                lastPlain = i;
+                anyPlain = true;
+            }
         for (size_t i = 0; i < level->items.size(); ++i) {
+            const bool plainFollows = anyPlain && i < lastPlain;
             const EnvItem& item = *level->items[i];
             switch (item.kind) {
             case EnvItem::Trivia: line(item.text, item.ending); break;
@@ -301,7 +326,7 @@ struct Writer {
                 break;
             case EnvItem::Subtree:
                 if (item.marker && faithful) line(item.text, item.ending);
-                else if (item.marker || (plainFollows(level, i) && placedLater(item.node.get())))
+                else if (item.marker || (plainFollows && placedLater(item.node.get())))
                     line(kMarker + item.key, eol);
                 break;
             }
@@ -310,8 +335,12 @@ struct Writer {
 
     void header(const EnvNode* node)
     {
-        if (faithful && !node->headerText.isEmpty()) line(node->headerText, node->headerEnding);
-        else line(QLatin1Char('[') + pathOf(node, base) + QLatin1Char(']'), eol);
+        if (faithful && !node->headerText.isEmpty()) {
+            line(node->headerText, node->headerEnding);
+            return;
+        }
+        if (any && !lastBlank) line(QString(), eol);   // a new section stands apart, as in the INI files
+        line(QLatin1Char('[') + pathOf(node, base) + QLatin1Char(']'), eol);
     }
 
     static bool needsHeader(const EnvNode* node)
@@ -419,7 +448,7 @@ QByteArray serialize(const EnvNode* handle)
     if (!handle->parent) {
         text = writeFaithful(handle);
         EnvNode check;
-        Reader{&check}.read(text);
+        Reader(&check).read(text);
         if (!sameTree(&check, handle)) text = writePlain(handle);
     } else {
         text = writePlain(handle);

@@ -225,8 +225,9 @@ bool IniDocument::saveCached(const QString& path, QString* error) const
     return true;
 }
 
-qsizetype IniDocument::findSection(const QString& section) const
+qsizetype IniDocument::findSection(const QString& sectionName) const
 {
+    const QString section = sectionName.trimmed();
     if (section.isEmpty()) return -1;
     for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i)
         if (m_lines[i].kind == IniLine::Section && sameName(m_lines[i].name, section)) return i;
@@ -242,8 +243,9 @@ qsizetype IniDocument::sectionEnd(qsizetype header) const
 
 bool IniDocument::hasSection(const QString& section) const { return findSection(section) != -2; }
 
-std::optional<QString> IniDocument::value(const QString& section, const QString& key) const
+std::optional<QString> IniDocument::value(const QString& section, const QString& keyName) const
 {
+    const QString key = keyName.trimmed();
     const qsizetype header = findSection(section);
     if (header == -2) return std::nullopt;
     const qsizetype end = sectionEnd(header);
@@ -260,8 +262,9 @@ QStringList IniDocument::sectionNames() const
     return names;
 }
 
-QStringList IniDocument::keys(const QString& section) const
+QStringList IniDocument::keys(const QString& sectionName) const
 {
+    const QString section = sectionName.trimmed();
     QStringList names;
     bool inside = section.isEmpty();
     for (const IniLine& line : m_lines) {
@@ -298,8 +301,9 @@ void IniDocument::addSection(const QString& section)
     appendLine(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
 }
 
-bool IniDocument::setValue(const QString& section, const QString& key, const QString& value)
+bool IniDocument::setValue(const QString& sectionName, const QString& keyName, const QString& value)
 {
+    const QString section = sectionName.trimmed(), key = keyName.trimmed();
     if (!validName(section, false) || !validName(key, true) || !validValue(value)) return false;
     const QString newValue = value.trimmed();
     qsizetype header = findSection(section);
@@ -335,8 +339,9 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     return true;
 }
 
-bool IniDocument::removeKey(const QString& section, const QString& key)
+bool IniDocument::removeKey(const QString& sectionName, const QString& keyName)
 {
+    const QString section = sectionName.trimmed(), key = keyName.trimmed();
     bool changed = false;
     bool inside = section.isEmpty();
     for (qsizetype i = 0; i < qsizetype(m_lines.size());) {
@@ -355,8 +360,9 @@ bool IniDocument::removeKey(const QString& section, const QString& key)
     return changed;
 }
 
-bool IniDocument::removeSection(const QString& section)
+bool IniDocument::removeSection(const QString& sectionName)
 {
+    const QString section = sectionName.trimmed();
     bool changed = false;
     if (section.isEmpty()) {
         // The top area: its entries go, comments stay.

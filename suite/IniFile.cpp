@@ -1,5 +1,6 @@
 #include "suite/IniFile.h"
 
+#include "suite/FileChangeLock.h"
 #include "suite/IniDocument.h"
 #include "suite/SuiteHome.h"
 
@@ -25,6 +26,9 @@ std::optional<QString> lookup(const QString& file, const QString& section, const
 int modify(const QString& file, const std::function<bool(IniDocument&, bool& changed)>& change)
 {
     const QString path = resolved(file);
+    // Another process (dossier-cli, a second window of the suite) may change the file meanwhile.
+    const suite::FileChangeLock lock(path);
+    if (!lock.held()) return 1;
     const std::shared_ptr<const IniDocument> cached = IniDocument::loadCached(path);
     if (!cached) return 1;
     IniDocument doc = *cached;

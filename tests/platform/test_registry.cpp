@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -33,7 +35,8 @@ TEST_F(RegistryTest, ValuesRoundTripWhateverTheyHold)
         {"[sec]", "[not a section]"},
         {";comment", ";value"},
         {"@", "not the default"},
-        {"100%", "%41 stays as typed"},
+        {"100%", "%41 stays as typed, 100%"},
+        {"command", "dossier \"%1\" %%20"},
         {"  padded  ", "  blanks kept  "},
         {"Путь", "C:\\Программы\\qv"},
         {"line", "one\ntwo\r\n"},
@@ -48,6 +51,8 @@ TEST_F(RegistryTest, ValuesRoundTripWhateverTheyHold)
         ASSERT_TRUE(again.readString(RegistryHive::ClassesRoot, key.toUpper(), c.name, value));
         EXPECT_EQ(value, c.value);
     }
+    // A command line stays readable in the file.
+    EXPECT_TRUE(testsupport::readAll(store.filePath()).contains("command=dossier \"%1\" %%2520\n"));
     QStringList names;
     for (const Case& c : cases) names << c.name;
     EXPECT_EQ(again.valueNames(RegistryHive::ClassesRoot, key), names);
@@ -86,6 +91,21 @@ TEST_F(RegistryTest, KeysAndDeleteKeyTree)
     QString value;
     EXPECT_FALSE(store.readString(RegistryHive::ClassesRoot, ".qvp", QString(), value));
     EXPECT_TRUE(store.keyExists(RegistryHive::ClassesRoot, ".qvp\\ShellNew"));
+}
+
+TEST_F(RegistryTest, ConcurrentChangesAreNotLost)
+{
+    QList<QFuture<bool>> writers;
+    for (int t = 0; t < 6; ++t)
+        writers << QtConcurrent::run([path = store.filePath(), t] {
+            RegistryStore own(path);
+            bool ok = true;
+            for (int i = 0; i < 8; ++i)
+                ok = own.writeString(RegistryHive::CurrentUser, QString("Software\\T%1").arg(t), QString::number(i), "v") && ok;
+            return ok;
+        });
+    for (QFuture<bool>& writer : writers) EXPECT_TRUE(writer.result());
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(store.valueNames(RegistryHive::CurrentUser, QString("Software\\T%1").arg(t)).size(), 8);
 }
 
 TEST_F(RegistryTest, UnwritableStoreReportsFailure)

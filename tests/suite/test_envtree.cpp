@@ -193,7 +193,7 @@ TEST(EnvTree, ChangesTouchOnlyTheirLines)
     ASSERT_NE(env_create_subenv(tree.get(), "Menu_FEM", "Edit"), nullptr);
     ASSERT_EQ(env_put_string(tree.get(), "Menu_FEM\\Edit", "Titel", 1, "Edit"), 0);
     EXPECT_EQ(bytesOf(tree.get()), QString("; FEM\r\n[Menu_FEM\\Calc]\r\nTitel = Расчёт\r\nCmd(0)=run\r\nCmd(1)=again\r\n\r\n"
-                                           "; states\r\n[Menu_FEM\\Edit]\r\nTitel=Edit\r\n[MenuStatus_FEM]\r\n"
+                                           "; states\r\n\r\n[Menu_FEM\\Edit]\r\nTitel=Edit\r\n[MenuStatus_FEM]\r\n"
                                            "EmptyProjectState=Calc(0)\r\n")
                                        .toUtf8());
     EXPECT_EQ(outline(tree.get(), "Menu_FEM"), "S Calc\n  P Titel=Расчёт\n  P Cmd(0)=run\n  P Cmd(1)=again\nS Edit\n"
@@ -244,7 +244,7 @@ TEST(EnvTree, StreamsWithLineEndsOfTheCaller)
                   },
                   tree.get()),
               0);
-    EXPECT_EQ(out, QString("[P1]\r\nEnable=0\r\n[P1\\Before]\r\nC1=Текст\r\n[P1\\Before@2]\r\nC1=zwei\r\n").toUtf8());
+    EXPECT_EQ(out, QString("[P1]\r\nEnable=0\r\n[P1\\Before]\r\nC1=Текст\r\n\r\n[P1\\Before@2]\r\nC1=zwei\r\n").toUtf8());
 
     int calls = 0;
     EXPECT_LT(env_write([&](int) { return ++calls > 3 ? -1 : 0; }, tree.get()), 0);
@@ -257,7 +257,7 @@ TEST(EnvTree, SubtreeWrittenAloneAndReadBelowALevel)
     Tree tree = treeFrom("[A]\na=1\n[A\\B]\nb=1\n");
     EnvHandle a = env_open_subenv(tree.get(), "", "A");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(bytesOf(a), QByteArray("a=1\n[B]\nb=1\n"));
+    EXPECT_EQ(bytesOf(a), QByteArray("a=1\n\n[B]\nb=1\n"));
     ASSERT_EQ(env_read([s = QByteArray("x=1\n[C]\nc=1\n"), i = qsizetype(0)]() mutable -> int {
                   return i < s.size() ? s[i++] : -1;
               },
@@ -271,34 +271,37 @@ TEST(EnvTree, SubtreeWrittenAloneAndReadBelowALevel)
 TEST_F(EnvTreeTest, OneFileForIniAndTreeCalls)
 {
     // The program's settings file: the open-windows list is a tree, the rest INI.
-    ASSERT_TRUE(writeAll(path("dossier.ini"), "; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\n"));
+    ASSERT_TRUE(writeAll(path("dossier.ini"), "; Dossier\n[Optionen]\nOpenLast=1\n\n[Geoeffnete]\n1=Old (G)\n2=Older (G)\n"
+                                              "[Recent Datei]\nDatei1=P (G)\n"));
     Tree tree(env_open(0));
     ASSERT_EQ(env_read_file(path("dossier.ini"), tree.get()), 0);
-    env_delete(tree.get(), QString(), "Geoeffnete", 0);
+    ASSERT_EQ(env_delete(tree.get(), QString(), "Geoeffnete", 0), 0);
     const QString key = "Geoeffnete" + env_get_delimiter();
-    ASSERT_EQ(env_put_string(tree.get(), "Geoeffnete", key + "1", 1, "P (G) : Расчёт"), 0);
-    ASSERT_EQ(env_put_string(tree.get(), "Geoeffnete", key + "2", 1, "Q (G)"), 0);
+    ASSERT_EQ(env_put_string(tree.get(), QString(), key + "1", 1, "P (G) : Расчёт"), 0);
+    ASSERT_EQ(env_put_string(tree.get(), QString(), key + "2", 1, "Q (G)"), 0);
     ASSERT_EQ(env_write_file(path("dossier.ini"), tree.get()), 0);
 
     QString value;
     ASSERT_EQ(ini_read_string(path("dossier.ini"), "optionen", "OPENLAST", value), 0);
     EXPECT_EQ(value, "1");
-    ASSERT_EQ(ini_read_string(path("dossier.ini"), "Geoeffnete\\Geoeffnete", "2", value), 0);
+    ASSERT_EQ(ini_read_string(path("dossier.ini"), "Geoeffnete", "2", value), 0);
     EXPECT_EQ(value, "Q (G)");
     ASSERT_EQ(ini_write_string(path("dossier.ini"), "Recent Datei", "Datei2", "Q (G)"), 0);
     ASSERT_EQ(ini_write_long(path("dossier.ini"), "Fenster", "FensterState", 3), 0);
 
     Tree reread(env_open(0));
     ASSERT_EQ(env_read_file(path("dossier.ini"), reread.get()), 0);
-    EXPECT_EQ(env_count_elements(reread.get(), "Geoeffnete\\Geoeffnete", QString()), 2);
+    EXPECT_EQ(env_count_elements(reread.get(), "Geoeffnete", QString()), 2);
     QString entry;
-    EXPECT_EQ(env_get_pos(reread.get(), "Geoeffnete\\Geoeffnete", value, entry, 1), EnvPlain);
+    EXPECT_EQ(env_get_pos(reread.get(), "Geoeffnete", value, entry, 1), EnvPlain);
     EXPECT_EQ(entry, "P (G) : Расчёт");
     EXPECT_EQ(env_get_string(reread.get(), "Recent Datei", "Datei2", 1, value), 5);
     const QByteArray written = readAll(path("dossier.ini"));
     ASSERT_EQ(env_write_file(path("dossier.ini"), reread.get()), 0);
     EXPECT_EQ(readAll(path("dossier.ini")), written);
-    EXPECT_TRUE(written.startsWith("; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\nDatei2=Q (G)\n"));
+    EXPECT_EQ(written, QString("; Dossier\n[Optionen]\nOpenLast=1\n\n[Recent Datei]\nDatei1=P (G)\nDatei2=Q (G)\n"
+                               "\n[Geoeffnete]\n1=P (G) : Расчёт\n2=Q (G)\n\n[Fenster]\nFensterState=3\n")
+                           .toUtf8());
 }
 
 TEST_F(EnvTreeTest, FileFailuresLeaveTheOldContent)
@@ -330,7 +333,9 @@ TEST(EnvTree, BinaryAndHugeInputNeitherCrashNorHang)
     QByteArray binary;
     for (int i = 0; i < 1 << 16; ++i) binary.append(static_cast<char>((i * 2654435761u) >> 24));
     QByteArray huge = "[A]\nk=" + QByteArray(2 * 1024 * 1024, 'x') + "\n[" + QByteArray(256 * 1024, '\\') + "]\n";
-    for (const QByteArray& text : {binary, huge, QByteArray("[A\\B\0C]\nk=\0\n", 12)}) {
+    QByteArray deep = "[" + QByteArray("a\\").repeated(100000) + "]\nk=1\n";
+    for (int i = 0; i < 3000; ++i) deep += ";@sub a\n[" + QByteArray("a\\").repeated(i % 100) + "a]\n";
+    for (const QByteArray& text : {binary, huge, deep, QByteArray("[A\\B\0C]\nk=\0\n", 12)}) {
         Tree tree = treeFrom(text);
         ASSERT_EQ(env_put_string(tree.get(), "Z", "z", 1, "1"), 0);
         Tree again = treeFrom(bytesOf(tree.get()));

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -122,6 +124,13 @@ TEST_F(IniTest, Windows1251FileIsReadAndWrittenBackUtf8)
     EXPECT_EQ(value, title);
     ASSERT_EQ(ini_write_long(path(), QStringLiteral("Проект"), "Nr", 7), 0);
     EXPECT_EQ(readAll(path()), (QStringLiteral("[Проект]\r\nTitel=") + title + "\r\nNr=7\r\n").toUtf8());
+
+    // A line added in the code page to a UTF-8 file does not spoil the others.
+    ASSERT_TRUE(writeAll(path(), readAll(path()) + platform::encodeWindows1251(QStringLiteral("Autor=Иванов\r\n"))));
+    ASSERT_EQ(ini_read_string(path(), QStringLiteral("Проект"), "Autor", value), 0);
+    EXPECT_EQ(value, QStringLiteral("Иванов"));
+    ASSERT_EQ(ini_read_string(path(), QStringLiteral("Проект"), "Titel", value), 0);
+    EXPECT_EQ(value, title);
 }
 
 TEST_F(IniTest, BadFilesNeitherCrashNorHang)
@@ -218,6 +227,21 @@ TEST_F(IniTest, ReadSeesEveryOutsideChange)
     QString value;
     ASSERT_EQ(ini_read_string(path(), "A", "k", value), 0);
     EXPECT_EQ(value, "4");
+}
+
+TEST_F(IniTest, ChangesAtTheSameTimeAreAllKept)
+{
+    QList<QFuture<bool>> writers;
+    for (int t = 0; t < 6; ++t)
+        writers << QtConcurrent::run([file = path(), t] {
+            bool ok = true;
+            for (int i = 0; i < 8; ++i) ok = ini_write_long(file, QString("T%1").arg(t), QString::number(i), i) == 0 && ok;
+            return ok;
+        });
+    for (QFuture<bool>& writer : writers) EXPECT_TRUE(writer.result());
+    suite::IniDocument doc;
+    ASSERT_TRUE(doc.load(path()));
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(doc.keys(QString("T%1").arg(t)).size(), 8);
 }
 
 TEST_F(IniTest, AtomicWriteKeepsPermissionsAndRefusesFolders)

@@ -14,19 +14,6 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-// Sanitizer settings built into every test, whoever starts it (ctest, a developer, a debugger).
-extern "C" const char* __lsan_default_suppressions()
-{
-    // Leaks inside system libraries that the program cannot free.
-    return "leak:libfontconfig\n"
-           "leak:libdbus\n"
-           "leak:libglib\n"
-           "leak:libgobject\n"
-           "leak:libX11\n"
-           "leak:libxcb\n";
-}
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-
 int main(int argc, char* argv[])
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,228 @@
+#include "suite/PositionList.h"
+
+#include <QByteArrayView>
+
+namespace suite {
+namespace {
+constexpr int kFieldCount = 9;
+constexpr int kNameMax = 79;
+
+void appendEscaped(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+QString unescaped(QByteArrayView field)
+{
+    if (!field.contains('\\')) return QString::fromUtf8(field);
+    QByteArray plain;
+    plain.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\' || i + 1 == field.size()) {
+            plain += c;
+            continue;
+        }
+        const char next = field[++i];
+        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return QString::fromUtf8(plain);
+}
+
+bool acceptableName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > kNameMax) return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+} // namespace
+
+bool isPlainFileName(const QString& fileName)
+{
+    return !fileName.isEmpty() && fileName != "." && fileName != ".." && !fileName.contains('/')
+        && !fileName.contains('\\') && !fileName.contains(QChar(0));
+}
+
+QByteArray PositionList::serialize(const QList<PositionRecord>& records)
+{
+    QByteArray out;
+    out.reserve(64 + records.size() * 64);
+    out += "[Projekt]\nFormat=1\nAnzahl=" + QByteArray::number(records.size()) + "\n[Positionen]\n";
+    int n = 0;
+    for (const PositionRecord& r : records) {
+        out += QByteArray::number(++n);
+        out += '=';
+        appendEscaped(out, r.name);
+        out += '\t';
+        appendEscaped(out, r.fileName);
+        out += '\t';
+        appendEscaped(out, r.program);
+        out += '\t';
+        out += QByteArray::number(r.state);
+        out += '\t';
+        out += QByteArray::number(r.access);
+        out += '\t';
+        appendEscaped(out, r.user);
+        out += '\t';
+        appendEscaped(out, r.holder);
+        out += '\t';
+        appendEscaped(out, r.page);
+        out += '\t';
+        appendEscaped(out, r.title);
+        out += '\n';
+    }
+    return out;
+}
+
+PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
+{
+    PositionList list;
+    const qsizetype lines = content.count('\n') + 1;
+    list.m_records.reserve(lines);
+    list.m_index.reserve(lines);
+    auto report = [problems](int line, const QString& what) {
+        if (problems) problems->append(QStringLiteral("line %1: %2").arg(line).arg(what));
+    };
+    bool inPositions = false;
+    bool inHeader = false;
+    int announced = -1;   // "Anzahl": tells a list cut short from a whole one
+    qsizetype start = 0;
+    int lineNo = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0) end = content.size();
+        QByteArrayView line(content.constData() + start, end - start);
+        start = end + 1;
+        ++lineNo;
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(';')) continue;
+        if (line.startsWith('[')) {
+            inPositions = line.trimmed() == QByteArrayView("[Positionen]");
+            inHeader = line.trimmed() == QByteArrayView("[Projekt]");
+            continue;
+        }
+        if (inHeader && line.startsWith("Anzahl=")) {
+            bool ok = false;
+            announced = line.sliced(7).trimmed().toInt(&ok);
+            if (!ok) announced = -1;
+        }
+        if (!inPositions) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) {
+            report(lineNo, QStringLiteral("not an entry"));
+            continue;
+        }
+        QByteArrayView fields[kFieldCount];
+        int count = 0;
+        QByteArrayView rest = line.sliced(eq + 1);
+        while (count < kFieldCount) {
+            const qsizetype tab = count + 1 < kFieldCount ? rest.indexOf('\t') : -1;
+            if (tab < 0) {
+                fields[count++] = rest;
+                break;
+            }
+            fields[count++] = rest.first(tab);
+            rest = rest.sliced(tab + 1);
+        }
+        PositionRecord r;
+        r.name = unescaped(fields[0]);
+        if (!acceptableName(r.name)) {
+            report(lineNo, QStringLiteral("no usable position name"));
+            continue;
+        }
+        if (count < kFieldCount) report(lineNo, QStringLiteral("position %1 is incomplete").arg(r.name));
+        if (count > 1) {
+            r.fileName = unescaped(fields[1]);
+            if (!r.fileName.isEmpty() && !isPlainFileName(r.fileName)) {
+                report(lineNo, QStringLiteral("position %1 has an unusable file name").arg(r.name));
+                r.fileName.clear();
+            }
+        }
+        if (count > 2) r.program = unescaped(fields[2]);
+        if (count > 3) r.state = fields[3].toInt();
+        if (count > 4) r.access = fields[4].toInt();
+        if (count > 5) r.user = unescaped(fields[5]);
+        if (count > 6) r.holder = unescaped(fields[6]);
+        if (count > 7) r.page = unescaped(fields[7]);
+        if (count > 8) r.title = unescaped(fields[8]);
+        if (!list.append(r)) report(lineNo, QStringLiteral("position %1 is listed twice").arg(r.name));
+    }
+    if (announced >= 0 && announced != list.size())
+        report(lineNo, QStringLiteral("%1 positions announced, %2 found").arg(announced).arg(list.size()));
+    return list;
+}
+
+const PositionRecord* PositionList::find(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_records[i];
+}
+
+PositionRecord* PositionList::find(const QString& name)
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_records[i];
+}
+
+bool PositionList::append(const PositionRecord& record)
+{
+    if (m_index.contains(record.name)) return false;
+    m_index.insert(record.name, int(m_records.size()));
+    m_records.append(record);
+    return true;
+}
+
+bool PositionList::remove(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0) return false;
+    m_records.removeAt(i);
+    rebuildIndex();
+    return true;
+}
+
+bool PositionList::rename(const QString& from, const QString& to)
+{
+    const int i = indexOf(from);
+    if (i < 0 || (from != to && m_index.contains(to))) return false;
+    m_index.remove(from);
+    m_records[i].name = to;
+    m_index.insert(to, i);
+    return true;
+}
+
+void PositionList::reorder(const QStringList& names)
+{
+    QList<PositionRecord> ordered;
+    ordered.reserve(m_records.size());
+    QList<bool> taken(m_records.size(), false);
+    for (const QString& name : names) {
+        const int i = indexOf(name);
+        if (i < 0 || taken[i]) continue;
+        taken[i] = true;
+        ordered.append(m_records[i]);
+    }
+    for (int i = 0; i < m_records.size(); ++i)
+        if (!taken[i]) ordered.append(m_records[i]);
+    m_records = std::move(ordered);
+    rebuildIndex();
+}
+
+void PositionList::rebuildIndex()
+{
+    m_index.clear();
+    m_index.reserve(m_records.size());
+    for (int i = 0; i < m_records.size(); ++i) m_index.insert(m_records[i].name, i);
+}
+
+} // namespace suite

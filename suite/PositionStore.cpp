@@ -1,0 +1,343 @@
+#include "suite/PositionStore.h"
+
+#include "suite/AtomicFile.h"
+#include "suite/Diagnostics.h"
+#include "suite/EnvTree.h"
+#include "suite/FileIO.h"
+#include "suite/Naming.h"
+#include "suite/PositionService.h"
+#include "suite/ProjectServices.h"
+
+#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QSet>
+#include <QSysInfo>
+
+#include <sys/stat.h>
+
+namespace suite {
+namespace {
+constexpr const char* kUnit = "PositionStore";
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 mtime = 0;
+    qint64 ctime = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+struct CacheEntry {
+    FileIdentity identity;
+    PositionSnapshot list;
+};
+
+// Parsed lists by list file path. A list is parsed again only when its file was replaced or
+// changed, so that many look-ups in a large section cost one parse.
+struct Cache {
+    QMutex mutex;
+    QHash<QString, CacheEntry> entries;
+};
+
+Cache& cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+// Serialises the changes of this process; the lock file serialises them between processes.
+QMutex& changeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+void remember(const QString& path, const FileIdentity& identity, PositionSnapshot list)
+{
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    if (c.entries.size() > 16 && !c.entries.contains(path)) c.entries.clear();
+    c.entries.insert(path, {identity, std::move(list)});
+}
+
+enum class LoadState { Ok, Missing, Unreadable, NoFolder };
+
+PositionSnapshot loadList(const QString& folder, const QString& path, LoadState& state)
+{
+    if (!QFileInfo(folder).isDir()) {
+        state = LoadState::NoFolder;
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state = QFileInfo::exists(path) ? LoadState::Unreadable : LoadState::Missing;
+        if (state == LoadState::Unreadable) qv_message("Position list cannot be read", path, file.errorString(), kUnit, __LINE__);
+        return state == LoadState::Missing ? std::make_shared<const PositionList>() : nullptr;
+    }
+    state = LoadState::Ok;
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0) {
+        state = LoadState::Unreadable;
+        return nullptr;
+    }
+    const FileIdentity identity = identityOf(st);
+    {
+        Cache& c = cache();
+        QMutexLocker lock(&c.mutex);
+        const auto it = c.entries.constFind(path);
+        if (it != c.entries.constEnd() && it->identity == identity) return it->list;
+    }
+    const QByteArray content = file.readAll();
+    QStringList problems;
+    auto list = std::make_shared<const PositionList>(PositionList::parse(content, &problems));
+    if (!problems.isEmpty())
+        qv_message("Damaged position list", path,
+                   problems.size() == 1 ? problems.first()
+                                        : problems.first() + QStringLiteral(" (and %1 more)").arg(problems.size() - 1),
+                   kUnit, __LINE__);
+    remember(path, identity, list);
+    return list;
+}
+
+// A1 < A2 < A10 < B1: runs of digits compare by their value.
+bool naturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const QString da = a.mid(i, ei - i).remove(QRegularExpression("^0+(?=.)"));
+            const QString db = b.mid(j, ej - j).remove(QRegularExpression("^0+(?=.)"));
+            if (da.size() != db.size()) return da.size() < db.size();
+            if (da != db) return da < db;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int c = QString::compare(a.mid(i, 1), b.mid(j, 1), Qt::CaseInsensitive);
+        if (c != 0) return c < 0;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+bool hasPositionSuffix(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(kPositionFileSuffix), Qt::CaseInsensitive)
+        && fileName.size() > int(qstrlen(kPositionFileSuffix));
+}
+} // namespace
+
+PositionStore::PositionStore(const QString& sectionFolder)
+    : m_folder(QDir::cleanPath(sectionFolder))
+{
+}
+
+QString PositionStore::listFilePath() const { return m_folder + '/' + QLatin1String(kListFile); }
+
+PositionSnapshot PositionStore::load(bool& exists)
+{
+    LoadState state;
+    PositionSnapshot list = loadList(m_folder, listFilePath(), state);
+    exists = state != LoadState::Missing;
+    return list;
+}
+
+PositionSnapshot PositionStore::read()
+{
+    bool exists = false;
+    PositionSnapshot list = load(exists);
+    if (list && !exists) {
+        QList<FioEntry> entries;
+        if (fio_listdir(m_folder, "*", 1, entries) == 0
+            && std::any_of(entries.begin(), entries.end(), [](const FioEntry& e) { return hasPositionSuffix(e.name); })) {
+            repair({});
+            list = load(exists);
+        }
+    }
+    return list;
+}
+
+bool PositionStore::store(const PositionList& list)
+{
+    const QString path = listFilePath();
+    QString error;
+    if (!writeFileAtomically(path, PositionList::serialize(list.records()), &error)) {
+        qv_message("Position list cannot be written", path, error, kUnit, __LINE__);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        remember(path, identityOf(st), std::make_shared<const PositionList>(list));
+    return true;
+}
+
+namespace {
+// Holds the in-process mutex and the section's lock file for the time of one change.
+class SectionLock {
+public:
+    explicit SectionLock(const QString& folder)
+        : m_guard(&changeMutex())
+        , m_file(folder + '/' + QLatin1String(PositionStore::kLockFile))
+    {
+        // A change takes milliseconds, a repair of a large section perhaps a minute; a lock
+        // file older than that whose owner is on another host counts as left behind.
+        m_file.setStaleLockTime(5 * 60 * 1000);
+        m_locked = m_file.tryLock(20000);
+        if (!m_locked)
+            qv_message("Position list is locked", folder,
+                       m_file.error() == QLockFile::LockFailedError ? QStringLiteral("held by another program")
+                                                                    : QStringLiteral("lock file cannot be made"),
+                       kUnit, __LINE__);
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    QMutexLocker<QMutex> m_guard;
+    QLockFile m_file;
+    bool m_locked = false;
+};
+} // namespace
+
+int PositionStore::modify(const std::function<int(PositionList&, bool&)>& change)
+{
+    if (!QFileInfo(m_folder).isDir()) return AtlsrvNotFound;
+    SectionLock lock(m_folder);
+    if (!lock.locked()) return AtlsrvStorageFailed;
+    LoadState state;
+    const PositionSnapshot current = loadList(m_folder, listFilePath(), state);
+    if (!current) return state == LoadState::NoFolder ? AtlsrvNotFound : AtlsrvStorageFailed;
+    PositionList list = *current;
+    bool changed = false;
+    const int answer = change(list, changed);
+    if (answer == AtlsrvDone && changed && !store(list)) return AtlsrvStorageFailed;
+    return answer;
+}
+
+bool PositionStore::readPositionFile(const QString& path, PositionRecord& record)
+{
+    EnvHandle tree = env_open(0);
+    if (!tree) return false;
+    const bool ok = env_read_file(path, tree) >= 0;
+    if (ok) {
+        const QString section = atlsrv_NormalInfoSectName();
+        QString value;
+        if (env_get_string(tree, section, "Pos", 1, value) >= 0) record.name = value.trimmed();
+        if (env_get_string(tree, section, "Titel", 1, value) >= 0) record.title = value;
+        if (env_get_string(tree, section, "Prog", 1, value) >= 0) record.program = value;
+        long state = 0;
+        if (env_get_long(tree, section, "Status", 1, state) >= 0) record.state = int(state);
+    }
+    env_close(tree);
+    return ok;
+}
+
+bool PositionStore::repair(const std::function<void(int)>& progress)
+{
+    if (!QFileInfo(m_folder).isDir()) return false;
+    SectionLock lock(m_folder);
+    if (!lock.locked()) return false;
+
+    // What the old list still says (it may be damaged or gone) gives the order and the
+    // file each name belongs to.
+    LoadState state;
+    const PositionSnapshot old = loadList(m_folder, listFilePath(), state);
+
+    QList<FioEntry> entries;
+    fio_listdir(m_folder, "*", 1, entries);
+    QStringList files;
+    for (const FioEntry& e : entries)
+        if (hasPositionSuffix(e.name)) files.append(e.name);
+
+    const int count = int(files.size());
+    if (count > 0 && progress) progress(count);
+
+    QStringList problems;
+    QHash<QString, PositionRecord> found;   // by name
+    for (const QString& fileName : files) {
+        PositionRecord r;
+        const bool readable = readPositionFile(m_folder + '/' + fileName, r);
+        if (!readable) problems.append(fileName + QStringLiteral(": unreadable"));
+        if (!adnam_check_pos_name(r.name)) {
+            const QString fromFile = fileName.left(fileName.size() - int(qstrlen(kPositionFileSuffix)));
+            if (readable && !r.name.isEmpty())
+                problems.append(fileName + QStringLiteral(": unusable name ") + r.name);
+            r.name = adnam_check_pos_name(fromFile) ? fromFile : QString();
+        }
+        if (progress) progress(-1);
+        if (r.name.isEmpty()) {
+            problems.append(fileName + QStringLiteral(": no position name"));
+            continue;
+        }
+        QString title = r.title;
+        if (!adnam_check_pos_titel(title)) r.title = title.left(kPositionTitleMax).simplified();
+        r.fileName = fileName;
+        const auto it = found.constFind(r.name);
+        if (it != found.constEnd()) {
+            // Two files claim one name: the one the old list names keeps it.
+            const PositionRecord* before = old ? old->find(r.name) : nullptr;
+            const bool replace = before && before->fileName == fileName;
+            problems.append((replace ? it->fileName : fileName) + QStringLiteral(": position ") + r.name
+                            + QStringLiteral(" is in another file too"));
+            if (!replace) continue;
+        }
+        // The old list keeps the program text exactly (a data tree trims leading blanks).
+        if (old)
+            if (const PositionRecord* before = old->find(r.name); before && before->fileName == fileName)
+                r.program = before->program;
+        r.state = 0;   // results and pages are not trusted after a repair
+        found.insert(r.name, r);
+    }
+
+    PositionList rebuilt;
+    if (old)
+        for (const PositionRecord& r : old->records())
+            if (const auto it = found.constFind(r.name); it != found.constEnd()) {
+                rebuilt.append(*it);
+                found.erase(it);
+            }
+    QStringList rest = found.keys();
+    std::sort(rest.begin(), rest.end(), naturalLess);
+    for (const QString& name : rest) rebuilt.append(found.value(name));
+
+    if (!problems.isEmpty())
+        qv_message("Position files skipped or damaged during repair", m_folder,
+                   problems.size() == 1 ? problems.first()
+                                        : problems.first() + QStringLiteral(" (and %1 more)").arg(problems.size() - 1),
+                   kUnit, __LINE__);
+    const bool ok = store(rebuilt);
+    if (count > 0 && progress) progress(-2);
+    return ok;
+}
+
+QString PositionStore::currentUser()
+{
+    QString user;
+    if (!qvproj_GetUser(user) || user.isEmpty()) user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = QStringLiteral("user");
+    return user.left(79);
+}
+
+QString PositionStore::currentHolder()
+{
+    return currentUser() + '@' + QSysInfo::machineHostName() + ':' + QString::number(QCoreApplication::applicationPid());
+}
+
+} // namespace suite

@@ -1,0 +1,53 @@
+#pragma once
+// One calculation section's list file: reading (cached per change of the file, so that repeated
+// look-ups of a large list do not parse it again), changing under the section's lock file, and
+// rebuilding it from the position files.
+#include "suite/PositionList.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace suite {
+
+using PositionSnapshot = std::shared_ptr<const PositionList>;
+
+class PositionStore {
+public:
+    static constexpr auto kListFile = "projekt.ini";
+    static constexpr auto kLockFile = "projekt.ini.lck";
+
+    explicit PositionStore(const QString& sectionFolder);
+
+    const QString& folder() const { return m_folder; }
+    QString listFilePath() const;
+
+    // The current list; null when the section folder does not exist. A folder without a list
+    // file but with position files gets its list rebuilt first (a restored archive).
+    PositionSnapshot read();
+
+    // Runs `change` on a copy of the current list while holding the section's lock. When it
+    // answers 0 and sets `changed`, the list is written atomically. Answers the change's answer,
+    // or AtlsrvStorageFailed / AtlsrvNotFound when the list could not be locked, written or found.
+    int modify(const std::function<int(PositionList& list, bool& changed)>& change);
+
+    // Rebuilds the list from the position files (see atlsrv_RepairProject). False when the folder
+    // is missing or the list could not be written.
+    bool repair(const std::function<void(int)>& progress);
+
+    // The identity of this process as the holder of a reservation, and the user text shown.
+    static QString currentHolder();
+    static QString currentUser();
+
+    // Reads name, title, program and state from a position file's information section.
+    // False when the file is unreadable; the fields stay empty then.
+    static bool readPositionFile(const QString& path, PositionRecord& record);
+
+private:
+    PositionSnapshot load(bool& exists);
+    bool store(const PositionList& list);
+
+    QString m_folder;
+};
+
+} // namespace suite

@@ -1,0 +1,208 @@
+#include "suite/ui/ProjectInfoDialog.h"
+
+#include "platform/MessageService.h"
+#include "suite/Clock.h"
+#include "suite/SectionTypes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace suite::ui {
+namespace {
+
+QLineEdit* lineEdit(const char* objectName, int size, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setMaxLength(size - 1);
+    return edit;
+}
+
+QStringList blockLines(const QPlainTextEdit* edit)
+{
+    QString text = edit->toPlainText();
+    while (text.endsWith('\n')) text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+} // namespace
+
+ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QString& project, quint32 sections,
+                                     QWidget* parent, const QString& caption)
+    : QDialog(parent), m_mode(mode)
+{
+    setWindowTitle(!caption.isEmpty() ? caption : mode == Create ? QStringLiteral("Новый проект")
+                                                                  : QStringLiteral("Информация о проекте"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+
+    m_group = new QComboBox(this);
+    m_group->setObjectName("group");
+    m_group->setEditable(true);
+    QList<QvGroupEntry> groups;
+    qvproj_GetGroupListSort(groups);
+    for (const QvGroupEntry& g : groups) m_group->addItem(g.name, g.folder);
+    m_group->setEditText(group.isEmpty() && !groups.isEmpty() ? groups.first().name : group);
+    form->addRow(QStringLiteral("&Группа:"), m_group);
+
+    m_name = lineEdit("name", qvsize::ProjectName, this);
+    m_name->setText(project);
+    m_lastName = project;
+    connect(m_name, &QLineEdit::textEdited, this, &ProjectInfoDialog::nameEdited);
+    form->addRow(QStringLiteral("&Имя проекта:"), m_name);
+    m_title = lineEdit("title", qvsize::Title, this);
+    form->addRow(QStringLiteral("&Название:"), m_title);
+    m_code1 = lineEdit("code1", qvsize::Code, this);
+    form->addRow(QStringLiteral("Шифр &1:"), m_code1);
+    m_code2 = lineEdit("code2", qvsize::Code, this);
+    form->addRow(QStringLiteral("Шифр &2:"), m_code2);
+    m_author = lineEdit("author", qvsize::Author, this);
+    form->addRow(QStringLiteral("&Автор:"), m_author);
+    m_date = lineEdit("date", qvsize::Date, this);
+    form->addRow(QStringLiteral("&Дата:"), m_date);
+    m_footer = lineEdit("footer", qvsize::Footer, this);
+    form->addRow(QStringLiteral("&Колонтитул:"), m_footer);
+
+    auto* sectionBox = new QGroupBox(QStringLiteral("Разделы"), this);
+    auto* sectionLayout = new QVBoxLayout(sectionBox);
+    for (const QvSectionType& t : SectionTypes::all()) {
+        auto* box = new QCheckBox(t.displayName, sectionBox);
+        box->setObjectName(QStringLiteral("section%1").arg(t.type));
+        sectionLayout->addWidget(box);
+        m_sectionBoxes.append({t.type, box});
+    }
+    // the two calculation formats share one folder: one of them at most
+    for (const auto& [type, box] : m_sectionBoxes) {
+        if (type != QvTypeCalc && type != QvTypeCalcOld) continue;
+        const quint32 other = type == QvTypeCalc ? QvTypeCalcOld : QvTypeCalc;
+        connect(box, &QCheckBox::toggled, this, [this, other](bool on) {
+            if (!on) return;
+            for (const auto& [t, b] : m_sectionBoxes)
+                if (t == other) b->setChecked(false);
+        });
+    }
+    layout->addWidget(sectionBox);
+
+    auto* tabs = new QTabWidget(this);
+    for (const QString& block : qvInfoBlockNames()) {
+        auto* edit = new QPlainTextEdit(tabs);
+        edit->setObjectName(block);
+        tabs->addTab(edit, block);
+        m_blocks.append(edit);
+    }
+    layout->addWidget(tabs);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ProjectInfoDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ProjectInfoDialog::reject);
+    layout->addWidget(buttons);
+
+    if (mode == Create) {
+        // the proposal is often the current project: offer a free name beside it
+        if (!project.isEmpty() && qvproj_ExistProject(group, project, 0)) {
+            for (int n = 2; n < 1000; ++n) {
+                const QString suffix = QStringLiteral("-%1").arg(n);
+                const QString candidate = project.left(qvsize::ProjectName - 1 - suffix.size()) + suffix;
+                if (!qvproj_ExistProject(group, candidate, 0) && qvproj_CheckProjectName(candidate)) {
+                    m_name->setText(candidate);
+                    m_lastName = candidate;
+                    break;
+                }
+            }
+        }
+        QString user;
+        qvproj_GetUser(user);
+        m_author->setText(user.left(qvsize::Author - 1));
+        m_date->setText(clock_date(0));
+        quint32 wanted = sections & QvSubfolderTypes;
+        if (wanted == 0) wanted = QvTypeCalc | QvTypeFem | QvTypeWord | QvTypeSektora;
+        for (const auto& [type, box] : m_sectionBoxes) box->setChecked(wanted & type && !(type == QvTypeCalcOld && (wanted & QvTypeCalc)));
+        return;
+    }
+
+    m_group->setEnabled(false);
+    m_name->setReadOnly(true);
+    ProjectInfo info;
+    m_loaded = readProjectInfo(group, project, info);
+    m_title->setText(info.record.title);
+    m_code1->setText(info.record.code1);
+    m_code2->setText(info.record.code2);
+    m_author->setText(info.record.author);
+    m_date->setText(info.record.date);
+    m_footer->setText(info.footer);
+    for (int b = 0; b < m_blocks.size(); ++b) m_blocks[b]->setPlainText(info.blocks.value(b).join('\n'));
+    for (const auto& [type, box] : m_sectionBoxes) {
+        const bool has = info.record.sectionMask & type;
+        box->setChecked(has);
+        // sections are removed through the delete command, and the calculation format is the folder's
+        box->setEnabled(!has && !((type == QvTypeCalc || type == QvTypeCalcOld)
+                                  && (info.record.sectionMask & (QvTypeCalc | QvTypeCalcOld))));
+    }
+}
+
+void ProjectInfoDialog::nameEdited(const QString& text)
+{
+    // a character that no project name may hold is not taken
+    if (!text.isEmpty() && !qvproj_CheckProjectName(text) && !(text.endsWith(' ') || text.endsWith('.'))) {
+        m_name->setText(m_lastName);
+        return;
+    }
+    m_lastName = text;
+}
+
+QString ProjectInfoDialog::group() const
+{
+    const int index = m_group->findText(m_group->currentText().trimmed());
+    return index >= 0 ? m_group->itemText(index) : m_group->currentText().trimmed();
+}
+
+QString ProjectInfoDialog::project() const { return m_name->text(); }
+
+quint32 ProjectInfoDialog::sections() const
+{
+    quint32 mask = 0;
+    for (const auto& [type, box] : m_sectionBoxes)
+        if (box->isChecked()) mask |= type;
+    return mask;
+}
+
+ProjectInfo ProjectInfoDialog::info() const
+{
+    ProjectInfo info;
+    info.record = {project(), m_title->text(), m_code1->text(), m_code2->text(), m_author->text(), m_date->text(),
+                   sections()};
+    info.footer = m_footer->text();
+    for (const QPlainTextEdit* edit : m_blocks) info.blocks.append(blockLines(edit));
+    return info;
+}
+
+bool ProjectInfoDialog::apply()
+{
+    QString error;
+    bool ok = false;
+    if (m_mode == Create) {
+        ok = createProject(group(), info(), error);
+    } else {
+        ok = writeProjectInfo(group(), info(), error);
+        QvProjectRecord now;
+        if (ok && qvproj_GetProjInfo(group(), project(), now) && (sections() & ~now.sectionMask))
+            ok = qvproj_EditProject(group(), project(), sections() | now.sectionMask, 0, error);
+    }
+    if (!ok) platform::ShowMessageText(0, error, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    return ok;
+}
+
+void ProjectInfoDialog::accept()
+{
+    if (apply()) QDialog::accept();
+}
+
+} // namespace suite::ui

@@ -1,0 +1,93 @@
+// dossier-cli positions: the calculation section's list in stored order.
+#include "suite/PositionService.h"
+#include "suite/ProjectServices.h"
+#include "suite/SuiteHome.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(testsupport::cliPath(), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+} // namespace
+
+TEST(CliPositions, ListsInStoredOrderAndRefusesWhatIsMissing)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    QDir().mkpath(root);
+    suite::setSuiteRootOverride(root);
+    const QString group = tmp.path() + "/Gruppe";
+    QDir().mkpath(group);
+    QvProjectRecord record;
+    record.name = "Haus1";
+    record.sectionMask = QvTypeCalc;
+    QString error;
+    ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+    QDir().mkpath(suite::calculationSectionFolder(group, "Haus1"));
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "B1", "Колонна К-1", "s1", 3), AtlsrvDone);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A10", "Балка", "  v10"), AtlsrvDone);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A2", "", "v8"), AtlsrvDone);
+    ASSERT_TRUE(atlsrv_SetPosStartPageNum(group, "Haus1", "A10", "25"));
+    ASSERT_EQ(suite::setBatchMark(group, "Haus1", "A2", true), AtlsrvDone);
+    suite::setSuiteRootOverride(QString());
+
+    const CliRun run = runCli({"--home", root, "positions", group, "Haus1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "B1\ts1\t3\t0\t\tКолонна К-1\n"
+                                     "A10\t  v10\t0\t0\t25\tБалка\n"
+                                     "A2\tv8\t0\t4\t\t\n");
+
+    const CliRun missing = runCli({"--home", root, "positions", group, "NoSuch"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+    EXPECT_EQ(runCli({"--home", root, "positions", group}).exitCode, 2);
+}
+
+TEST(CliPositions, DemoGivesCalculationSectionsTheirPositions)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    const CliRun demo = runCli({"--home", root, "demo", "--projects", "3"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+
+    int sections = 0;
+    for (const QString& groupLine : runCli({"--home", root, "groups"}).out.split('\n', Qt::SkipEmptyParts)) {
+        const QString group = groupLine.section('\t', 0, 0);
+        for (const QString& projectLine : runCli({"--home", root, "projects", group}).out.split('\n', Qt::SkipEmptyParts)) {
+            const CliRun run = runCli({"--home", root, "positions", group, projectLine.section('\t', 0, 0)});
+            const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+            if (run.exitCode != 0 || lines.isEmpty()) continue;   // a project without such a section
+            ++sections;
+            QStringList names;
+            int batch = 0, reserved = 0;
+            for (const QString& line : lines) {
+                const QStringList f = line.split('\t');
+                ASSERT_EQ(f.size(), 6) << line.toStdString();
+                names.append(f[0]);
+                batch += (f[3].toInt() & AtlsrvAccessBatch) != 0;
+                reserved += (f[3].toInt() & AtlsrvAccessReserved) != 0;
+            }
+            EXPECT_EQ(names.mid(0, 4), (QStringList{"A1", "A2", "A10", "B1"}));
+            EXPECT_EQ(batch, 1);
+            EXPECT_EQ(reserved, 1);
+        }
+    }
+    EXPECT_GE(sections, 2);
+}
