@@ -51,14 +51,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     suite::ui::installQtIndicatorBackend();
-<<<<<<< HEAD
-    suite::ensureSuiteHome();
-    QMainWindow window;
-    window.setWindowTitle("DOSSIER");
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
-=======
     platform::installQtMessagePresenter();
     suite::ensureSuiteHome();
     suite::ui::installQtKonfDialog();
@@ -77,5 +69,4 @@ int main(int argc, char* argv[])
     const int rc = app.exec();
     dossier.ExitInstance();
     return rc;
->>>>>>> main
 }
