@@ -1,7 +1,8 @@
 #pragma once
-// A suite home in a temporary folder with groups, projects and section folders, for the tree
-// and browser tests.
+// The suite home of the tree and browser tests, with scripted message answers and helpers to
+// find rows.
 #include "PBrowser/ProjectTree.h"
+#include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 #include "platform/MessageService.h"
 #include "suite/Diagnostics.h"
@@ -11,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
+#include <memory>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -26,10 +27,8 @@ class BrowseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        root = m_tmp.path();
-        suite::setSuiteRootOverride(root + "/suite");
-        ASSERT_TRUE(testsupport::writeAll(root + "/suite/qv.ini", "[Gruppen]\n"));
+        m_home = std::make_unique<testsupport::SuiteFixture>();
+        root = m_home->root();
         messages = &platform::installScriptedMessages();
         suite::diagnostics::setEchoToStderr(false);
         suite::diagnostics::clearRecorded();
@@ -37,31 +36,18 @@ protected:
     void TearDown() override
     {
         platform::setMessagePresenter(nullptr);
-        suite::setSuiteRootOverride(QString());
+        m_home.reset();
     }
 
-    // A folder with a group file; registered in qv.ini when asked.
+    // A folder root/<relFolder> with a group file; registered in qv.ini when asked.
     QString makeGroup(const QString& relFolder, const QString& name, const QString& note, bool registered)
     {
-        const QString folder = root + '/' + relFolder;
-        EXPECT_TRUE(testsupport::writeAll(folder + "/qvgruppe.ini",
-                                          ("[GruppeInfo]\nName=" + name + "\nInfo=" + note + "\n").toUtf8()));
-        if (registered) {
-            QString got, error;
-            EXPECT_TRUE(suite::registerGroupFolder(folder, got, error)) << error.toStdString();
-        }
-        return folder;
+        return m_home->addGroup(name, note, registered, relFolder);
     }
     QString makeProject(const QString& groupFolder, const QString& name, quint32 mask, const QString& title = {})
     {
         QDir().mkpath(groupFolder);
-        suite::ProjectInfo info;
-        info.record.name = name;
-        info.record.title = title;
-        info.record.sectionMask = mask;
-        QString error;
-        EXPECT_TRUE(suite::createProject(groupFolder, info, error)) << error.toStdString();
-        return groupFolder + '/' + name;
+        return m_home->addProject(groupFolder, name, mask, title);
     }
     void touch(const QString& path) { EXPECT_TRUE(testsupport::writeAll(path, "")); }
     void mkdir(const QString& path) { EXPECT_TRUE(QDir().mkpath(path)); }
@@ -89,5 +75,5 @@ protected:
     platform::ScriptedMessages* messages = nullptr;
 
 private:
-    QTemporaryDir m_tmp;
+    std::unique_ptr<testsupport::SuiteFixture> m_home;
 };

@@ -82,7 +82,7 @@ TEST_F(ProjectTreeTest, TopLevelHasSortedGroupsWithNotesThenTheDrivesRoot)
 
 TEST_F(ProjectTreeTest, WithoutQvIniNoGroupsAreShown)
 {
-    QFile::remove(root + "/suite/qv.ini");
+    QFile::remove(suite::qvIniPath());
     ProjectTree tree(kAll);
     tree.build();
     ASSERT_EQ(tree.rowCount(), 1);
@@ -385,10 +385,10 @@ TEST_F(ProjectTreeTest, GroupRegistrationInQvIni)
 
     EXPECT_FALSE(ProjectTree::registerGroup(g + "/Dokumente", name, error));   // no group file
 
-    QFile::remove(root + "/suite/qv.ini");
+    QFile::remove(suite::qvIniPath());
     suite::diagnostics::clearRecorded();
     EXPECT_FALSE(ProjectTree::registerGroup(g + "/Loose", name, error));
     EXPECT_FALSE(ProjectTree::removeGroup("G", error));
     EXPECT_TRUE(diagnosed("Cannot find qv.ini"));
-    EXPECT_FALSE(QFileInfo(root + "/suite/qv.ini").exists());
+    EXPECT_FALSE(QFileInfo(suite::qvIniPath()).exists());
 }
