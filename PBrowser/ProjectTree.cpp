@@ -287,6 +287,7 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
         return out;
     }
     // Names that start with a dot are hidden on this platform (and the services' private ones).
+    QList<BrowseItem> found;
     QDirIterator it(request.path, QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
@@ -295,9 +296,18 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
         c.m_szName = it.fileName();
         c.m_szPath = joinPath(request.path, c.m_szName);
         c.m_nLevel = request.level + 1;
-        classify(c, request);
-        if (c.m_nType & request.showMask) out.children.append(c);
+        found.append(std::move(c));
     }
+    // Each entry costs a few file look-ups, which on a network share wait for the server: many
+    // entries are classified side by side (this thread takes part, so a busy pool cannot stall it).
+    const auto classifyOne = [&request](BrowseItem& c) {
+        classify(c, request);
+        if (request.progress) ++*request.progress;
+    };
+    if (found.size() > 16) QtConcurrent::blockingMap(listingPool(), found, classifyOne);
+    else std::for_each(found.begin(), found.end(), classifyOne);
+    for (BrowseItem& c : found)
+        if (c.m_nType & request.showMask) out.children.append(std::move(c));
     std::stable_sort(out.children.begin(), out.children.end(), lessByName);
     return out;
 }

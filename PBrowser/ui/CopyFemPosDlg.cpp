@@ -19,7 +19,6 @@ CCopyFemPosDlg::CCopyFemPosDlg(quint32 typeMask, bool browsing, QWidget* sourceV
     sideLayout()->addWidget(box);
     addControl(IdAll, m_all);
     addControl(IdInput, m_input);
-    if (!browsing) resize(320, 160);
 }
 
 void CCopyFemPosDlg::OnInitDialog()

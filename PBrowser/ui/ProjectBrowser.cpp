@@ -110,6 +110,7 @@ void CProjectBrowser::OnInitDialog()
         m_list->hide();
         m_info->hide();
         UpdateButtons();
+        adjustSize();
         return;
     }
     platform::WaitCursor wait;
