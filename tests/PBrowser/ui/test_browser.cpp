@@ -199,7 +199,15 @@ TEST_F(BrowserTest, GroupButtonsRegisterAndRemove)
     EXPECT_EQ(ini_read_string(QString(), "Gruppen", "L", value), 0);
     EXPECT_TRUE(enabled(dlg, COpenProject::IdRemoveGroup));
 
+    // Removed behind the dialog's back: reported, the row stays.
+    QString error;
+    ASSERT_TRUE(suite::unregisterGroup("L", error));
     const int rows = dlg.tree()->rowCount();
+    static_cast<QPushButton*>(dlg.control(COpenProject::IdRemoveGroup))->click();
+    EXPECT_EQ(dlg.tree()->rowCount(), rows);
+    EXPECT_TRUE(diagnosed("Bad removing "));
+    ASSERT_TRUE(suite::registerGroupFolder(g + "/Loose", value, error));
+
     static_cast<QPushButton*>(dlg.control(COpenProject::IdRemoveGroup))->click();
     EXPECT_EQ(dlg.tree()->rowCount(), rows - 1);
     EXPECT_EQ(dlg.currentRow(), 0);
@@ -276,6 +284,11 @@ TEST_F(BrowserTest, RowShowsTreeLinesPictureAndText)
     const CPictureStrip& strip = dlg.pictures();
     EXPECT_EQ(strip.strip().width(), 2 * strip.pictureWidth());
     EXPECT_EQ(strip.strip().height(), 8 * strip.pictureHeight());
+
+    QPalette red = dlg.palette();
+    red.setColor(QPalette::Base, Qt::red);
+    dlg.setPalette(red);   // new system colours: the pictures get the new background
+    EXPECT_EQ(strip.strip().toImage().pixelColor(0, 0), QColor(Qt::red));
 
     CBrowseDelegate delegate(&strip);
     QFont big = dlg.font();
