@@ -141,8 +141,9 @@ bool ProjectTree::runBounded(const std::function<void()>& job, const std::atomic
 
 void ProjectTree::build()
 {
-    beginResetModel();
-    m_rows.clear();
+    if (m_busy) return;
+    // Everything is gathered before the reset: the wait for the notes repaints the list.
+    std::vector<std::unique_ptr<BrowseItem>> top;
     if (m_showMask & QvTypeGroup) {
         QList<QvGroupEntry> groups;
         if (!qvproj_GetGroupList(groups)) {
@@ -160,6 +161,7 @@ void ProjectTree::build()
         QStringList names;
         for (const QvGroupEntry& g : groups) names.append(g.name);
         auto progress = std::make_shared<std::atomic<qint64>>(0);
+        m_busy = true;
         runBounded(
             [state, names, progress] {
                 for (qsizetype i = 0; i < names.size(); ++i) {
@@ -171,8 +173,8 @@ void ProjectTree::build()
                 }
             },
             progress.get());
+        m_busy = false;
         QMutexLocker lock(&state->mutex);
-        std::vector<std::unique_ptr<BrowseItem>> top;
         for (qsizetype i = 0; i < groups.size(); ++i) {
             auto node = std::make_unique<BrowseItem>();
             node->m_szName = groups[i].name;
@@ -183,7 +185,6 @@ void ProjectTree::build()
             top.push_back(std::move(node));
         }
         std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return lessByName(*a, *b); });
-        for (auto& node : top) m_rows.push_back(std::move(node));
     }
     if (m_showMask & QvTypeDrive) {
         auto root = std::make_unique<BrowseItem>();
@@ -191,8 +192,10 @@ void ProjectTree::build()
         root->m_szInfo = QStringLiteral("Жесткие и сетевые диски, дискеты");
         root->m_nKind = BrowseItem::KindDrivesRoot;
         root->m_nType = 0;
-        m_rows.push_back(std::move(root));
+        top.push_back(std::move(root));
     }
+    beginResetModel();
+    m_rows = std::move(top);
     endResetModel();
 }
 
