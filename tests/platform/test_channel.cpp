@@ -21,6 +21,8 @@ using platform::IpcKind;
 using platform::IpcParse;
 using platform::IpcRequest;
 
+using testsupport::CliRun;
+
 namespace {
 
 QByteArray header(quint32 magic, quint32 kind, qint32 code, quint32 folderBytes, quint32 textBytes)
@@ -248,18 +250,11 @@ struct RunningProgramTest : ::testing::Test {
     }
 };
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList& args)
 {
-    QProcess p;
-    p.start(testsupport::cliPath(), args);
-    const int rc = testsupport::runToEnd(p);
-    return {rc, QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString::fromUtf8(p.readAllStandardError())};
+    CliRun run = testsupport::runCli(args);
+    run.out = run.out.trimmed();
+    return run;
 }
 
 } // namespace
