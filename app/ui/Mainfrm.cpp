@@ -2,6 +2,7 @@
 
 #include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"
+#include "PBrowser/ui/OpenProject.h"
 #include "platform/MessageService.h"
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
@@ -13,6 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -28,6 +33,7 @@ namespace {
 // The tool bar follows the command states this often while the program is idle.
 constexpr int kIdleUpdateMs = 250;
 constexpr int kModifiedPane = 59142;
+constexpr int kRecentMarker = -1;
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -145,15 +151,18 @@ void CMainFrame::SavePlacement()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // The section windows close first: their documents save what changed.
-    m_mdiArea->closeAllSubWindows();
-    if (!m_mdiArea->subWindowList().isEmpty()) {
-        for (QMdiSubWindow* window : m_mdiArea->subWindowList())
-            if (window->isVisible()) {
-                event->ignore();
-                return;
-            }
+    // The open windows are noted for the next start, then the documents close and save silently.
+    if (!m_app.docManager().CloseAllDocuments(false)) {
+        event->ignore();
+        return;
     }
+    // Windows without a document of a template (none normally) close as windows.
+    m_mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        if (window->isVisible()) {
+            event->ignore();
+            return;
+        }
     SavePlacement();
     QMainWindow::closeEvent(event);
 }
@@ -171,6 +180,41 @@ int CMainFrame::DeleteProjectDialog(QString& group, QString& project, quint32& t
 int CMainFrame::CopyProjectDialog(QString& group, QString& project) { return qvproj_ProjCopy(this, group, project); }
 
 void CMainFrame::setStatusPrompt(const QString& text) { statusBar()->showMessage(text); }
+
+bool CMainFrame::OpenProjectDialog(CSectionAddress& address)
+{
+    COpenProject dialog(this);
+    dialog.m_nSectionType = quint32(address.type);
+    dialog.m_szFolder = address.folder;
+    dialog.m_szProject = address.project;
+    dialog.m_szGroup = address.group;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    address.type = int(dialog.m_nSectionType);
+    address.folder = dialog.m_szFolder;
+    address.project = dialog.m_szProject;
+    address.group = dialog.m_szGroup;
+    return true;
+}
+
+int CMainFrame::CreateGroupDialog(QString& name) { return qvproj_GroupCreate(this, name); }
+int CMainFrame::DeleteGroupDialog(QString& name) { return qvproj_GroupDelete(this, name); }
+
+void CMainFrame::OpenViewerDialog()
+{
+    // The suite's viewer: a file is chosen and shown by the desktop's program for its type.
+    const QString file = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть Viewer"));
+    if (file.isEmpty()) return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        platform::ShowMessage(5, {file}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+void CMainFrame::AboutDialog(const QString& /*helpFile*/, int /*helpContext*/)
+{
+    QMessageBox::about(this, commandLabel(cmd::About).remove('&').remove("..."),
+                       QString::fromUtf8("<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
+                                         "Проекты, группы и разделы проектов пакета программ.")
+                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
+}
 
 // ---- section windows -----------------------------------------------------------------------------
 
@@ -277,6 +321,11 @@ void CMainFrame::BuildMenuBar(int resourceId)
             stack.append(popup);
         } else if (item.id == 0) {
             if (parent) parent->addSeparator();
+        } else if (item.id == cmd::RecentFirst && parent) {
+            // The recent entries are put in where the first one stands when the menu opens.
+            auto* marker = parent->addSeparator();
+            marker->setData(kRecentMarker);
+            marker->setVisible(false);
         } else if (QAction* action = m_actions.value(item.id); action && parent) {
             parent->addAction(action);
         }
@@ -309,9 +358,42 @@ void CMainFrame::ApplyUpdate(QAction* action, int id)
     action->setText(ui.m_bTextChanged ? ui.m_strText : commandMenuText(id));
 }
 
+void CMainFrame::UpdateRecentItems(QMenu* menu)
+{
+    QAction* marker = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == kRecentMarker && action->isSeparator()) marker = action;
+        if (action->property("recent").isValid()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!marker) return;
+    QStringList items = m_app.recentList().UpdateMenu();
+    const bool empty = items.isEmpty();
+    if (empty) items.append(QString::fromUtf8("Последние проекты"));
+    QList<QAction*> made;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* action = new QAction(items[i], menu);
+        action->setProperty("recent", i);
+        action->setData(cmd::RecentFirst + i);
+        action->setEnabled(!empty);
+        const int id = cmd::RecentFirst + i;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+        made.append(action);
+    }
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setProperty("recent", -1);
+    made.append(separator);
+    menu->insertActions(marker, made);
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
+    UpdateRecentItems(menu);
     for (QAction* action : menu->actions()) {
+        if (action->property("recent").isValid() || action->data().toInt() == kRecentMarker) continue;
         if (action->isSeparator() || action->menu()) continue;
         const int id = action->data().toInt();
         if (id) ApplyUpdate(action, id);

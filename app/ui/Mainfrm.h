@@ -40,6 +40,11 @@ public:
     int DeleteProjectDialog(QString& group, QString& project, quint32& type) override;
     int CopyProjectDialog(QString& group, QString& project) override;
     void setStatusPrompt(const QString& text) override;
+    bool OpenProjectDialog(CSectionAddress& address) override;
+    int CreateGroupDialog(QString& name) override;
+    int DeleteGroupDialog(QString& name) override;
+    void OpenViewerDialog() override;
+    void AboutDialog(const QString& helpFile, int helpContext) override;
 
     // CProjFrameHost
     CProjFrame* CreateFrame(CProjDoc& document, CProjDocTemplate& docTemplate) override;
@@ -73,6 +78,7 @@ private:
     void BuildMenuBar(int resourceId);
     void BuildToolBar();
     void ApplyUpdate(QAction* action, int id);
+    void UpdateRecentItems(QMenu* menu);
     void InitMenuItems(QMenu* menu);
     void OnCloseAllWindows();
     void OnSubWindowActivated(QMdiSubWindow* window);
