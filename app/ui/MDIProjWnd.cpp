@@ -2,7 +2,9 @@
 
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
+#include "sections/Mainprdoc.h"
 #include "sections/Projdoc.h"
+#include "sections/ui/MainProjPage.h"
 
 #include <QCloseEvent>
 #include <QListView>
@@ -14,6 +16,13 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(kFrameProperty, 1);
     m_pView = docTemplate.CreateView(document);
+    if (auto* page = qobject_cast<CMainProjView*>(m_pView.data())) {
+        // The project page shows the project's information in place of a position list.
+        page->setParent(this);
+        page->SetParentFrame(this);
+        setWidget(new CMainProjPage(*page, this));
+        return;
+    }
     m_pList = new QListView(this);
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pList->setUniformItemSizes(true);
