@@ -42,6 +42,7 @@ CMainProjPage::CMainProjPage(CMainProjView& view, QWidget* parent) : QScrollArea
     m_tabs->setObjectName(QString::number(IdTabs));
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
+    m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_controls.insert(IdTabs, m_tabs);
     column->addWidget(m_tabs);
     auto* fields = new QFormLayout;
@@ -128,4 +129,5 @@ void CMainProjPage::ShowTabs()
         m_tabTypes.append(tab.type);
     }
     m_tabs->setCurrentIndex(0);
+    m_tabs->setMinimumHeight(m_tabs->sizeHint().height());
 }
