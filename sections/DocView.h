@@ -34,6 +34,8 @@ public:
     virtual bool RebuildSectionTabs() { return false; }
     // Each item of a main-window menu that opens, before the document sees it.
     virtual void OnMenuItemInit(int id, QObject* menu);
+    // The status bar prompt of a command when this view has its own; empty otherwise.
+    virtual QString GetMenuPrompt(int /*id*/) const { return QString(); }
 
     // The rows that are selected, in list order, and the current row when it is selected (-1).
     QList<int> SelectedRows() const;

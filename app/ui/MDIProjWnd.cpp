@@ -21,6 +21,7 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
         page->setParent(this);
         page->SetParentFrame(this);
         setWidget(new CMainProjPage(*page, this));
+        resize(640, 560);
         return;
     }
     m_pList = new QListView(this);

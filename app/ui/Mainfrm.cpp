@@ -1,7 +1,9 @@
 #include "app/ui/Mainfrm.h"
 
 #include "app/Dossier.h"
+#include "app/ui/MDIClientWnd.h"
 #include "app/ui/MDIProjWnd.h"
+#include "app/ui/ToolBarIcons.h"
 #include "PBrowser/ui/OpenProject.h"
 #include "platform/MessageService.h"
 #include "sections/CommandTable.h"
@@ -59,6 +61,8 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("MDIClient");
     setCentralWidget(m_mdiArea);
+    m_pClient = new CMDIClientWnd(*m_mdiArea);
+    m_pClient->SubclassWindow();
     ReadBackgroundOption(1);
     resize(900, 600);
 
@@ -73,8 +77,19 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     BuildToolBar();
     BuildMenuBar(kMainMenuResource);
     statusBar()->showMessage(platform::messageText(57345));
-    m_pModifiedPane = new QLabel(platform::messageText(kModifiedPane), this);
-    statusBar()->addPermanentWidget(m_pModifiedPane);
+    // The panes after the message pane: "MOD", "CAP", "NUM", "SCRL".
+    for (int id : {kModifiedPane, 59137, 59138, 59139}) {
+        auto* pane = new QLabel(platform::messageText(id), this);
+        pane->setObjectName(QString::number(id));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(pane);
+        m_panes.append(pane);
+        if (id == kModifiedPane) m_pModifiedPane = pane;
+        else pane->setEnabled(false);   // the keyboard's lock states are not reported to programs here
+    }
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setInterval(kIdleUpdateMs);
@@ -117,6 +132,8 @@ void CMainFrame::activateWindow()
     QMainWindow::activateWindow();
 }
 
+bool CMainFrame::showsBackgroundPicture() const { return m_pClient && m_pClient->showsPicture(); }
+
 void CMainFrame::reloadBackgroundOption()
 {
     // A configuration change reads the option with the default "off".
@@ -125,10 +142,7 @@ void CMainFrame::reloadBackgroundOption()
 
 void CMainFrame::ReadBackgroundOption(long defaultValue)
 {
-    long value = defaultValue;
-    if (ini_read_long(m_app.profilePath(), "Optionen", "BMP", value) != 0) value = defaultValue;
-    m_bShowPicture = value != 0;
-    if (m_mdiArea) m_mdiArea->viewport()->update();
+    m_pClient->ReloadOption(m_app.profilePath(), defaultValue);
 }
 
 int CMainFrame::CreateProjectDialog(QString& group, QString& project, quint32& type)
@@ -180,6 +194,18 @@ int CMainFrame::DeleteProjectDialog(QString& group, QString& project, quint32& t
 int CMainFrame::CopyProjectDialog(QString& group, QString& project) { return qvproj_ProjCopy(this, group, project); }
 
 void CMainFrame::setStatusPrompt(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::GetMessageString(int id) const
+{
+    CMDIProjWnd* window = activeSectionWindow();
+    if (CDocView* view = window ? window->GetActiveView() : nullptr) {
+        const QString prompt = view->GetMenuPrompt(id);
+        if (!prompt.isEmpty()) return prompt;
+    }
+    // The string of the command's id: the prompt before the tool tip.
+    const QString text = platform::messageText(id);
+    return text.section('\n', 0, 0);
+}
 
 bool CMainFrame::OpenProjectDialog(CSectionAddress& address)
 {
@@ -289,7 +315,10 @@ void CMainFrame::CreateActions()
         action->setData(id);
         action->setIconText(commandLabel(id).remove('&'));
         action->setToolTip(action->iconText());
+        action->setIcon(ToolBarIcon(id));
+        action->setIconVisibleInMenu(false);
         connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+        connect(action, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
         m_actions.insert(id, action);
         // The key: always live, as an accelerator is, so that the active document sees it even
         // when the item is disabled. One key, one command: the first in the table keeps it.
@@ -310,7 +339,12 @@ void CMainFrame::BuildMenuBar(int resourceId)
     if (resourceId == m_nMenuResource) return;
     m_nMenuResource = resourceId;
     QMenuBar* bar = menuBar();
+    // The popups of the last menu go with it (clearing only takes them off the bar).
+    QList<QMenu*> old;
+    for (QAction* action : bar->actions())
+        if (QMenu* popup = action->menu()) old.append(popup);
     bar->clear();
+    for (QMenu* popup : old) popup->deleteLater();
     QList<QMenu*> stack;   // the popup of each level
     for (const CMenuItemDef& item : menuLayout(resourceId)) {
         while (stack.size() > item.level) stack.removeLast();
@@ -326,7 +360,16 @@ void CMainFrame::BuildMenuBar(int resourceId)
             auto* marker = parent->addSeparator();
             marker->setData(kRecentMarker);
             marker->setVisible(false);
-        } else if (QAction* action = m_actions.value(item.id); action && parent) {
+        } else if (QAction* action = m_actions.value(item.id); action && parent && item.text) {
+            // The same command under this menu's own text: its own item, the same id and route.
+            auto* own = new QAction(QString::fromUtf8(item.text), parent);
+            own->setData(item.id);
+            own->setProperty("menuText", own->text());
+            const int id = item.id;
+            connect(own, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+            connect(own, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+            parent->addAction(own);
+        } else if (action && parent) {
             parent->addAction(action);
         }
     }
@@ -336,6 +379,9 @@ void CMainFrame::BuildToolBar()
 {
     m_pToolBar = addToolBar(QString());
     m_pToolBar->setObjectName("ToolBar");
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_pToolBar->setIconSize(QSize(24, 24));
+    m_pToolBar->setMovable(false);
     for (int id : toolBarLayout()) {
         if (id == 0)
             m_pToolBar->addSeparator();
@@ -355,7 +401,8 @@ void CMainFrame::ApplyUpdate(QAction* action, int id)
         action->setChecked(false);
         action->setCheckable(false);
     }
-    action->setText(ui.m_bTextChanged ? ui.m_strText : commandMenuText(id));
+    const QVariant own = action->property("menuText");
+    action->setText(ui.m_bTextChanged ? ui.m_strText : own.isValid() ? own.toString() : commandMenuText(id));
 }
 
 void CMainFrame::UpdateRecentItems(QMenu* menu)

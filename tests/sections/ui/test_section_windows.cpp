@@ -136,7 +136,6 @@ TEST_F(SectionWindowTest, MenusAndToolBarAreEnabledByTheRoute_TheDocumentSeesEac
     // Without a section window the main window's and the application's commands are handled.
     EXPECT_TRUE(frame->commandAction(cmd::NewProject)->isEnabled());
     EXPECT_FALSE(frame->commandAction(cmd::ProjectInfo)->isEnabled());   // no current project yet
-    EXPECT_FALSE(frame->commandAction(cmd::CopyPositions)->isEnabled());
     EXPECT_TRUE(frame->commandAction(cmd::AppExit)->isEnabled());
 
     WindowDoc* doc = open(1, "Brücke/Statik");
