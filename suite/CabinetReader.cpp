@@ -315,7 +315,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
             if (last && !S_ISREG(st.st_mode))
                 return damaged(QStringLiteral("%1 would replace the folder %2").arg(e.name, QDir::toNativeSeparators(path)));
         }
-        e.finalPath = path;
+        e.finalPath = target + '/' + e.name;
     }
 
     // 3. Extract under temporary names, then rename everything into place.

@@ -131,9 +131,9 @@ CabinetWriter::~CabinetWriter() { discard(); }
 
 void CabinetWriter::setProgress(Progress progress) { m_progress = std::move(progress); }
 
-void CabinetWriter::setThreadCount(int threads) { d->threads = threads; }
+void CabinetWriter::setThreadCount(int threads) { m_threads = std::max(0, threads); }
 
-void CabinetWriter::setCompressionLevel(int level) { d->level = std::clamp(level, 1, 9); }
+void CabinetWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 1, 9); }
 
 int CabinetWriter::fileCount() const { return int(d->files.size()); }
 
@@ -169,7 +169,8 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
         discard();
         return fail(QStringLiteral("Cannot create a work file beside %1: %2").arg(nativePath(archivePath), why));
     }
-    d->threads = d->threads > 0 ? d->threads : std::max(1, QThread::idealThreadCount());
+    d->level = m_level;
+    d->threads = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
     if (d->threads > 1) {
         d->pool = std::make_unique<QThreadPool>();
         d->pool->setMaxThreadCount(d->threads);

@@ -75,4 +75,6 @@ private:
     QStringList m_skipped;
     qint64 m_bytesDone = 0;
     Progress m_progress;
+    int m_threads = 0;
+    int m_level = 6;
 };
