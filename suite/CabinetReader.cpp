@@ -364,6 +364,11 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
             times[0].tv_nsec = times[1].tv_nsec = 0;
             ::utimensat(AT_FDCWD, localTemp.constData(), times, AT_SYMLINK_NOFOLLOW);
         }
+        if (m_progress) m_progress(context.written);
+    }
+    if (m_abortFlag->load()) {
+        undo();
+        return fail(QStringLiteral("Extraction was cancelled."));
     }
     for (Entry& e : entries) {
         if (::rename(QFile::encodeName(e.tempPath).constData(), QFile::encodeName(e.finalPath).constData()) != 0) {
@@ -373,6 +378,5 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         }
         e.tempPath.clear();
     }
-    if (m_progress) m_progress(context.written);
     return true;
 }
