@@ -311,6 +311,20 @@ TEST_F(CabinetTest, LimitsOfTheFormatAreRefusedWithAReason)
          },
          "1980"},
         {"backslash in a name", [](const QString& s) { writeAll(s + "/a\\b.txt", "x"); }, "separates folders"},
+        {"file larger than a cabinet folder holds",
+         [](const QString& s) {
+             QFile f(s + "/huge.bin");   // sparse: refused before a byte is read
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(cabinet::kMaxFolderBytes + 1));
+         },
+         "at most"},
+        {"more files than a cabinet holds",
+         [](const QString& s) {
+             for (int i = 0; i < cabinet::kMaxFiles; ++i) {
+                 QFile f(s + QStringLiteral("/f%1").arg(i));
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             }
+         },
+         "65535 files"},
     };
     int n = 0;
     for (const Case& c : cases) {
