@@ -115,6 +115,7 @@ struct CabinetWriter::Impl {
 
     int threads = 0;
     int level = 6;
+    qint64 folderBytes = kMaxFolderBytes;
     std::unique_ptr<QThreadPool> pool;
 
     qint64 headerBytes() const
@@ -132,6 +133,8 @@ CabinetWriter::~CabinetWriter() { discard(); }
 void CabinetWriter::setProgress(Progress progress) { m_progress = std::move(progress); }
 
 void CabinetWriter::setThreadCount(int threads) { m_threads = std::max(0, threads); }
+
+void CabinetWriter::setFolderBlockLimit(int blocks) { m_folderBlocks = std::clamp(blocks, 1, kMaxBlocksPerFolder); }
 
 void CabinetWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 1, 9); }
 
@@ -170,6 +173,7 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
         return fail(QStringLiteral("Cannot create a work file beside %1: %2").arg(nativePath(archivePath), why));
     }
     d->level = m_level;
+    d->folderBytes = qint64(m_folderBlocks) * kBlockSize;
     d->threads = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
     if (d->threads > 1) {
         d->pool = std::make_unique<QThreadPool>();
@@ -220,7 +224,10 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
             return false;
         }
         d.spoolSize += kDataHeaderSize + b.output.size();
-        ++folder.blocks;
+        if (++folder.blocks > kMaxBlocksPerFolder) {
+            error = QStringLiteral("A cabinet folder holds at most %1 blocks.").arg(kMaxBlocksPerFolder);
+            return false;
+        }
     }
     d.lastInput = d.batch.back().input;
     d.batch.clear();
@@ -292,7 +299,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
     if (int(d->files.size()) >= kMaxFiles)
         return fail(QStringLiteral("A cabinet file holds at most %1 files.").arg(kMaxFiles));
 
-    if (d->folderOpen && d->folders.back().bytes + size > kMaxFolderBytes) {
+    if (d->folderOpen && d->folders.back().bytes + size > d->folderBytes) {
         if (d->pendingFill > 0) pushPending(*d);
         if (!flushBatch(m_progress, m_bytesDone, *d, m_error)) return false;
         d->folderOpen = false;

@@ -43,6 +43,9 @@ public:
     void setProgress(Progress progress);
     void setThreadCount(int threads);   // 0 = one per core (the default)
     void setCompressionLevel(int level);   // zlib's 1..9, 6 by default
+    // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
+    // which tests use to reach several folders with small files.
+    void setFolderBlockLimit(int blocks);
 
     // Starts a new archive at archivePath with a zeroed per-cabinet reserve of headerReserve bytes
     // (0 = none). Nothing appears at the path before finish().
@@ -77,4 +80,5 @@ private:
     Progress m_progress;
     int m_threads = 0;
     int m_level = 6;
+    int m_folderBlocks = 0xFFFF;
 };

@@ -113,29 +113,47 @@ TEST_F(CabinetTest, RoundTripThroughOurReaderAndCabextract)
 {
     const QString source = dir("source");
     makeSampleTree(source);
-    const QString archive = path("out.dsp");
-    ASSERT_TRUE(packFolder(source, archive));
+    struct Case {
+        const char* what;
+        int folderBlocks;   // 0: through the library calls with the format's own bound
+    };
+    int n = 0;
+    for (const Case& c : {Case{"one cabinet folder", 0}, Case{"several cabinet folders", 3}}) {
+        SCOPED_TRACE(c.what);
+        const QString archive = path(QStringLiteral("out%1.dsp").arg(n));
+        if (c.folderBlocks == 0) {
+            ASSERT_TRUE(packFolder(source, archive));
+        } else {
+            CabinetWriter w;
+            w.setFolderBlockLimit(c.folderBlocks);
+            ASSERT_TRUE(w.open(archive, 6170));
+            ASSERT_TRUE(w.addDirectory(source, "", true)) << w.errorString().toStdString();
+            ASSERT_TRUE(w.finish()) << w.errorString().toStdString();
+        }
+        const QByteArray bytes = readAll(archive);
+        EXPECT_EQ(cabinet::get16(bytes.constData() + 26) > 1, c.folderBlocks != 0);
 
-    CabinetReader lister;
-    ASSERT_TRUE(lister.list(archive)) << lister.errorString().toStdString();
-    EXPECT_TRUE(lister.entryNames().contains("Чертежи/Разрез А-А/лист 1.dwg"));
-    // Inside the cabinet the folders are separated by "\" as the format's own tools write them.
-    EXPECT_TRUE(readAll(archive).contains(QStringLiteral("Statik\\Positions\\P000.pos").toUtf8()));
+        CabinetReader lister;
+        ASSERT_TRUE(lister.list(archive)) << lister.errorString().toStdString();
+        EXPECT_TRUE(lister.entryNames().contains("Чертежи/Разрез А-А/лист 1.dwg"));
+        // Inside the cabinet the folders are separated by "\" as the format's own tools write them.
+        EXPECT_TRUE(bytes.contains(QStringLiteral("Statik\\Positions\\P000.pos").toUtf8()));
 
-    const QString ours = dir("ours");
-    ASSERT_EQ(fdiapi_DecompressCabinet(archive, ours), 1);
-    EXPECT_EQ(treeOf(ours), treeOf(source));
-    EXPECT_EQ(QFileInfo(ours + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2,
-              QFileInfo(source + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2);
+        const QString ours = dir(QStringLiteral("ours%1").arg(n));
+        ASSERT_EQ(fdiapi_DecompressCabinet(archive, ours), 1);
+        EXPECT_EQ(treeOf(ours), treeOf(source));
+        EXPECT_EQ(QFileInfo(ours + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2,
+                  QFileInfo(source + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2);
 
-    const ToolRun test = cabextract({"-t", archive});
-    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
-    EXPECT_FALSE(test.output.contains("warning", Qt::CaseInsensitive)) << test.output.toStdString();
-    const QString theirs = dir("theirs");
-    const ToolRun extract = cabextract({"-q", "-d", theirs, archive});
-    EXPECT_EQ(extract.exitCode, 0) << extract.output.toStdString();
-    EXPECT_TRUE(extract.output.isEmpty()) << extract.output.toStdString();
-    EXPECT_EQ(treeOf(theirs), treeOf(source));
+        const ToolRun test = cabextract({"-t", archive});
+        EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+        EXPECT_FALSE(test.output.contains("warning", Qt::CaseInsensitive)) << test.output.toStdString();
+        const QString theirs = dir(QStringLiteral("theirs%1").arg(n++));
+        const ToolRun extract = cabextract({"-q", "-d", theirs, archive});
+        EXPECT_EQ(extract.exitCode, 0) << extract.output.toStdString();
+        EXPECT_TRUE(extract.output.isEmpty()) << extract.output.toStdString();
+        EXPECT_EQ(treeOf(theirs), treeOf(source));
+    }
 }
 
 TEST_F(CabinetTest, ContentDoesNotDependOnTheNumberOfThreads)
