@@ -87,16 +87,14 @@ int fciapi_AddFile(FciHandle handle, const QString& filePath, int /*flags*/)
     const auto s = find(handle);
     if (!s) return 0;
     const QString name = QFileInfo(filePath).fileName();
-    bool ok;
     if (name.contains('\\')) {
-        ok = false;
         qv_message(QStringLiteral("The archive could not be packed"),
                    QStringLiteral("The name %1 holds \"\\\", which separates folders in a cabinet file.").arg(filePath),
                    QString(), kUnit, __LINE__);
         s->writer.requestAbort();   // the archive would miss the file: nothing more is packed
         return 0;
     }
-    ok = s->writer.addFile(filePath, name);
+    const bool ok = s->writer.addFile(filePath, name);
     return finishCall(*s, ok, __LINE__);
 }
 
@@ -114,8 +112,9 @@ int fciapi_Close(FciHandle handle)
         s = r.open.take(handle);
     }
     if (!s) return 0;
+    const bool reported = s->writer.abortRequested() || !s->writer.errorString().isEmpty();
     const bool ok = s->writer.finish();
-    if (!ok && !s->writer.abortRequested())
+    if (!ok && !reported)
         qv_message(QStringLiteral("The archive could not be written"), s->writer.errorString(), QString(), kUnit, __LINE__);
     return ok ? 1 : 0;
 }
