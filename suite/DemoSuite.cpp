@@ -40,7 +40,11 @@ const char* const kClients[] = {"Администрация города", "ОО
 
 } // namespace
 
-void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler) { fillers()[type] = std::move(filler); }
+void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler)
+{
+    if (filler) fillers()[type] = std::move(filler);
+    else fillers().remove(type);
+}
 
 bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
 {
@@ -50,7 +54,6 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
 
     QStringList groups;
     for (const DemoGroup& g : kGroups) {
-        QvGroupEntry entry;
         QString folder;
         if (qvproj_GetGroupPath(g.name, folder) && QFileInfo(folder).isDir()) {
             groups.append(g.name);

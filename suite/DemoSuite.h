@@ -18,7 +18,9 @@ struct DemoSection {
 };
 
 using DemoSectionFiller = std::function<bool(const DemoSection& section, QString& error)>;
-void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler);
+// Call it from code that the program links for certain (a registrar object alone in a file of the
+// static logic library may be dropped by the linker).
+void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler);   // null removes it
 
 struct DemoResult {
     int groupsMade = 0;

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
+#include "suite/FileChangeLock.h"
 #include "suite/IniDocument.h"
 #include "suite/ProjectLock.h"
 #include "suite/SectionTypes.h"
@@ -32,13 +33,17 @@ constexpr const char* kProjectSection = "Projekt";
 
 QString cut(const QString& text, int size) { return text.size() < size ? text : text.left(size - 1); }
 
-QString cleanFolder(const QString& folder)
+// A folder given by a caller: blanks and trailing separators removed, relative to the working folder.
+QString cleanFolder(const QString& folder, const QString& base = QString())
 {
     QString f = folder.trimmed();
     while (f.size() > 1 && (f.endsWith('/') || f.endsWith('\\'))) f.chop(1);
     if (f.isEmpty()) return {};
-    return QDir::cleanPath(QDir(suite::suiteRoot()).absoluteFilePath(f));
+    return QDir::cleanPath(base.isEmpty() ? QFileInfo(f).absoluteFilePath() : QDir(base).absoluteFilePath(f));
 }
+
+// The private folders of the services (a copy being made, a project being deleted) are no projects.
+bool privateFolderName(const QString& name) { return name.startsWith(QLatin1String(".#")); }
 
 std::shared_ptr<const IniDocument> qvIni()
 {
@@ -54,7 +59,8 @@ bool registeredGroups(QList<QvGroupEntry>& groups)
     const auto doc = qvIni();
     if (!doc) return false;
     for (const QString& key : doc->keys(kGroupsSection)) {
-        const QString folder = cleanFolder(doc->value(kGroupsSection, key).value_or(QString()));
+        // a relative folder in qv.ini lies in the suite home
+        const QString folder = cleanFolder(doc->value(kGroupsSection, key).value_or(QString()), suite::suiteRoot());
         if (key.isEmpty() || folder.isEmpty()) continue;
         groups.append({cut(key, qvsize::GroupName), folder});
     }
@@ -319,7 +325,7 @@ int qvproj_GetGroupInfo(const QString& group, QList<QvProjectRecord>& projects)
     QList<FioEntry> entries;
     if (fio_listdir(folder, "*", 2, entries) != 0) return 0;
     for (const FioEntry& e : entries) {
-        if (!(e.attributes & FioFolder)) continue;
+        if (!(e.attributes & FioFolder) || privateFolderName(e.name)) continue;
         suite::ProjectInfo info;
         if (loadProject(folder + '/' + e.name, info)) projects.append(info.record);
     }
@@ -375,7 +381,11 @@ int qvproj_IsProject(const QString& folder)
     return QFileInfo(f).isDir() && QFileInfo(f + '/' + kProjectFile).isFile() ? 1 : 0;
 }
 
-quint32 qvproj_TryBestType(const QString& folder) { return SectionTypes::guessFromContent(cleanFolder(folder)); }
+quint32 qvproj_TryBestType(const QString& folder)
+{
+    if (qvproj_IsProject(folder)) return QvTypeProject;
+    return SectionTypes::guessFromContent(cleanFolder(folder));
+}
 
 int qvproj_BGInfoByType(quint32 type, QvSectionType& info) { return SectionTypes::byType(type, info) ? 1 : 0; }
 
@@ -722,6 +732,7 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
         error = QStringLiteral("Описание группы длиннее %1 символов.").arg(qvsize::GroupNote - 1);
         return false;
     }
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     QList<QvGroupEntry> groups;
@@ -772,6 +783,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
         error = checkGroupName(name);
         return false;
     }
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     QList<QvGroupEntry> groups;
@@ -792,6 +804,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
 bool unregisterGroup(const QString& name, QString& error)
 {
     error.clear();
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     if (!qv.removeKey(kGroupsSection, name.trimmed())) {

@@ -101,7 +101,7 @@ int qvproj_GetGroupPath(const QString& group, QString& folder);
 // ---- projects and sections ---------------------------------------------------------------------
 
 int qvproj_IsProject(const QString& folder);
-// The section type bits that the folder's content suggests (0 when none).
+// The section type bits that the folder's content suggests (0 when none); 0x8000 for a project.
 quint32 qvproj_TryBestType(const QString& folder);
 int qvproj_BGInfoByType(quint32 type, QvSectionType& info);
 int qvproj_BGInfoBySubdir(const QString& subFolder, QvSectionType& info);
@@ -111,6 +111,7 @@ int qvproj_BGInfoByAlias(const QString& displayName, QvSectionType& info);
 // the group, the name or the type is unknown. The folder need not exist.
 int qvproj_GetProjectDir(const QString& group, const QString& project, quint32 type, QString& folder);
 int qvproj_GetProjInfo(const QString& group, const QString& project, QvProjectRecord& record);
+// The stored footer; "<name> - <title>" when none was stored.
 int qvproj_GetProjectFooter(const QString& group, const QString& project, QString& footer);
 // The number of lines of a block ("Allgemein", "Architekt", "Bauherr"); 0 or less = none.
 int qvproj_GetInfLineNumber(const QString& group, const QString& project, const QString& block);
@@ -134,8 +135,10 @@ int qvproj_ExistProject(const QString& group, const QString& project, quint32 ty
 // no blank at either end or dot at the end.
 int qvproj_CheckProjectName(const QString& name);
 
-// Locks a section (or the project, 0x8000) for this process: 0 when locked, and folder receives
-// the locked folder. Otherwise one of QvLockResult. See suite/ProjectLock.h.
+// Locks a section (or the project folder, 0x8000; each folder has a lock of its own) for this
+// process: 0 when locked, and folder receives the locked folder. Otherwise one of QvLockResult.
+// A lock left by a process that is gone is taken over only when the user agrees to it (asked
+// through the message service; headless: no, QvLockStale). See suite/ProjectLock.h.
 enum QvLockResult { QvLocked = 0, QvLockHeld = 1, QvLockStale = 2, QvLockFailed = 3 };
 int qvproj_LockProject(const QString& group, const QString& project, quint32 type, QString& folder,
                        int reserved = 0);

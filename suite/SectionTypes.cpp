@@ -23,15 +23,6 @@ bool parseType(const QString& text, quint32& type)
     return true;
 }
 
-bool hasFile(const QString& folder, const QString& pattern, int mode = 1, int wantAttr = FioFile)
-{
-    QList<FioEntry> entries;
-    if (fio_listdir(folder, pattern, mode, entries) != 0) return false;
-    for (const FioEntry& e : entries)
-        if (e.attributes & wantAttr) return true;
-    return false;
-}
-
 } // namespace
 
 QList<QvSectionType> SectionTypes::builtIn()
@@ -116,13 +107,22 @@ quint32 SectionTypes::guessFromContent(const QString& folder)
     if (!QFileInfo(folder).isDir()) return 0;
     if (QFileInfo(folder + '/' + markerOld).isFile()) return QvTypeCalcOld;
     if (QFileInfo(folder + '/' + markerCalc).isFile()) return QvTypeCalc;
+    QList<FioEntry> entries;
+    if (fio_listdir(folder, "*", 2, entries) != 0) return 0;
+    // files from Windows installations come in any letter case
     quint32 bits = 0;
-    if (hasFile(folder, "*.ds") || hasFile(folder, "*.erg", 2, FioFolder) || hasFile(folder, "*.unt", 2, FioFolder))
-        bits |= QvTypeFem;
-    if (hasFile(folder, "DF*")) bits |= QvTypeDrafta;
-    for (const char* p : {"*.doc", "*.docx", "*.rtf", "*.odt"})
-        if (hasFile(folder, p)) { bits |= QvTypeWord; break; }
-    if (hasFile(folder, "*.dsd")) bits |= QvTypeSektora;
+    for (const FioEntry& e : entries) {
+        const QString name = e.name.toLower();
+        if (e.attributes & FioFolder) {
+            if (name.endsWith(".erg") || name.endsWith(".unt")) bits |= QvTypeFem;
+            continue;
+        }
+        if (name.endsWith(".ds")) bits |= QvTypeFem;
+        else if (name.startsWith("df")) bits |= QvTypeDrafta;
+        else if (name.endsWith(".doc") || name.endsWith(".docx") || name.endsWith(".rtf") || name.endsWith(".odt"))
+            bits |= QvTypeWord;
+        else if (name.endsWith(".dsd")) bits |= QvTypeSektora;
+    }
     return bits;
 }
 

@@ -106,6 +106,18 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     layout->addWidget(buttons);
 
     if (mode == Create) {
+        // the proposal is often the current project: offer a free name beside it
+        if (!project.isEmpty() && qvproj_ExistProject(group, project, 0)) {
+            for (int n = 2; n < 1000; ++n) {
+                const QString suffix = QStringLiteral("-%1").arg(n);
+                const QString candidate = project.left(qvsize::ProjectName - 1 - suffix.size()) + suffix;
+                if (!qvproj_ExistProject(group, candidate, 0) && qvproj_CheckProjectName(candidate)) {
+                    m_name->setText(candidate);
+                    m_lastName = candidate;
+                    break;
+                }
+            }
+        }
         QString user;
         qvproj_GetUser(user);
         m_author->setText(user.left(qvsize::Author - 1));

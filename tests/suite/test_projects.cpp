@@ -179,6 +179,7 @@ TEST(Projects, RecognisedAndNot)
     };
     for (const auto& c : cases) EXPECT_EQ(qvproj_IsProject(c.folder) != 0, c.project) << c.folder.toStdString();
 
+    suite.writeFile("G/.#copy-Real-0001/qv_proj.ini");   // a copy being made elsewhere is no project yet
     QList<QvProjectRecord> projects;
     ASSERT_TRUE(qvproj_GetGroupInfo("G", projects));
     EXPECT_EQ(projectNames(projects), QStringList{"Real"});
@@ -299,6 +300,7 @@ TEST(SectionTypes, BestTypeFromContent)
         {"fem", {"plate.ds"}, QvTypeFem},
         {"femresults", {"plate.erg/"}, QvTypeFem},
         {"word", {"report.docx"}, QvTypeWord},
+        {"wordupper", {"REPORT.DOC"}, QvTypeWord},
         {"profiles", {"I200.dsd", "I200.png"}, QvTypeSektora},
         {"drafta", {"DFp1plan", "DFa2plan"}, QvTypeDrafta},
         {"mixed", {"a.doc", "b.dsd"}, QvTypeWord | QvTypeSektora},
@@ -314,6 +316,8 @@ TEST(SectionTypes, BestTypeFromContent)
         EXPECT_EQ(qvproj_TryBestType(suite.path(c.folder)), c.expected) << c.folder;
     }
     EXPECT_EQ(qvproj_TryBestType(suite.path("not-there")), 0u);
+    suite.writeFile("proj/qv_proj.ini", "[Projekt]\n");
+    EXPECT_EQ(qvproj_TryBestType(suite.path("proj")), quint32(QvTypeProject));
 }
 
 TEST(Projects, InformationRoundTrip)

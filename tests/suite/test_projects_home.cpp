@@ -1,5 +1,6 @@
 // The embedded default suite home made on a first start with nothing configured.
 #include "suite/DefaultSuiteHome.h"
+#include "suite/DemoSuite.h"
 #include "suite/IniDocument.h"
 #include "suite/Programs.h"
 #include "suite/ProjectServices.h"
@@ -64,5 +65,37 @@ TEST(DefaultSuiteHome, AConfiguredRootIsNotFilledBehindTheUsersBack)
     EXPECT_TRUE(QDir(configured.path()).isEmpty());
     QList<QvGroupEntry> groups;
     EXPECT_FALSE(qvproj_GetGroupList(groups));
+    suite::setSuiteRootOverride(QString());
+}
+
+TEST(DemoSuite, SectionOwnersAddTheirSampleContent)
+{
+    QTemporaryDir dir;
+    suite::setSuiteRootOverride(dir.path() + "/home");
+    QStringList filled;
+    suite::registerDemoSectionFiller(QvTypeWord, [&](const suite::DemoSection& s, QString&) {
+        filled.append(s.project);
+        return testsupport::writeAll(s.folder + "/Пояснительная записка.doc", "doc");
+    });
+    suite::DemoResult result;
+    QString error;
+    ASSERT_TRUE(suite::fillDemoSuite(3, result, error)) << error.toStdString();
+    EXPECT_EQ(result.projectsMade, 3);
+    EXPECT_EQ(filled.size(), 3);
+    for (const QString& project : filled) {
+        QString group = "Мосты", folder;
+        if (!qvproj_ExistProject(group, project, 0)) group = "Здания";
+        ASSERT_TRUE(qvproj_GetProjectDir(group, project, QvTypeWord, folder));
+        EXPECT_TRUE(QFileInfo(folder + "/Пояснительная записка.doc").isFile()) << project.toStdString();
+    }
+
+    // a filler that fails stops the sample with its reason
+    suite::registerDemoSectionFiller(QvTypeWord, [](const suite::DemoSection&, QString& why) {
+        why = "no templates";
+        return false;
+    });
+    EXPECT_FALSE(suite::fillDemoSuite(5, result, error));
+    EXPECT_EQ(error, "no templates");
+    suite::registerDemoSectionFiller(QvTypeWord, nullptr);
     suite::setSuiteRootOverride(QString());
 }

@@ -30,6 +30,12 @@ int usage(cli::Context& ctx, const QString& text)
     return cli::Usage;
 }
 
+// A group named by a relative folder path is taken from the working folder.
+QString groupArg(const QString& arg)
+{
+    return arg.contains('/') && !QFileInfo(arg).isAbsolute() ? QFileInfo(arg).absoluteFilePath() : arg;
+}
+
 QString noQvIni() { return QStringLiteral("cannot read the suite's configuration %1").arg(suite::qvIniPath()); }
 
 int runGroups(cli::Context& ctx)
@@ -44,11 +50,12 @@ int runGroups(cli::Context& ctx)
 int runProjects(cli::Context& ctx)
 {
     if (ctx.args.size() != 1) return usage(ctx, "projects GROUP");
+    const QString group = groupArg(ctx.args[0]);
     QList<QvProjectRecord> projects;
-    if (!qvproj_GetGroupInfoSort(ctx.args[0], projects)) {
+    if (!qvproj_GetGroupInfoSort(group, projects)) {
         QString folder;
-        if (!QFileInfo(suite::qvIniPath()).isFile() && !QFileInfo(ctx.args[0]).isAbsolute()) return refuse(ctx, noQvIni());
-        if (!qvproj_GetGroupPath(ctx.args[0], folder)) return refuse(ctx, QStringLiteral("no group %1").arg(ctx.args[0]));
+        if (!QFileInfo(suite::qvIniPath()).isFile() && !QFileInfo(group).isAbsolute()) return refuse(ctx, noQvIni());
+        if (!qvproj_GetGroupPath(group, folder)) return refuse(ctx, QStringLiteral("no group %1").arg(group));
         return refuse(ctx, QStringLiteral("cannot list the group folder %1").arg(folder));
     }
     for (const QvProjectRecord& p : projects) ctx.out << field(p.name) << '\t' << field(p.title) << '\n';
@@ -59,7 +66,7 @@ int runSections(cli::Context& ctx)
 {
     if (ctx.args.size() != 2) return usage(ctx, "sections GROUP PROJECT");
     QvProjectRecord record;
-    if (!qvproj_GetProjInfo(ctx.args[0], ctx.args[1], record))
+    if (!qvproj_GetProjInfo(groupArg(ctx.args[0]), ctx.args[1], record))
         return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(ctx.args[1], ctx.args[0]));
     for (const QvSectionType& t : suite::SectionTypes::all())
         if (record.sectionMask & t.type)

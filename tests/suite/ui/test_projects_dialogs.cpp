@@ -62,7 +62,9 @@ TEST_F(Dialogs, CreateProjectWithAllItsInformation)
     quint32 type = QvTypeWord;
     onModal([&](QDialog* d) {
         EXPECT_TRUE(child<QCheckBox>(d, "section32")->isChecked());   // the asked-for section is offered
-        d->accept();                                                  // the proposed name is taken: refused
+        EXPECT_EQ(child<QLineEdit>(d, "name")->text(), "Taken-2");    // a free name beside the proposal
+        setText(d, "name", "Taken");
+        d->accept();                                                  // a name that is taken: refused
         EXPECT_TRUE(d->isVisible());
         setText(d, "name", "Новый");
         setText(d, "title", "Мост");
