@@ -1,9 +1,11 @@
 #include "sections/Drawelem.h"
 
+#include "platform/CodePage.h"
 #include "sections/LineCells.h"
 #include "suite/Diagnostics.h"
 
 #include <QPainter>
+#include <algorithm>
 
 CDrawElem::CDrawElem(const CDrawElemDesc& desc, const QFont& font, QPaintDevice* device)
     : m_nKind(desc.m_nKind == DrawElemImage ? DrawElemImage : DrawElemText),
@@ -12,7 +14,7 @@ CDrawElem::CDrawElem(const CDrawElemDesc& desc, const QFont& font, QPaintDevice*
       m_font(font),
       m_metrics(font, device)
 {
-    const int widest = m_metrics.maxWidth();
+    const int widest = WidestCharWidth(m_metrics);
     m_nMargin = int(widest * desc.m_dMarginFactor);
     if (m_nKind == DrawElemImage) {
         m_pIconList = std::make_unique<CIconList>(desc.m_nBitmap, desc.m_nImages, desc.m_hModule);
@@ -67,4 +69,20 @@ int CDrawElem::Measure(const CLineCells& cells, int column) const
 {
     if (m_nKind == DrawElemImage) return m_pIconList->ImageWidth() + m_nMargin;
     return m_metrics.horizontalAdvance(cells.Text(column)) + m_nMargin;
+}
+
+int CDrawElem::WidestCharWidth(const QFontMetrics& metrics)
+{
+    static const QString characters = [] {
+        QByteArray bytes;
+        for (int b = 0x20; b <= 0xFF; ++b)
+            if (b != 0x7F && b != 0x98) bytes.append(char(b));   // 0x98 is unassigned
+        QString letters;
+        for (const QChar c : platform::decodeWindows1251(bytes))
+            if (c.isLetterOrNumber()) letters.append(c);
+        return letters;
+    }();
+    int widest = 0;
+    for (const QChar c : characters) widest = std::max(widest, metrics.horizontalAdvance(c));
+    return widest;
 }

@@ -29,6 +29,10 @@ public:
     void Draw(QPainter& painter, int x, int y, int width, const CLineCells& cells, int column) const;
     // The width that the cell's content needs: text extent or picture width, plus the margin.
     int Measure(const CLineCells& cells, int column) const;
+    // The width of the font's widest letter or digit of the Windows Cyrillic code page (the texts
+    // that the lists show): the unit of text column widths and margins. The largest advance of the
+    // whole font is no measure here: Linux fonts hold symbols several times wider than any letter.
+    static int WidestCharWidth(const QFontMetrics& metrics);
     // The pixel width of a text in the cell's font.
     int TextWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
 

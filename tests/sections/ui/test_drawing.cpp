@@ -114,8 +114,11 @@ TEST_F(DrawingTest, CellsAreMeasuredInTheFontAndCentredInTheLine)
     const CDrawElemDesc descs[] = {textColumn(5, DrawAlignLeft, "Позиция"), imageColumn(13, 2), imageColumn(16, 3),
                                    narrowMargin};
     const CDrawLine line(font, 4, descs);
-    const int widest = metrics.maxWidth();
+    const int widest = CDrawElem::WidestCharWidth(metrics);
 
+    // The unit is the widest letter, not the font's widest symbol.
+    for (const char* c : {"W", "m", "Ж", "Щ", "Ю", "0"}) EXPECT_GE(widest, metrics.horizontalAdvance(QString::fromUtf8(c))) << c;
+    EXPECT_LE(widest, metrics.horizontalAdvance(QString::fromUtf8("Ю")) + 2);
     ASSERT_EQ(line.ColumnCount(), 4);
     EXPECT_EQ(line.Cell(0)->Width(), 5 * widest);
     EXPECT_EQ(line.Cell(0)->Height(), metrics.height());
