@@ -5,6 +5,7 @@
 #include "suite/Diagnostics.h"
 
 #include <QStringView>
+#include <cstdint>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -14,7 +15,6 @@
 namespace sections {
 namespace {
 
-int sign(int value) { return (value > 0) - (value < 0); }
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isAsciiAlnum(char16_t c)
@@ -22,14 +22,31 @@ bool isAsciiAlnum(char16_t c)
     return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Simple case folding, one code unit for one: the positions of a folded text are those of the
-// original, so tokens found in one hold in the other.
-QString fold(const QString& text)
+// Code point order of UTF-16 units: the units of characters above U+FFFF (surrogates) come after
+// every other unit. Never 0 for a unit other than 0, and one value for one unit.
+inline unsigned orderOf(char16_t unit)
 {
-    QString folded = text;
-    char16_t* d = reinterpret_cast<char16_t*>(folded.data());
-    const qsizetype n = folded.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    return unit >= 0xE000 ? unit - 0x800u : (unit >= 0xD800 ? unit + 0x2000u : unit);
+}
+
+inline int compareUnits(const char16_t* a, size_t na, const char16_t* b, size_t nb)
+{
+    const size_t n = std::min(na, nb);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return orderOf(a[i]) < orderOf(b[i]) ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// Appends the text with simple case folding, one code unit for one: the positions of the folded
+// text are those of the original, so tokens found in one hold in the other.
+void appendFolded(QStringView text, std::vector<char16_t>& out)
+{
+    const char16_t* s = text.utf16();
+    const size_t n = size_t(text.size());
+    const size_t base = out.size();
+    out.insert(out.end(), s, s + n);
+    char16_t* d = out.data() + base;
+    for (size_t i = 0; i < n; ++i) {
         const char16_t c = d[i];
         if (c < 128) {
             if (c >= u'A' && c <= u'Z') d[i] = char16_t(c + 32);
@@ -45,76 +62,130 @@ QString fold(const QString& text)
             if (!QChar::requiresSurrogates(f)) d[i] = char16_t(f);
         }
     }
-    return folded;
 }
 
-int compareViews(QStringView a, QStringView b) { return sign(a.compare(b, Qt::CaseSensitive)); }
+// The texts of many rows in one buffer, each with its first four units packed into one number
+// that orders like the units: most comparisons end there.
+class TextKeys {
+public:
+    TextKeys(size_t rows, bool folded) : m_bFolded(folded)
+    {
+        m_offsets.reserve(rows + 1);
+        m_prefixes.reserve(rows);
+        m_offsets.push_back(0);
+    }
+    void add(QStringView text)
+    {
+        if (m_bFolded) appendFolded(text, m_text);
+        else m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
+        const size_t from = m_offsets.back(), length = m_text.size() - from;
+        quint64 prefix = 0;
+        for (size_t i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < length ? orderOf(m_text[from + i]) : 0u);
+        m_prefixes.push_back(prefix);
+        m_offsets.push_back(m_text.size());
+    }
+    int compare(size_t a, size_t b) const
+    {
+        if (m_prefixes[a] != m_prefixes[b]) return m_prefixes[a] < m_prefixes[b] ? -1 : 1;
+        return compareUnits(m_text.data() + m_offsets[a], m_offsets[a + 1] - m_offsets[a],
+                            m_text.data() + m_offsets[b], m_offsets[b + 1] - m_offsets[b]);
+    }
+
+private:
+    bool m_bFolded;
+    std::vector<char16_t> m_text;
+    std::vector<size_t> m_offsets;
+    std::vector<quint64> m_prefixes;
+};
+
+int compareTexts(const QString& a, const QString& b, bool folded)
+{
+    TextKeys keys(2, folded);
+    keys.add(a);
+    keys.add(b);
+    return keys.compare(0, 1);
+}
 
 // ---- designation order --------------------------------------------------------------------------
 
-struct DesignationToken {
-    qsizetype start = 0;
-    qsizetype length = 0;        // without the trailing separator
-    qsizetype prefixLength = 0;  // before the trailing digit run
-    qsizetype digitsFrom = 0;    // the digit run without its leading zeros
-    bool endsInDigit = false;
+// Designations of many rows, folded, cut into tokens once.
+class DesignationKeys {
+public:
+    explicit DesignationKeys(size_t rows)
+    {
+        m_firstToken.reserve(rows + 1);
+        m_firstToken.push_back(0);
+    }
+    void add(QStringView text);
+    int compare(size_t a, size_t b) const;
+
+private:
+    struct Token {
+        size_t start = 0;            // in m_text
+        uint32_t length = 0;         // without the trailing separator
+        uint32_t prefixLength = 0;   // before the trailing digit run
+        uint32_t digitsFrom = 0;     // the digit run without its leading zeros, from start
+        bool endsInDigit = false;
+    };
+    int compareRange(size_t a, uint32_t from, uint32_t to, size_t b, uint32_t from2, uint32_t to2) const
+    {
+        return compareUnits(m_text.data() + a + from, to - from, m_text.data() + b + from2, to2 - from2);
+    }
+    std::vector<char16_t> m_text;
+    std::vector<Token> m_tokens;
+    std::vector<size_t> m_firstToken;
 };
 
-struct DesignationKey {
-    QString folded;
-    std::vector<DesignationToken> tokens;
-};
-
-DesignationKey designationKey(const QString& text)
+void DesignationKeys::add(QStringView text)
 {
-    DesignationKey key;
-    key.folded = fold(text);
-    const char16_t* s = reinterpret_cast<const char16_t*>(key.folded.constData());
-    const qsizetype n = key.folded.size();
-    qsizetype pos = 0;
+    const size_t base = m_text.size();
+    appendFolded(text, m_text);
+    const char16_t* s = m_text.data();
+    const size_t n = m_text.size();
+    size_t pos = base;
     while (pos < n) {
-        qsizetype end = pos;
+        size_t end = pos;
         while (end < n && isAsciiAlnum(s[end])) ++end;
-        DesignationToken token;
+        Token token;
         token.start = pos;
-        token.length = end - pos;
+        token.length = uint32_t(end - pos);
         if (end < n) {
             // The separator belongs to the token; a character of two code units is one separator.
             end += (QChar::isHighSurrogate(s[end]) && end + 1 < n && QChar::isLowSurrogate(s[end + 1])) ? 2 : 1;
         }
-        const qsizetype last = token.start + token.length;
+        const size_t last = pos + token.length;
         token.endsInDigit = token.length > 0 && isAsciiDigit(s[last - 1]);
-        qsizetype digits = last;
-        while (digits > token.start && isAsciiDigit(s[digits - 1])) --digits;
-        token.prefixLength = digits - token.start;
+        size_t digits = last;
+        while (digits > pos && isAsciiDigit(s[digits - 1])) --digits;
+        token.prefixLength = uint32_t(digits - pos);
         while (digits < last && s[digits] == u'0') ++digits;
-        token.digitsFrom = digits;
-        key.tokens.push_back(token);
+        token.digitsFrom = uint32_t(digits - pos);
+        m_tokens.push_back(token);
         pos = end;
     }
-    return key;
+    m_firstToken.push_back(m_tokens.size());
 }
 
-int compareDesignationKeys(const DesignationKey& a, const DesignationKey& b)
+int DesignationKeys::compare(size_t a, size_t b) const
 {
-    const QStringView fa(a.folded), fb(b.folded);
+    const size_t countA = m_firstToken[a + 1] - m_firstToken[a], countB = m_firstToken[b + 1] - m_firstToken[b];
     for (size_t i = 0;; ++i) {
-        const bool aDone = i >= a.tokens.size(), bDone = i >= b.tokens.size();
+        const bool aDone = i >= countA, bDone = i >= countB;
         // A used-up string has an empty token (and an empty string is all used up): it comes first.
         if (aDone || bDone) return aDone == bDone ? 0 : (aDone ? -1 : 1);
-        const DesignationToken& ta = a.tokens[i];
-        const DesignationToken& tb = b.tokens[i];
-        const QStringView wa = fa.mid(ta.start, ta.length), wb = fb.mid(tb.start, tb.length);
+        const Token& ta = m_tokens[m_firstToken[a] + i];
+        const Token& tb = m_tokens[m_firstToken[b] + i];
         if (!ta.endsInDigit || !tb.endsInDigit) {
-            if (const int r = compareViews(wa, wb)) return r;
+            if (const int r = compareRange(ta.start, 0, ta.length, tb.start, 0, tb.length)) return r;
             continue;
         }
-        if (compareViews(fa.mid(ta.start, ta.prefixLength), fb.mid(tb.start, tb.prefixLength)) != 0)
-            return compareViews(wa, wb);
+        if (compareRange(ta.start, 0, ta.prefixLength, tb.start, 0, tb.prefixLength) != 0)
+            return compareRange(ta.start, 0, ta.length, tb.start, 0, tb.length);
         // The digit runs as integers of any length: the longer number without leading zeros is larger.
-        const qsizetype la = ta.start + ta.length - ta.digitsFrom, lb = tb.start + tb.length - tb.digitsFrom;
+        const uint32_t la = ta.length - ta.digitsFrom, lb = tb.length - tb.digitsFrom;
         if (la != lb) return la < lb ? -1 : 1;
-        if (const int r = compareViews(fa.mid(ta.digitsFrom, la), fb.mid(tb.digitsFrom, lb))) return r;
+        if (const int r = compareRange(ta.start, ta.digitsFrom, ta.length, tb.start, tb.digitsFrom, tb.length))
+            return r;
     }
 }
 
@@ -172,18 +243,6 @@ int compareImages(int a, int b)
 
 bool isKnownKind(int kind) { return kind >= 1 && kind <= 4; }
 
-template <typename Key, typename Compare>
-QList<int> stableOrder(const std::vector<Key>& keys, Compare compare, bool negate)
-{
-    std::vector<int> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        const int r = compare(keys[size_t(x)], keys[size_t(y)]);
-        return (negate ? -r : r) < 0;
-    });
-    return QList<int>(order.begin(), order.end());
-}
-
 QList<int> identityOrder(int count)
 {
     QList<int> order(count);
@@ -194,38 +253,61 @@ QList<int> identityOrder(int count)
 // Texts of all rows sorted by a comparison kind 1 to 4, each text turned into its key once.
 QList<int> sortTexts(int kind, const std::vector<QString>& texts, bool negate)
 {
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    // The designation order is not transitive in every case (A2 < A10 < A1B < A2): its rows take
+    // the same stable sort as a comparison of lines pair by pair, so they come out alike. The other
+    // orders are total: equal keys in row order is the stable order, which the faster sort gives.
+    auto sortBy = [&](auto compare) {
+        if (kind == CompareKindDesignation) {
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+                const int r = compare(size_t(x), size_t(y));
+                return (negate ? -r : r) < 0;
+            });
+        } else {
+            std::sort(order.begin(), order.end(), [&](int x, int y) {
+                const int r = compare(size_t(x), size_t(y));
+                return r != 0 ? (negate ? -r : r) < 0 : x < y;
+            });
+        }
+    };
     switch (kind) {
-    case CompareKindBytes: return stableOrder(texts, CompareBytewise, negate);
+    case CompareKindBytes:
     case CompareKindNoCase: {
-        std::vector<QString> keys;
-        keys.reserve(texts.size());
-        for (const QString& t : texts) keys.push_back(fold(t));
-        return stableOrder(keys, [](const QString& a, const QString& b) { return compareViews(a, b); }, negate);
+        TextKeys keys(texts.size(), kind == CompareKindNoCase);
+        for (const QString& t : texts) keys.add(t);
+        sortBy([&](size_t x, size_t y) { return keys.compare(x, y); });
+        break;
     }
     case CompareKindDesignation: {
-        std::vector<DesignationKey> keys;
-        keys.reserve(texts.size());
-        for (const QString& t : texts) keys.push_back(designationKey(t));
-        return stableOrder(keys, compareDesignationKeys, negate);
+        DesignationKeys keys(texts.size());
+        for (const QString& t : texts) keys.add(t);
+        sortBy([&](size_t x, size_t y) { return keys.compare(x, y); });
+        break;
     }
     default: {
         std::vector<DateKey> keys;
         keys.reserve(texts.size());
         for (const QString& t : texts) keys.push_back(dateKey(t));
-        return stableOrder(keys, compareDateKeys, negate);
+        sortBy([&](size_t x, size_t y) { return compareDateKeys(keys[x], keys[y]); });
+        break;
     }
     }
+    return QList<int>(order.begin(), order.end());
 }
 
 } // namespace
 
-int CompareBytewise(const QString& a, const QString& b) { return compareViews(a, b); }
+int CompareBytewise(const QString& a, const QString& b) { return compareTexts(a, b, false); }
 
-int CompareNoCase(const QString& a, const QString& b) { return compareViews(fold(a), fold(b)); }
+int CompareNoCase(const QString& a, const QString& b) { return compareTexts(a, b, true); }
 
 int CompareDesignations(const QString& a, const QString& b)
 {
-    return compareDesignationKeys(designationKey(a), designationKey(b));
+    DesignationKeys keys(2);
+    keys.add(a);
+    keys.add(b);
+    return keys.compare(0, 1);
 }
 
 int CompareDateTimes(const QString& a, const QString& b) { return compareDateKeys(dateKey(a), dateKey(b)); }
@@ -329,7 +411,13 @@ QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns,
             source.SortPrepareLine(row, line);
             images.push_back(line.Image(column));
         }
-        return stableOrder(images, compareImages, negate);
+        std::vector<int> order(images.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            const int a = images[size_t(x)], b = images[size_t(y)];
+            return a != b ? (negate ? a > b : a < b) : x < y;
+        });
+        return QList<int>(order.begin(), order.end());
     }
     std::vector<QString> texts;
     texts.reserve(size_t(count));
