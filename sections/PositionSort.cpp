@@ -4,6 +4,7 @@
 #include "sections/LineCells.h"
 #include "suite/Diagnostics.h"
 
+#include <QHash>
 #include <QStringView>
 #include <cstdint>
 #include <algorithm>
@@ -84,6 +85,10 @@ public:
         m_prefixes.push_back(prefix);
         m_offsets.push_back(m_text.size());
     }
+    QStringView view(size_t row) const
+    {
+        return QStringView(m_text.data() + m_offsets[row], qsizetype(m_offsets[row + 1] - m_offsets[row]));
+    }
     int compare(size_t a, size_t b) const
     {
         if (m_prefixes[a] != m_prefixes[b]) return m_prefixes[a] < m_prefixes[b] ? -1 : 1;
@@ -115,6 +120,7 @@ public:
     {
         m_firstToken.reserve(rows + 1);
         m_firstToken.push_back(0);
+        m_heads.reserve(rows);
     }
     void add(QStringView text);
     int compare(size_t a, size_t b) const;
@@ -131,9 +137,28 @@ private:
     {
         return compareUnits(m_text.data() + a + from, to - from, m_text.data() + b + from2, to2 - from2);
     }
+    // The first token of a row packed into numbers, when it is short enough: a token without its
+    // separator is ASCII letters and digits only, so nine of them fit in 63 bits (7 each, the
+    // first highest, 0 after the end) and the numbers order like the texts.
+    struct Head {
+        quint64 whole = 0;
+        quint64 prefix = 0;
+        quint64 number = 0;
+        bool endsInDigit = false;
+        bool packed = false;
+    };
+    static int compareHeads(const Head& a, const Head& b)
+    {
+        auto order = [](quint64 x, quint64 y) { return x == y ? 0 : (x < y ? -1 : 1); };
+        if (!a.endsInDigit || !b.endsInDigit || a.prefix != b.prefix) return order(a.whole, b.whole);
+        return order(a.number, b.number);
+    }
+    int compareFrom(size_t a, size_t b, size_t firstToken) const;
+
     std::vector<char16_t> m_text;
     std::vector<Token> m_tokens;
     std::vector<size_t> m_firstToken;
+    std::vector<Head> m_heads;
 };
 
 void DesignationKeys::add(QStringView text)
@@ -163,13 +188,40 @@ void DesignationKeys::add(QStringView text)
         m_tokens.push_back(token);
         pos = end;
     }
+    Head head;
+    if (m_tokens.size() > m_firstToken.back()) {
+        const Token& t = m_tokens[m_firstToken.back()];
+        const uint32_t digits = t.length - t.digitsFrom;
+        if (t.length <= 9 && digits <= 19) {
+            head.packed = true;
+            head.endsInDigit = t.endsInDigit;
+            for (uint32_t i = 0; i < 9; ++i) {
+                const quint64 unit = i < t.length ? s[t.start + i] : 0;
+                head.whole = (head.whole << 7) | unit;
+                head.prefix = (head.prefix << 7) | (i < t.prefixLength ? unit : 0);
+            }
+            for (uint32_t i = t.digitsFrom; i < t.length; ++i) head.number = head.number * 10 + (s[t.start + i] - u'0');
+        }
+    }
+    m_heads.push_back(head);
     m_firstToken.push_back(m_tokens.size());
 }
 
 int DesignationKeys::compare(size_t a, size_t b) const
 {
+    const Head& ha = m_heads[a];
+    const Head& hb = m_heads[b];
+    if (ha.packed && hb.packed) {
+        if (const int r = compareHeads(ha, hb)) return r;
+        return compareFrom(a, b, 1);
+    }
+    return compareFrom(a, b, 0);
+}
+
+int DesignationKeys::compareFrom(size_t a, size_t b, size_t firstToken) const
+{
     const size_t countA = m_firstToken[a + 1] - m_firstToken[a], countB = m_firstToken[b + 1] - m_firstToken[b];
-    for (size_t i = 0;; ++i) {
+    for (size_t i = firstToken;; ++i) {
         const bool aDone = i >= countA, bDone = i >= countB;
         // A used-up string has an empty token (and an empty string is all used up): it comes first.
         if (aDone || bDone) return aDone == bDone ? 0 : (aDone ? -1 : 1);
@@ -250,46 +302,111 @@ QList<int> identityOrder(int count)
     return order;
 }
 
+// Rows sorted by a total order: equal keys get one rank, the distinct keys are sorted once, and
+// the rows by rank and, among equal keys, by row (the stable order). Lists hold many equal texts
+// (titles, dates, programs), so the costly comparisons run on far fewer keys than rows.
+// hash(row), equal(row, row) and compare(row, row) look at the rows' keys.
+template <typename Hash, typename Equal, typename Compare>
+std::vector<int> orderByRanks(size_t rows, Hash hash, Equal equal, Compare compare, bool negate)
+{
+    // Open addressing over a power-of-two table, at most half full: no allocation per key.
+    size_t capacity = 16;
+    while (capacity < rows * 2) capacity *= 2;
+    constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<uint32_t> table(capacity, kEmpty);   // ids of distinct keys
+    std::vector<uint32_t> idOfRow;
+    std::vector<size_t> distinct;   // the first row of each key
+    idOfRow.reserve(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        size_t slot = size_t(hash(row)) & (capacity - 1);
+        while (table[slot] != kEmpty && !equal(distinct[table[slot]], row)) slot = (slot + 1) & (capacity - 1);
+        if (table[slot] == kEmpty) {
+            table[slot] = uint32_t(distinct.size());
+            distinct.push_back(row);
+        }
+        idOfRow.push_back(table[slot]);
+    }
+    std::vector<uint32_t> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(), [&](uint32_t x, uint32_t y) {
+        const int r = compare(distinct[x], distinct[y]);
+        return (negate ? -r : r) < 0;
+    });
+    std::vector<uint32_t> rankOfId(distinct.size());
+    for (uint32_t rank = 0; rank < byKey.size(); ++rank) rankOfId[byKey[rank]] = rank;
+    std::vector<quint64> ranked(rows);
+    for (size_t row = 0; row < rows; ++row) ranked[row] = (quint64(rankOfId[idOfRow[row]]) << 32) | row;
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<int> order(rows);
+    for (size_t i = 0; i < rows; ++i) order[i] = int(ranked[i] & 0xFFFFFFFFu);
+    return order;
+}
+
+
+// Dates whose fields lie in the usual ranges packed into one number that orders like the key; the
+// rows sorted by it and, among equal dates, by row. False (nothing done) when a field is outside.
+bool orderByPackedDates(const std::vector<DateKey>& keys, bool negate, std::vector<int>& order)
+{
+    struct Packed {
+        quint64 key;
+        uint32_t row;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(keys.size());
+    for (size_t row = 0; row < keys.size(); ++row) {
+        const DateKey& k = keys[row];
+        if (k[0] < -100 || k[0] > 9999) return false;
+        quint64 value = quint64(k[0] + 100);
+        for (size_t i = 1; i < k.size(); ++i) {
+            if (k[i] < 0 || k[i] > 127) return false;
+            value = (value << 7) | quint64(k[i]);
+        }
+        packed.push_back({negate ? ~value : value, uint32_t(row)});
+    }
+    std::sort(packed.begin(), packed.end(),
+              [](const Packed& a, const Packed& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; });
+    order.resize(keys.size());
+    for (size_t i = 0; i < packed.size(); ++i) order[i] = int(packed[i].row);
+    return true;
+}
+
 // Texts of all rows sorted by a comparison kind 1 to 4, each text turned into its key once.
 QList<int> sortTexts(int kind, const std::vector<QString>& texts, bool negate)
 {
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    // The designation order is not transitive in every case (A2 < A10 < A1B < A2): its rows take
-    // the same stable sort as a comparison of lines pair by pair, so they come out alike. The other
-    // orders are total: equal keys in row order is the stable order, which the faster sort gives.
-    auto sortBy = [&](auto compare) {
-        if (kind == CompareKindDesignation) {
-            std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-                const int r = compare(size_t(x), size_t(y));
-                return (negate ? -r : r) < 0;
-            });
-        } else {
-            std::sort(order.begin(), order.end(), [&](int x, int y) {
-                const int r = compare(size_t(x), size_t(y));
-                return r != 0 ? (negate ? -r : r) < 0 : x < y;
-            });
-        }
-    };
+    std::vector<int> order;
     switch (kind) {
     case CompareKindBytes:
     case CompareKindNoCase: {
         TextKeys keys(texts.size(), kind == CompareKindNoCase);
         for (const QString& t : texts) keys.add(t);
-        sortBy([&](size_t x, size_t y) { return keys.compare(x, y); });
+        order = orderByRanks(
+            texts.size(), [&](size_t row) { return size_t(qHash(keys.view(row))); },
+            [&](size_t x, size_t y) { return keys.view(x) == keys.view(y); },
+            [&](size_t x, size_t y) { return keys.compare(x, y); }, negate);
         break;
     }
     case CompareKindDesignation: {
+        // Not transitive in every case (A2 < A10 < A1B < A2): the rows take the same stable sort as
+        // a comparison of lines pair by pair, so they come out alike.
         DesignationKeys keys(texts.size());
         for (const QString& t : texts) keys.add(t);
-        sortBy([&](size_t x, size_t y) { return keys.compare(x, y); });
+        order.resize(texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int r = keys.compare(size_t(x), size_t(y));
+            return (negate ? -r : r) < 0;
+        });
         break;
     }
     default: {
         std::vector<DateKey> keys;
         keys.reserve(texts.size());
         for (const QString& t : texts) keys.push_back(dateKey(t));
-        sortBy([&](size_t x, size_t y) { return compareDateKeys(keys[x], keys[y]); });
+        if (orderByPackedDates(keys, negate, order)) break;
+        order = orderByRanks(
+            keys.size(), [&](size_t row) { return size_t(qHashRange(keys[row].begin(), keys[row].end())); },
+            [&](size_t x, size_t y) { return keys[x] == keys[y]; },
+            [&](size_t x, size_t y) { return compareDateKeys(keys[x], keys[y]); }, negate);
         break;
     }
     }

@@ -94,6 +94,12 @@ TEST_F(SortingTest, DesignationOrder)
                                          {"A2-3", "A2.3", 0},   // the separator is not compared
                                          {"AB1", "A10", 1},     // prefixes differ: whole tokens
                                          {"X99999999999999999999", "X100000000000000000000", -1},
+                                         {"X9999999999999999999", "X10000000000000000000", -1},
+                                         {"ABCDEFGHIJK2", "ABCDEFGHIJK10", -1},   // long tokens
+                                         {"abcdefghij", "ABCDEFGHIJ", 0},
+                                         {"ABCDEFGHI1", "ABCDEFGHI", 1},
+                                         {"ABCDEFGHI1", "ABCDEFGHIJ1", -1},
+                                         {"A2.ABCDEFGHIJ5", "a2.abcdefghij40", -1},
                                          {"Поз2", "Поз10", -1},
                                          {"пОЗ1", "Поз1", 0},
                                      });
@@ -199,7 +205,7 @@ TEST_F(SortingTest, CachedKeysGiveTheOrderOfPairwiseComparison)
 {
     QRandomGenerator random(8);
     const QStringList designations = {"A1", "A2", "a10", "A10", "B1", "b01", "A", "", "A2.1", "A2.10", "C-3", "Поз1",
-                                      "поз12", "X9.", "AB1", "A1B"};
+                                      "поз12", "X9.", "AB1", "A1B", "ABCDEFGHIJ1", "abcdefghij10", "X99999999999999999999"};
     std::vector<Row> rows;
     for (int i = 0; i < 400; ++i) {
         Row r;
