@@ -85,6 +85,7 @@ public:
         m_prefixes.push_back(prefix);
         m_offsets.push_back(m_text.size());
     }
+    void reserveText(size_t units) { m_text.reserve(units); }
     QStringView view(size_t row) const
     {
         return QStringView(m_text.data() + m_offsets[row], qsizetype(m_offsets[row + 1] - m_offsets[row]));
@@ -122,8 +123,12 @@ public:
         m_firstToken.push_back(0);
         m_heads.reserve(rows);
     }
+    void reserveText(size_t units) { m_text.reserve(units); }
     void add(QStringView text);
     int compare(size_t a, size_t b) const;
+    // All rows in a stable sort by this order: the sort that a comparison pair by pair takes, with
+    // the packed first tokens moved along so that most comparisons read no other memory.
+    std::vector<int> stableOrder(bool negate) const;
 
 private:
     struct Token {
@@ -216,6 +221,30 @@ int DesignationKeys::compare(size_t a, size_t b) const
         return compareFrom(a, b, 1);
     }
     return compareFrom(a, b, 0);
+}
+
+std::vector<int> DesignationKeys::stableOrder(bool negate) const
+{
+    struct Item {
+        Head head;
+        size_t row;
+    };
+    std::vector<Item> items;
+    items.reserve(m_heads.size());
+    for (size_t row = 0; row < m_heads.size(); ++row) items.push_back({m_heads[row], row});
+    std::stable_sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+        int r = 0;
+        if (x.head.packed && y.head.packed) {
+            r = compareHeads(x.head, y.head);
+            if (r == 0) r = compareFrom(x.row, y.row, 1);
+        } else {
+            r = compareFrom(x.row, y.row, 0);
+        }
+        return (negate ? -r : r) < 0;
+    });
+    std::vector<int> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i) order[i] = int(items[i].row);
+    return order;
 }
 
 int DesignationKeys::compareFrom(size_t a, size_t b, size_t firstToken) const
@@ -370,6 +399,13 @@ bool orderByPackedDates(const std::vector<DateKey>& keys, bool negate, std::vect
     return true;
 }
 
+size_t totalLength(const std::vector<QString>& texts)
+{
+    size_t units = 0;
+    for (const QString& t : texts) units += size_t(t.size());
+    return units;
+}
+
 // Texts of all rows sorted by a comparison kind 1 to 4, each text turned into its key once.
 QList<int> sortTexts(int kind, const std::vector<QString>& texts, bool negate)
 {
@@ -378,6 +414,7 @@ QList<int> sortTexts(int kind, const std::vector<QString>& texts, bool negate)
     case CompareKindBytes:
     case CompareKindNoCase: {
         TextKeys keys(texts.size(), kind == CompareKindNoCase);
+        keys.reserveText(totalLength(texts));
         for (const QString& t : texts) keys.add(t);
         order = orderByRanks(
             texts.size(), [&](size_t row) { return size_t(qHash(keys.view(row))); },
@@ -389,13 +426,9 @@ QList<int> sortTexts(int kind, const std::vector<QString>& texts, bool negate)
         // Not transitive in every case (A2 < A10 < A1B < A2): the rows take the same stable sort as
         // a comparison of lines pair by pair, so they come out alike.
         DesignationKeys keys(texts.size());
+        keys.reserveText(totalLength(texts));
         for (const QString& t : texts) keys.add(t);
-        order.resize(texts.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const int r = keys.compare(size_t(x), size_t(y));
-            return (negate ? -r : r) < 0;
-        });
+        order = keys.stableOrder(negate);
         break;
     }
     default: {
