@@ -6,16 +6,15 @@
 
 #include <QHash>
 #include <QStringView>
-#include <cstdint>
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
 namespace sections {
 namespace {
-
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isAsciiAlnum(char16_t c)
