@@ -1,9 +1,49 @@
 // dossier: the desktop program.
+#include "app/Dossier.h"
+#include "app/ui/Mainfrm.h"
+#include "platform/ui/QtMessagePresenter.h"
+#include "suite/DefaultSuiteHome.h"
+#include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include "suite/DefaultSuiteHome.h"
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// A session's end or a kill asks the program to close as the user would: the main window stores
+// its place and the program's exit runs.
+void closeOnTerminationSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -11,10 +51,22 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     suite::ui::installQtIndicatorBackend();
+    platform::installQtMessagePresenter();
     suite::ensureSuiteHome();
-    QMainWindow window;
-    window.setWindowTitle("DOSSIER");
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    suite::ui::installQtKonfDialog();
+
+    CDossierApp dossier;
+    dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });
+    switch (dossier.InitInstance(QApplication::arguments().mid(1))) {
+    case CDossierApp::Start::Run:
+        break;
+    case CDossierApp::Start::Ended:
+        return 0;
+    case CDossierApp::Start::Failed:
+        return 1;
+    }
+    closeOnTerminationSignals(app);
+    const int rc = app.exec();
+    dossier.ExitInstance();
+    return rc;
 }

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
+#include "suite/FileChangeLock.h"
 #include "suite/IniDocument.h"
 #include "suite/ProjectLock.h"
 #include "suite/SectionTypes.h"
@@ -731,6 +732,7 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
         error = QStringLiteral("Описание группы длиннее %1 символов.").arg(qvsize::GroupNote - 1);
         return false;
     }
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     QList<QvGroupEntry> groups;
@@ -781,6 +783,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
         error = checkGroupName(name);
         return false;
     }
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     QList<QvGroupEntry> groups;
@@ -801,6 +804,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
 bool unregisterGroup(const QString& name, QString& error)
 {
     error.clear();
+    const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     if (!qv.removeKey(kGroupsSection, name.trimmed())) {

@@ -9,21 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(testsupport::cliPath(), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
+using testsupport::CliRun;
+using testsupport::runCli;
 
 TEST(CliPositions, ListsInStoredOrderAndRefusesWhatIsMissing)
 {

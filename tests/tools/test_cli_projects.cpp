@@ -14,28 +14,8 @@
 
 using testsupport::SuiteFixture;
 
-namespace {
-struct CliRun {
-    int exitCode = -1;
-    QStringList lines;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args, const QString& workingFolder = QString(), const QString& homeVariable = QString())
-{
-    QProcess p;
-    if (!homeVariable.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VIREON_HOME", homeVariable);
-        p.setProcessEnvironment(env);
-    }
-    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
-    p.start(testsupport::cliPath(), args);
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    return {p.exitCode(), out.split('\n', Qt::SkipEmptyParts), QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
+using testsupport::CliRun;
+using testsupport::runCli;
 
 TEST(CliProjects, ListsGroupsProjectsAndSections)
 {
@@ -48,24 +28,24 @@ TEST(CliProjects, ListsGroupsProjectsAndSections)
 
     CliRun run = runCli({"--home", home, "groups"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.lines, (QStringList{"alpha\t" + a, "Bridges\t" + b}));
-    EXPECT_EQ(runCli({"groups"}, QString(), home).lines, run.lines);   // the root named by the environment
+    EXPECT_EQ(run.lines(), (QStringList{"alpha\t" + a, "Bridges\t" + b}));
+    EXPECT_EQ(runCli({"groups"}, QString(), home).lines(), run.lines());   // the root named by the environment
 
     for (const QString& group : {QString("Bridges"), QString("bridges"), b}) {
         run = runCli({"--home", home, "projects", group});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.lines, (QStringList{"p1\tПервый с табуляцией", "P2\tВторой"})) << group.toStdString();
+        EXPECT_EQ(run.lines(), (QStringList{"p1\tПервый с табуляцией", "P2\tВторой"})) << group.toStdString();
     }
     run = runCli({"--home", home, "projects", "./Bridges"}, home);   // a folder relative to the working folder
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.lines.size(), 2);
+    EXPECT_EQ(run.lines().size(), 2);
     run = runCli({"--home", home, "projects", "alpha"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.lines.isEmpty());
+    EXPECT_TRUE(run.lines().isEmpty());
 
     run = runCli({"--home", home, "sections", "Bridges", "p1"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.lines, (QStringList{"4\tFEM\tКЭМ", "32\tDokumente\tДокументы", "1024\tSektora\tSektora"}));
+    EXPECT_EQ(run.lines(), (QStringList{"4\tFEM\tКЭМ", "32\tDokumente\tДокументы", "1024\tSektora\tSektora"}));
 }
 
 TEST(CliProjects, RefusalsAndUsageErrors)
@@ -94,7 +74,7 @@ TEST(CliProjects, RefusalsAndUsageErrors)
     for (const auto& c : cases) {
         const CliRun run = runCli(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(run.lines.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.lines().isEmpty()) << c.args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty()) << c.args.join(' ').toStdString();
     }
     EXPECT_TRUE(QDir(empty.path()).isEmpty());   // a configured root is not filled by a listing
@@ -110,11 +90,11 @@ TEST(CliProjects, DemoMakesTheHomeAndARealisticSample)
 
     run = runCli({"--home", home, "groups"});
     ASSERT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), 3);   // the default group and the two sample groups
+    ASSERT_EQ(run.lines().size(), 3);   // the default group and the two sample groups
     int projects = 0;
     quint32 sections = 0;
     suite::setSuiteRootOverride(home);
-    for (const QString& line : run.lines) {
+    for (const QString& line : run.lines()) {
         const QString group = line.section('\t', 0, 0);
         QList<QvProjectRecord> records;
         ASSERT_TRUE(qvproj_GetGroupInfo(group, records));
@@ -136,7 +116,7 @@ TEST(CliProjects, DemoMakesTheHomeAndARealisticSample)
     // again: what is there is kept, nothing is doubled
     run = runCli({"--home", home, "demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(runCli({"--home", home, "groups"}).lines.size(), 3);
+    EXPECT_EQ(runCli({"--home", home, "groups"}).lines().size(), 3);
 }
 
 TEST(CliProjects, FirstRunWithoutAHomeMakesTheDefaultOne)
@@ -144,7 +124,7 @@ TEST(CliProjects, FirstRunWithoutAHomeMakesTheDefaultOne)
     // the test's private data folder is inherited by the child: nothing is configured there
     const CliRun run = runCli({"groups"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    ASSERT_EQ(run.lines.size(), 1);
-    const QString folder = run.lines[0].section('\t', 1);
+    ASSERT_EQ(run.lines().size(), 1);
+    const QString folder = run.lines()[0].section('\t', 1);
     EXPECT_TRUE(QFileInfo(folder + "/qvgruppe.ini").isFile());
 }

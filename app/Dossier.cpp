@@ -1,0 +1,570 @@
+#include "app/Dossier.h"
+
+#include "app/ShellRegistration.h"
+#include "app/TemplateSlots.h"
+#include "platform/MessageService.h"
+#include "platform/RegistryStore.h"
+#include "platform/WaitCursor.h"
+#include "sections/DocView.h"
+#include "sections/Prdoctmp.h"
+#include "sections/ProjFrame.h"
+#include "sections/Projdoc.h"
+#include "suite/AtIni.h"
+#include "suite/DdeApi.h"
+#include "suite/Diagnostics.h"
+#include "suite/IniFile.h"
+#include "suite/KonfDialog.h"
+#include "suite/ProjectServices.h"
+#include "suite/Programs.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+constexpr char kUnit[] = "Dossier";
+const QString kProfileName = "dossier.ini";
+
+CDossierApp* g_app = nullptr;
+
+QString withoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
+    return path;
+}
+
+// A folder's group: the registered group of that folder, or the folder itself.
+QString groupOfFolder(const QString& folder)
+{
+    QString group;
+    if (qvproj_GetGroupName(folder, group) && !group.isEmpty()) return group;
+    return folder;
+}
+
+void tellUser(const QString& text)
+{
+    QTextStream err(stderr);
+    err << "dossier: " << text << '\n';
+}
+
+} // namespace
+
+// ---- command line ------------------------------------------------------------------------------
+
+void CDossierCmdInfo::ParseParam(const QString& param, bool isSwitch, bool isLast)
+{
+    if (isSwitch) {
+        if (param == "n")
+            m_nShellCommand = NewFromMarker;
+        else if (param.compare("regsrv", Qt::CaseInsensitive) == 0)
+            m_nShellCommand = Register;
+        else if (param.compare("unregsrv", Qt::CaseInsensitive) == 0)
+            m_nShellCommand = Unregister;
+        return;
+    }
+    if (!isLast) return;
+    m_strFileName = param;
+    if (m_nShellCommand == Nothing) m_nShellCommand = Open;
+}
+
+void CDossierCmdInfo::ParseCommandLine(const QStringList& arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const bool isLast = i == arguments.size() - 1;
+        const QString rest = arg.mid(1);
+        const bool dashSwitch = arg.startsWith('-') && arg.size() > 1;
+        const bool slashSwitch = arg.startsWith('/')
+            && (rest.compare("n", Qt::CaseInsensitive) == 0 || rest.compare("regsrv", Qt::CaseInsensitive) == 0
+                || rest.compare("unregsrv", Qt::CaseInsensitive) == 0);
+        if (dashSwitch || slashSwitch)
+            ParseParam(rest, true, isLast);
+        else
+            ParseParam(arg, false, isLast);
+    }
+}
+
+// ---- document manager --------------------------------------------------------------------------
+
+QStringList CDossierDocManager::documentStrings() const
+{
+    QStringList strings;
+    for (const CRegisteredTemplate& t : m_templates) strings.append(t.documentString);
+    return strings;
+}
+
+bool CDossierDocManager::RegisterShellFileTypes(bool compat)
+{
+    platform::RegistryStore store;
+    const QString program = CDossierApp::instance() ? CDossierApp::instance()->programPath()
+                                                    : QCoreApplication::applicationFilePath();
+    bool ok = app::RegisterShellFileTypes(store, documentStrings(), program, compat);
+    QString error;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!app::InstallDesktopFiles(dataHome, program, &error)) {
+        qv_message("Desktop file registration failed", error, QString(), kUnit, __LINE__);
+        ok = false;
+    }
+    return ok;
+}
+
+bool CDossierDocManager::UnregisterShellFileTypes()
+{
+    platform::RegistryStore store;
+    bool ok = app::UnregisterShellFileTypes(store, documentStrings());
+    ok = app::RemoveDesktopFiles(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) && ok;
+    return ok;
+}
+
+// ---- application -------------------------------------------------------------------------------
+
+CDossierApp::CDossierApp()
+{
+    if (!g_app) g_app = this;
+}
+
+CDossierApp::~CDossierApp()
+{
+    m_channel.close();
+    m_mainFrame.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+CDossierApp* CDossierApp::instance() { return g_app; }
+
+QString CDossierApp::fallbackProfilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/dossier/dossi~~.ini";
+}
+
+QString CDossierApp::InstallationRootOf(const QString& programPath)
+{
+    const QString programFolder = QDir::cleanPath(QFileInfo(programPath).absolutePath()) + '/';
+    const int at = programFolder.lastIndexOf("/bin/");
+    if (at <= 0) return QString();
+    // Only a folder that holds the suite becomes its root: a program in /usr/bin does not make
+    // /usr the suite's home; the embedded default serves then.
+    const QString candidate = programFolder.left(at);
+    return QFileInfo(candidate + "/qv.ini").isFile() ? candidate : QString();
+}
+
+void CDossierApp::EnsureRegistryRoot()
+{
+    platform::RegistryStore store;
+    QString root;
+    if (store.readString(platform::RegistryHive::CurrentUser, "Software\\Vireon", QString(), root)
+        && !root.trimmed().isEmpty())
+        return;
+    const QString candidate = InstallationRootOf(m_strProgramPath);
+    if (candidate.isEmpty()) return;
+    store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", QString(), candidate);
+    store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", "zu2022.ini", candidate);
+}
+
+bool CDossierApp::ClaimInstance(const CDossierCmdInfo& cmdInfo, Start& result)
+{
+    // A second start hands its request to the running instance. Two starts at the same moment:
+    // one takes the instance lock, the other waits until it listens and hands its request over.
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        platform::IpcResult offered;
+        switch (cmdInfo.m_nShellCommand) {
+        case CDossierCmdInfo::Open:
+            offered = suite::dsddeapi_SendNotify(DsNtfOpenByDir, cmdInfo.m_strFileName);
+            break;
+        case CDossierCmdInfo::NewFromMarker:
+            offered = suite::dsddeapi_SendNotify(DsNtfNewByTmpFile, cmdInfo.m_strFileName);
+            break;
+        default:
+            offered = suite::dsddeapi_SendActivate();
+            break;
+        }
+        if (offered.status == platform::IpcStatus::Answered) {
+            if (offered.answer != 0) {
+                result = Start::Ended;
+                return false;
+            }
+            tellUser("the running project manager refused the request");
+            result = Start::Failed;
+            return false;
+        }
+        if (offered.status == platform::IpcStatus::Failed) {
+            tellUser("the running project manager does not answer: " + offered.error);
+            result = Start::Failed;
+            return false;
+        }
+        QString error;
+        switch (m_channel.claim(&error)) {
+        case platform::IpcServer::Claim::Owned:
+            return true;
+        case platform::IpcServer::Claim::Failed:
+            // Without a private channel folder the program still works, alone and unreachable.
+            qv_message("The inter-program channel cannot be opened", error, QString(), kUnit, __LINE__);
+            return true;
+        case platform::IpcServer::Claim::Busy:
+            break;
+        }
+        if (deadline.hasExpired()) {
+            tellUser("another project manager is starting and does not answer");
+            result = Start::Failed;
+            return false;
+        }
+        QThread::msleep(100);
+    }
+}
+
+void CDossierApp::RegisterTemplates(int from, int to)
+{
+    const auto table = templateSlots();
+    for (int i = from; i < to && i < int(table.size()); ++i) {
+        const CTemplateSlot& slot = table[i];
+        if (slot.needsLibrary) {
+            if (!slot.initLibrary) continue;   // the section type's library is not part of this build
+            if (!slot.initLibrary()) {
+                platform::ShowMessage(slot.initFailureMessage);
+                continue;
+            }
+        }
+        CRegisteredTemplate entry;
+        entry.resourceId = slot.resourceId;
+        entry.sectionType = slot.sectionType;
+        entry.documentString = QString::fromUtf8(slot.documentString);
+        if (slot.create) entry.impl = slot.create();
+        m_docManager.AddDocTemplate(std::move(entry));
+    }
+}
+
+CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
+{
+    if (m_strProgramPath.isEmpty()) m_strProgramPath = QCoreApplication::applicationFilePath();
+    EnsureRegistryRoot();
+
+    CDossierCmdInfo cmdInfo;
+    cmdInfo.ParseCommandLine(arguments);
+    // The path is handed on to another process: name it absolutely.
+    if (!cmdInfo.m_strFileName.isEmpty())
+        cmdInfo.m_strFileName = QDir::cleanPath(QFileInfo(cmdInfo.m_strFileName.trimmed()).absoluteFilePath());
+
+    Start result = Start::Run;
+    if (!ClaimInstance(cmdInfo, result)) return result;
+
+    platform::WaitCursor wait;
+    atini_SetType(1);
+    RegisterTemplates(0, kTemplatesBeforeShellRegistration);
+    if (cmdInfo.m_nShellCommand == CDossierCmdInfo::Unregister) {
+        if (!m_docManager.UnregisterShellFileTypes()) tellUser("the file types could not all be unregistered");
+        return Start::Ended;
+    }
+    const bool registered = m_docManager.RegisterShellFileTypes(true);
+    if (cmdInfo.m_nShellCommand == CDossierCmdInfo::Register) {
+        if (!registered) tellUser("the file types could not all be registered");
+        return Start::Ended;
+    }
+    RegisterTemplates(kTemplatesBeforeShellRegistration, int(templateSlots().size()));
+
+    LocateProfile(false);
+    LoadHelpPath();
+    QString backup;
+    if (ini_read_string(m_strProfile, "Backup", "backup_dir", backup, 256) == 0)
+        m_strBackupDir = app::BackupDirFromSetting(backup);
+    LoadWindowOption();
+
+    if (!CreateMainFrame()) return Start::Failed;
+    PlaceMainWindow();
+
+    m_channel.setHandler([this](const platform::IpcRequest& request) { return OnChannelRequest(request); });
+    QString error;
+    if (m_channel.claim(&error) == platform::IpcServer::Claim::Owned && !m_channel.listen(&error))
+        qv_message("The inter-program channel cannot be opened", error, QString(), kUnit, __LINE__);
+
+    ExecuteCommandLine(cmdInfo);
+    wait.restore();
+    return Start::Run;
+}
+
+bool CDossierApp::CreateMainFrame()
+{
+    if (!m_mainFrame && m_frameFactory) m_mainFrame = m_frameFactory(*this);
+    return m_mainFrame != nullptr;
+}
+
+void CDossierApp::ExitInstance()
+{
+    m_channel.close();
+    qv_fio_flush();
+    if (!m_strBackupDir.isEmpty() && !m_strProfile.isEmpty())
+        ini_write_string(m_strProfile, "Backup", "backup_dir", app::BackupDirToSetting(m_strBackupDir));
+}
+
+QObject* CDossierApp::OpenDocumentFile(const QString& fileName)
+{
+    qv_message("All calls to OpenDocumentFile must be overriden : ", fileName, QString(), kUnit, __LINE__);
+    return nullptr;
+}
+
+void CDossierApp::LocateProfile(bool reread)
+{
+    QString path;
+    if (qv_suche_datei("RadezozAzuvuzi", "start", kProfileName, path) == 0 && !path.isEmpty()) {
+        m_strProfile = path;
+        return;
+    }
+    platform::ShowMessage(67, {kProfileName}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    if (!reread) qv_konf_Dialog(nullptr, 0, 3);
+    // Never the suite's qv.ini (an empty profile name) and never a file at the root.
+    m_strProfile = fallbackProfilePath();
+    QDir().mkpath(QFileInfo(m_strProfile).absolutePath());
+}
+
+void CDossierApp::LoadHelpPath()
+{
+    QString folder;
+    if (ini_read_string(m_strProfile, "Pfade", "Hilfe", folder, 255) != 0) {
+        platform::ShowMessage(68, {}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        folder = "./";
+        qv_konf_Dialog(m_mainFrame ? m_mainFrame->windowObject() : nullptr, 0, 1);
+    }
+    folder = folder.trimmed();
+    if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\')) folder += '/';
+    m_strHelpPath = folder + "dossier.hlp";
+}
+
+void CDossierApp::LoadWindowOption()
+{
+    long value = 0;
+    m_bNewWindow = ini_read_long(m_strProfile, "Optionen", "NewWindow", value) == 0 && value != 0;
+}
+
+void CDossierApp::PlaceMainWindow()
+{
+    int state = m_nCmdShow;
+    long stored = 0;
+    if (ini_read_long(m_strProfile, "Fenster", "FensterState", stored) == 0)
+        state = app::ShowStateFromSetting(stored, state);
+    QList<long> numbers;
+    app::WinRect rect;
+    if (ini_read_longs(m_strProfile, "Fenster", "FensterNormalPosition", numbers) == 0
+        && app::WindowRectFromNumbers(numbers, rect))
+        m_mainFrame->setNormalRect(
+            app::CheckWindowRect(rect, m_mainFrame->screenSize(), m_mainFrame->minimumWindowSize()));
+    m_mainFrame->showWindow(state);
+}
+
+void CDossierApp::SaveWindowPlacement(const app::WinRect& normalRect, int showState)
+{
+    if (m_strProfile.isEmpty()) return;
+    ini_write_longs(m_strProfile, "Fenster", "FensterNormalPosition", app::WindowRectToNumbers(normalRect));
+    ini_write_long(m_strProfile, "Fenster", "FensterState", app::ShowStateToSetting(showState));
+}
+
+bool CDossierApp::ExecuteCommandLine(const CDossierCmdInfo& cmdInfo)
+{
+    switch (cmdInfo.m_nShellCommand) {
+    case CDossierCmdInfo::NewFromMarker:
+        return NewProjectFromMarker(cmdInfo.m_strFileName);
+    case CDossierCmdInfo::Open:
+        return OpenFolder(cmdInfo.m_strFileName);
+    case CDossierCmdInfo::Nothing: {
+        long openLast = 1;
+        if (ini_read_long(m_strProfile, "Optionen", "OpenLast", openLast) != 0) openLast = 1;
+        if (openLast != 0) OpenLastWindows();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CDossierApp::OpenFolder(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty()) return false;
+    const QString suffix = QFileInfo(trimmed).suffix().toLower();
+    if (suffix == "dsp" || suffix == "dsb") return OpenArchive(trimmed) != nullptr;
+
+    const QString folder = QDir::cleanPath(withoutTrailingSeparators(trimmed));
+    int type = QvTypeFolder;
+    QString projectFolder = folder;
+    if (qvproj_IsProject(folder)) {
+        type = QvTypeProject;
+    } else {
+        const QFileInfo info(folder);
+        const QString parent = info.absolutePath();
+        QvSectionType section;
+        if (parent != folder && qvproj_IsProject(parent) && qvproj_BGInfoBySubdir(info.fileName(), section)) {
+            type = int(section.type);
+            projectFolder = parent;
+        }
+    }
+    const QFileInfo project(projectFolder);
+    return OpenProjectSection(type, folder, project.fileName(), groupOfFolder(project.absolutePath())) != nullptr;
+}
+
+bool CDossierApp::NewProjectFromMarker(const QString& markerFile)
+{
+    if (markerFile.trimmed().isEmpty()) return false;
+    const QFileInfo marker(markerFile.trimmed());
+    // The shell's "New" menu leaves an empty file; anything else named here is not ours to delete.
+    if (marker.isFile() && !marker.isSymLink() && marker.size() == 0) QFile::remove(marker.absoluteFilePath());
+    const QString folder = withoutTrailingSeparators(QDir::cleanPath(marker.absolutePath()));
+    QString group = groupOfFolder(folder);
+    QString project;
+    quint32 typeWord = 0;
+    if (!m_mainFrame || !m_mainFrame->CreateProjectDialog(group, project, typeWord)) return false;
+    QString projectDir;
+    qvproj_GetProjectDir(group, project, QvTypeProject, projectDir);
+    return OpenProjectSection(QvTypeProject, projectDir, project, group) != nullptr;
+}
+
+QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const QString& project,
+                                         const QString& group)
+{
+    // The first of the equally good templates wins; an open document of that folder ends the search.
+    CSectionTemplate* best = nullptr;
+    int bestMatch = 0;
+    QObject* open = nullptr;
+    for (const CRegisteredTemplate& entry : m_docManager.templates()) {
+        if (!entry.impl) continue;
+        QObject* document = nullptr;
+        int match = entry.impl->MatchSection(type, folder, document);
+        if (match == 5) {
+            auto* doc = qobject_cast<CProjDoc*>(document);
+            if (!doc || doc->GetSectionType() != type) {
+                // The folder is open as another section type: that window closes.
+                if (doc) doc->PostCloseFrame();
+                match = 0;
+                document = nullptr;
+            }
+        }
+        if (match > bestMatch) {
+            best = entry.impl.get();
+            bestMatch = match;
+            open = document;
+            if (match == 5) break;
+        }
+    }
+
+    if (open) {
+        auto* doc = qobject_cast<CProjDoc*>(open);
+        CDocView* view = doc->GetFirstView();
+        CProjFrame* frame = view ? view->GetParentFrame() : nullptr;
+        if (!view)
+            qv_message("Error: Can not find a view for document to activate", folder, QString(), kUnit, __LINE__);
+        else if (!frame)
+            qv_message("Error: Can not find a frame for document to activate", folder, QString(), kUnit, __LINE__);
+        else
+            frame->ActivateFrame();
+        if (frame && m_mainFrame) m_mainFrame->activateWindow();
+        return open;
+    }
+
+    if (!best) {
+        // The open-as dialog decides when no template fits; it is not part of this build yet.
+        qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
+                   QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+        return nullptr;
+    }
+    return best->OpenSection(type, folder, project, group);
+}
+
+void CDossierApp::AddToRecentFileList(const QString& entry)
+{
+    if (entry.isEmpty()) return;
+    for (qsizetype i = 0; i < m_recent.size(); ++i)
+        if (m_recent[i].compare(entry, Qt::CaseInsensitive) == 0) {
+            m_recent.removeAt(i);
+            break;
+        }
+    m_recent.prepend(entry);
+    while (m_recent.size() > 10) m_recent.removeLast();
+}
+
+void CDossierApp::RemoveRecentEntry(const QString& entry)
+{
+    if (m_recent.isEmpty() || m_recent.first().isEmpty()) return;
+    m_recent.removeOne(entry);
+}
+
+QObject* CDossierApp::OpenArchive(const QString& path)
+{
+    qv_message("OpenArchive: archives cannot be restored yet", path, QString(), kUnit, __LINE__);
+    return nullptr;
+}
+
+void CDossierApp::OpenLastWindows()
+{
+    qv_message("OpenLastWindows: the list of open windows is not read yet", m_strProfile, QString(), kUnit,
+               __LINE__);
+}
+
+int CDossierApp::NotifySectionDocument(const QString& folder, int code, const QString& text)
+{
+    return m_sectionNotify ? m_sectionNotify(folder, code, text)
+                           : CProjDocTemplate::DispatchNotification(folder, code, text);
+}
+
+qint32 CDossierApp::OnChannelRequest(const platform::IpcRequest& request)
+{
+    switch (request.kind) {
+    case platform::IpcKind::Notify:
+        return OnDossierNotify(request.code & 0xFFFF, request.folder, request.text);
+    case platform::IpcKind::ConfigChange:
+        return OnConfigChange(request.code);
+    case platform::IpcKind::Activate:
+        if (m_mainFrame) m_mainFrame->activateWindow();
+        return 1;
+    }
+    return 0;
+}
+
+int CDossierApp::OnDossierNotify(int code, const QString& folder, const QString& text)
+{
+    switch (code) {
+    case DsNtfOldVersion:
+        qv_error("Some program uses old version of VEDEDE3?.DLL or DSDDEAPI.C", QString(), QString(), "Mainfrm",
+                 __LINE__);
+        return 1;
+    case DsNtfOpenByDir:
+    case DsNtfNewByTmpFile: {
+        CDossierCmdInfo cmdInfo;
+        cmdInfo.m_nShellCommand = code == DsNtfOpenByDir ? CDossierCmdInfo::Open : CDossierCmdInfo::NewFromMarker;
+        cmdInfo.m_strFileName = folder;
+        ExecuteCommandLine(cmdInfo);
+        return 1;
+    }
+    default:
+        return NotifySectionDocument(folder, code, text);
+    }
+}
+
+int CDossierApp::OnConfigChange(int wparam)
+{
+    switch (wparam) {
+    case 101:
+    case 200:
+        LocateProfile(true);
+        LoadHelpPath();
+        LoadWindowOption();
+        if (m_mainFrame) m_mainFrame->reloadBackgroundOption();
+        break;
+    case 202:
+        if (m_mainFrame) m_mainFrame->reloadBackgroundOption();
+        break;
+    case 203:
+        LoadHelpPath();
+        break;
+    case 205:
+        LoadWindowOption();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The application object: start-up, the settings of "dossier.ini" that it keeps, the command line,
+// the single running instance and the end of the program.
+#include "app/MainFrameHost.h"
+#include "app/SectionTemplate.h"
+#include "platform/IpcChannel.h"
+#include "sections/CmdTarget.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The command line: a path, and the switches "n", "regsrv", "unregsrv" after "/" or "-".
+class CDossierCmdInfo {
+public:
+    enum Command { Nothing = 0, Open = 1, NewFromMarker = 2, Register = 3, Unregister = 4 };
+
+    void ParseParam(const QString& param, bool isSwitch, bool isLast);
+    // The arguments after the program name. A "-" always starts a switch; a "/" only before one of
+    // the switch names, since absolute paths start with it too.
+    void ParseCommandLine(const QStringList& arguments);
+
+    QString m_strFileName;
+    int m_nShellCommand = Nothing;
+};
+
+// One registered document template: its slot's data and, once its section type is built, the
+// template itself.
+struct CRegisteredTemplate {
+    int resourceId = 0;
+    int sectionType = 0;
+    QString documentString;
+    std::unique_ptr<CSectionTemplate> impl;
+};
+
+class CDossierDocManager {
+public:
+    void AddDocTemplate(CRegisteredTemplate entry) { m_templates.push_back(std::move(entry)); }
+    const std::vector<CRegisteredTemplate>& templates() const { return m_templates; }
+    QStringList documentStrings() const;
+
+    // The registry keys and the desktop's files for the registered templates' file types.
+    bool RegisterShellFileTypes(bool compat);
+    bool UnregisterShellFileTypes();
+
+private:
+    std::vector<CRegisteredTemplate> m_templates;
+};
+
+class CDossierApp : public QObject, public CCmdTarget {
+
+public:
+    CDossierApp();
+    ~CDossierApp() override;
+    static CDossierApp* instance();
+
+    using FrameFactory = std::function<std::unique_ptr<CMainFrameHost>(CDossierApp&)>;
+    void setFrameFactory(FrameFactory factory) { m_frameFactory = std::move(factory); }
+
+    enum class Start { Run, Ended, Failed };
+    // arguments: the command line after the program's name.
+    Start InitInstance(const QStringList& arguments);
+    void ExitInstance();
+    // Step of the start-up: the main window from the factory; false when none could be made.
+    bool CreateMainFrame();
+
+    QObject* OpenDocumentFile(const QString& fileName);   // refused: sections open by OpenProjectSection
+    void LocateProfile(bool reread);
+    void LoadHelpPath();
+    void LoadWindowOption();
+    bool ExecuteCommandLine(const CDossierCmdInfo& cmdInfo);
+
+    // The roads that the section framework and the archive restore fill in.
+    QObject* OpenProjectSection(int type, const QString& folder, const QString& project, const QString& group);
+    QObject* OpenArchive(const QString& path);
+    void OpenLastWindows();
+
+    // The recently opened sections, newest first (10 entries; equal texts ignoring case count once).
+    void AddToRecentFileList(const QString& entry);
+    void RemoveRecentEntry(const QString& entry);
+    const QStringList& recentEntries() const { return m_recent; }
+
+    // The notifications that name a section folder go to the section document that shows it.
+    using SectionNotifyHook = std::function<int(const QString& folder, int code, const QString& text)>;
+    void setSectionNotifyHook(SectionNotifyHook hook) { m_sectionNotify = std::move(hook); }
+    int NotifySectionDocument(const QString& folder, int code, const QString& text);
+
+    // What arrives on the channel: the notification and configuration messages, and activation.
+    qint32 OnChannelRequest(const platform::IpcRequest& request);
+    int OnDossierNotify(int code, const QString& folder, const QString& text);
+    int OnConfigChange(int wparam);
+
+    // Written by the main window when it is destroyed.
+    void SaveWindowPlacement(const app::WinRect& normalRect, int showState);
+
+    QString profilePath() const { return m_strProfile; }
+    QString helpPath() const { return m_strHelpPath; }
+    QString backupDir() const { return m_strBackupDir; }
+    void setBackupDir(const QString& folder) { m_strBackupDir = folder; }
+    QString programPath() const { return m_strProgramPath; }
+    void setProgramPath(const QString& path) { m_strProgramPath = path; }
+    CDossierDocManager& docManager() { return m_docManager; }
+    CMainFrameHost* mainFrame() const { return m_mainFrame.get(); }
+    // A main window made elsewhere than by InitInstance (tests, tools).
+    void attachMainFrame(std::unique_ptr<CMainFrameHost> frame) { m_mainFrame = std::move(frame); }
+    platform::IpcServer& channel() { return m_channel; }
+
+    bool m_bNewWindow = false;
+    QString m_strNewGroup;
+    int m_nCmdShow = app::ShowNormal;
+
+    // The installation root that a program at programPath stands for: the folder above its "bin"
+    // folder, when that holds the suite's qv.ini; otherwise empty.
+    static QString InstallationRootOf(const QString& programPath);
+    // The profile used when "dossier.ini" cannot be found.
+    static QString fallbackProfilePath();
+
+private:
+    void EnsureRegistryRoot();
+    bool ClaimInstance(const CDossierCmdInfo& cmdInfo, Start& result);
+    void RegisterTemplates(int from, int to);
+    void PlaceMainWindow();
+    bool OpenFolder(const QString& path);
+    bool NewProjectFromMarker(const QString& markerFile);
+
+    QString m_strProfile;
+    QString m_strHelpPath;
+    QString m_strBackupDir;
+    QString m_strProgramPath;
+    CDossierDocManager m_docManager;
+    FrameFactory m_frameFactory;
+    std::unique_ptr<CMainFrameHost> m_mainFrame;
+    SectionNotifyHook m_sectionNotify;
+    QStringList m_recent;
+    platform::IpcServer m_channel;
+};

@@ -1,0 +1,25 @@
+#include "app/TemplateSlots.h"
+
+#include <QStringList>
+
+namespace {
+// clang-format off
+const CTemplateSlot kSlots[] = {
+    {82,     0x8000, "qv-Projekt\n\nQvProj\n\n.qvp\nqv.Projekt\nqv-Projekt",            nullptr, false, nullptr, 0},
+    {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                nullptr, false, nullptr, 0},
+    {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       nullptr, false, nullptr, 0},
+    {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              nullptr, true,  nullptr, 69},
+    {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        nullptr, false, nullptr, 0},
+    {141,    1024,   "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora",        nullptr, false, nullptr, 0},
+    {109,    1,      "\nВЕЛТРА\nПроект ВЕЛТРА\n\n\nVt.Document\nVeltra документ",       nullptr, false, nullptr, 0},
+};
+// clang-format on
+} // namespace
+
+std::span<const CTemplateSlot> templateSlots() { return kSlots; }
+
+QString documentStringField(const QString& documentString, int index)
+{
+    const QStringList fields = documentString.split('\n');
+    return index >= 0 && index < fields.size() ? fields[index] : QString();
+}

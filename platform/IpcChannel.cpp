@@ -1,0 +1,350 @@
+#include "platform/IpcChannel.h"
+
+#include "suite/Diagnostics.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr char kUnit[] = "IpcChannel";
+
+void putU32(QByteArray& out, quint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+quint32 getU32(const QByteArray& data, int offset)
+{
+    return qFromBigEndian<quint32>(data.constData() + offset);
+}
+
+bool decodeUtf8(const QByteArray& bytes, QString& out)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out = decoder.decode(bytes);
+    return !decoder.hasError() && !out.contains(QChar(0));
+}
+
+bool knownKind(quint32 kind)
+{
+    return kind == quint32(IpcKind::Notify) || kind == quint32(IpcKind::ConfigChange)
+        || kind == quint32(IpcKind::Activate);
+}
+
+// The user id of the process on the other end of a connected local socket; -1 when unknown.
+long peerUid(qintptr descriptor)
+{
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return -1;
+    return long(cred.uid);
+}
+
+QByteArray answerBytes(qint32 value)
+{
+    QByteArray out;
+    putU32(out, quint32(value));
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeIpcRequest(const IpcRequest& request)
+{
+    const QByteArray folder = request.folder.toUtf8();
+    const QByteArray text = request.text.toUtf8();
+    QByteArray out;
+    out.reserve(kIpcHeaderSize + folder.size() + text.size());
+    putU32(out, kIpcMagic);
+    putU32(out, quint32(request.kind));
+    putU32(out, quint32(request.code));
+    putU32(out, quint32(folder.size()));
+    putU32(out, quint32(text.size()));
+    out += folder;
+    out += text;
+    return out;
+}
+
+IpcParse parseIpcRequest(const QByteArray& data, IpcRequest& request, int& used, QString* error)
+{
+    auto invalid = [error](const QString& why) {
+        if (error) *error = why;
+        return IpcParse::Invalid;
+    };
+    used = 0;
+    // Reject a wrong start as soon as its bytes are there, not only when a whole header came.
+    const int magicBytes = int(qMin<qsizetype>(data.size(), 4));
+    char magic[4];
+    qToBigEndian(kIpcMagic, magic);
+    if (std::memcmp(data.constData(), magic, size_t(magicBytes)) != 0) return invalid("not a request of this channel");
+    if (data.size() < kIpcHeaderSize) return IpcParse::NeedMore;
+
+    const quint32 kind = getU32(data, 4);
+    const quint32 folderBytes = getU32(data, 12);
+    const quint32 textBytes = getU32(data, 16);
+    if (!knownKind(kind)) return invalid(QString("unknown request kind %1").arg(kind));
+    if (folderBytes > quint32(kIpcMaxFieldBytes) || textBytes > quint32(kIpcMaxFieldBytes))
+        return invalid("request too long");
+    const int total = kIpcHeaderSize + int(folderBytes) + int(textBytes);
+    if (data.size() < total) return IpcParse::NeedMore;
+
+    IpcRequest parsed;
+    parsed.kind = IpcKind(kind);
+    parsed.code = qint32(getU32(data, 8));
+    if (!decodeUtf8(data.mid(kIpcHeaderSize, folderBytes), parsed.folder)
+        || !decodeUtf8(data.mid(kIpcHeaderSize + folderBytes, textBytes), parsed.text))
+        return invalid("request text is not valid UTF-8");
+    request = parsed;
+    used = total;
+    return IpcParse::Complete;
+}
+
+QString ipcChannelFolder()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+        // Qt makes a private fallback (/tmp/runtime-USER) and checks its owner and access.
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    return QDir::cleanPath(runtime) + "/dossier";
+}
+
+QString ipcChannelPath() { return ipcChannelFolder() + "/channel"; }
+
+bool ensurePrivateChannelFolder(QString* error)
+{
+    const QByteArray folder = QFile::encodeName(ipcChannelFolder());
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QString("cannot make %1: %2").arg(QString::fromLocal8Bit(folder), strerror(errno)));
+    struct stat info {};
+    if (::lstat(folder.constData(), &info) != 0)
+        return fail(QString("cannot read %1: %2").arg(QString::fromLocal8Bit(folder), strerror(errno)));
+    if (!S_ISDIR(info.st_mode)) return fail(QString("%1 is not a folder").arg(QString::fromLocal8Bit(folder)));
+    if (info.st_uid != ::getuid())
+        return fail(QString("%1 belongs to another user").arg(QString::fromLocal8Bit(folder)));
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0)
+        return fail(QString("cannot restrict access to %1").arg(QString::fromLocal8Bit(folder)));
+    return true;
+}
+
+IpcResult sendIpcRequest(const IpcRequest& request, int answerTimeoutMs)
+{
+    IpcResult result;
+    const QByteArray frame = encodeIpcRequest(request);
+    if (frame.size() > kIpcHeaderSize + 2 * kIpcMaxFieldBytes
+        || request.folder.toUtf8().size() > kIpcMaxFieldBytes || request.text.toUtf8().size() > kIpcMaxFieldBytes) {
+        result.status = IpcStatus::Failed;
+        result.error = "request too long";
+        return result;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(ipcChannelPath());
+    if (!socket.waitForConnected(2000)) {
+        result.status = IpcStatus::NoServer;
+        result.error = socket.errorString();
+        return result;
+    }
+    // The channel folder is private, but never talk to a socket of another user all the same.
+    if (peerUid(socket.socketDescriptor()) != long(::getuid())) {
+        result.status = IpcStatus::Failed;
+        result.error = "the channel belongs to another user";
+        return result;
+    }
+    socket.write(frame);
+    QDeadlineTimer deadline(answerTimeoutMs);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())))) break;
+    }
+    QByteArray reply;
+    while (reply.size() < 4 && !deadline.hasExpired()) {
+        const bool more = socket.bytesAvailable() > 0
+            || socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        reply += socket.read(4 - reply.size());   // also what came with the server's close
+        if (!more) break;
+    }
+    if (reply.size() < 4) {
+        result.status = IpcStatus::Failed;
+        result.error = deadline.hasExpired() ? QString("no answer in time") : QString("no answer");
+        return result;
+    }
+    result.status = IpcStatus::Answered;
+    result.answer = qint32(getU32(reply, 0));
+    socket.disconnectFromServer();
+    return result;
+}
+
+IpcServer::IpcServer(QObject* parent) : QObject(parent) {}
+
+IpcServer::~IpcServer() { close(); }
+
+IpcServer::Claim IpcServer::claim(QString* error)
+{
+    if (m_lock && m_lock->isLocked()) return Claim::Owned;
+    if (!ensurePrivateChannelFolder(error)) return Claim::Failed;
+    m_lock = std::make_unique<QLockFile>(ipcChannelFolder() + "/instance.lock");
+    // Only a lock whose process is gone counts as stale, never an old one of a live process.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        const auto why = m_lock->error();
+        m_lock.reset();
+        if (why == QLockFile::LockFailedError) return Claim::Busy;
+        if (error) *error = "cannot take the instance lock in " + ipcChannelFolder();
+        return Claim::Failed;
+    }
+    return Claim::Owned;
+}
+
+bool IpcServer::listen(QString* error)
+{
+    if (isListening()) return true;
+    if (!m_lock || !m_lock->isLocked()) {
+        if (error) *error = "the channel is not claimed";
+        return false;
+    }
+    // Holding the lock, any socket still there was left by an instance that ended without
+    // cleaning up.
+    QLocalServer::removeServer(ipcChannelPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMaxClients);
+    if (!m_server->listen(ipcChannelPath())) {
+        if (error) *error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &IpcServer::onNewConnection);
+    return true;
+}
+
+bool IpcServer::isListening() const { return m_server && m_server->isListening(); }
+
+void IpcServer::close()
+{
+    for (auto it = m_clients.keyBegin(); it != m_clients.keyEnd(); ++it) {
+        (*it)->disconnect(this);
+        (*it)->abort();
+        (*it)->deleteLater();
+    }
+    m_clients.clear();
+    if (m_server) {
+        m_server->close();   // removes the socket file
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+void IpcServer::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (!socket) break;
+        if (peerUid(socket->socketDescriptor()) != long(::getuid())) {
+            qv_message("Channel: connection of another user refused", QString(), QString(), kUnit, __LINE__);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_clients.insert(socket, Client{});
+        if (m_clients.size() > kMaxClients) {
+            refuse(socket, "too many connections");
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            auto it = m_clients.find(socket);
+            if (it == m_clients.end() || it->busy) return;
+            qv_message("Channel: request refused",
+                       it->buffer.isEmpty() ? QString("empty request") : QString("incomplete request"), QString(),
+                       kUnit, __LINE__);
+            finish(socket);
+        });
+        QPointer<QLocalSocket> guard(socket);
+        QTimer::singleShot(m_clientTimeoutMs, this, [this, guard] {
+            if (!guard) return;
+            auto it = m_clients.find(guard.data());
+            if (it != m_clients.end() && !it->busy) refuse(guard.data(), "no complete request in time");
+        });
+        if (socket->bytesAvailable() > 0) onReadyRead(socket);
+    }
+}
+
+void IpcServer::onReadyRead(QLocalSocket* socket)
+{
+    auto it = m_clients.find(socket);
+    if (it == m_clients.end() || it->busy) return;
+    constexpr int kLimit = kIpcHeaderSize + 2 * kIpcMaxFieldBytes;
+    it->buffer += socket->read(kLimit + 1 - it->buffer.size());
+    IpcRequest request;
+    int used = 0;
+    QString why;
+    const IpcParse parsed = parseIpcRequest(it->buffer, request, used, &why);
+    if (parsed == IpcParse::Invalid) return refuse(socket, why);
+    if (parsed == IpcParse::NeedMore) {
+        if (it->buffer.size() > kLimit) refuse(socket, "request too long");
+        return;
+    }
+    if (used != it->buffer.size() || socket->bytesAvailable() > 0) return refuse(socket, "data after the request");
+
+    // The handler may run a dialog with its own event loop; the connection stays open until then.
+    it->busy = true;
+    QPointer<QLocalSocket> guard(socket);
+    const qint32 value = m_handler ? m_handler(request) : 0;
+    if (!guard || !m_clients.contains(socket)) return;
+    answer(socket, value);
+}
+
+void IpcServer::refuse(QLocalSocket* socket, const QString& reason)
+{
+    qv_message("Channel: request refused", reason, QString(), kUnit, __LINE__);
+    answer(socket, 0);
+}
+
+void IpcServer::answer(QLocalSocket* socket, qint32 value)
+{
+    if (socket->state() == QLocalSocket::ConnectedState) {
+        socket->write(answerBytes(value));
+        socket->flush();
+    }
+    finish(socket);
+}
+
+void IpcServer::finish(QLocalSocket* socket)
+{
+    if (!m_clients.remove(socket)) return;
+    socket->disconnect(this);
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // Closes once the answer is written; the socket goes when the connection has ended.
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromServer();
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "suite/KonfDialog.h"
+
+#include "platform/RegistryStore.h"
+#include "suite/IniFile.h"
+#include "suite/Programs.h"
+#include "suite/SuiteHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+suite::KonfDialogBackend& backend()
+{
+    static suite::KonfDialogBackend value;
+    return value;
+}
+
+const QString kSection = "RadezozAzuvuzi";
+} // namespace
+
+int qv_konf_Dialog(QObject* parent, int flags, int mode)
+{
+    if (backend()) return backend()(parent, flags, mode);
+    QTextStream(stderr) << "dossier: the suite's configuration needs attention (configuration mode " << mode << ")\n";
+    return 0;
+}
+
+namespace suite {
+
+void setKonfDialogBackend(KonfDialogBackend value) { backend() = std::move(value); }
+
+KonfValues readKonfValues()
+{
+    KonfValues values;
+    values.root = suiteRoot();
+    values.rootFixed = !qEnvironmentVariable("VIREON_HOME").isEmpty();
+    qv_suche_pfad(kSection, "start", values.programFolder);
+    QString profile;
+    if (qv_suche_datei(kSection, "start", "dossier.ini", profile) == 0)
+        ini_read_string(profile, "Pfade", "Hilfe", values.helpFolder, 255);
+    return values;
+}
+
+bool applyKonfValues(const KonfValues& values, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const KonfValues current = readKonfValues();
+    const QString root = QDir::cleanPath(values.root.trimmed());
+    if (root.isEmpty() || !QFileInfo(root).isDir()) return fail("the installation folder does not exist: " + root);
+    if (root != current.root) {
+        if (current.rootFixed) return fail("the installation folder is set by VIREON_HOME");
+        platform::RegistryStore store;
+        if (!store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", QString(), root)
+            || !store.writeString(platform::RegistryHive::CurrentUser, "Software\\Vireon", "zu2022.ini", root))
+            return fail("the installation folder cannot be stored in " + store.filePath());
+    }
+    const QString qvIni = qvIniPath();
+    const QString programFolder = QDir::cleanPath(values.programFolder.trimmed());
+    if (!programFolder.isEmpty() && programFolder != QDir::cleanPath(current.programFolder)) {
+        if (!QFileInfo(programFolder).isDir()) return fail("the folder does not exist: " + programFolder);
+        if (ini_write_string(qvIni, kSection, "start", programFolder) != 0) return fail("cannot write " + qvIni);
+    }
+    QString profile;
+    if (qv_suche_datei(kSection, "start", "dossier.ini", profile) != 0) {
+        QString folder;
+        if (qv_suche_pfad(kSection, "start", folder) != 0) return values.helpFolder.isEmpty() || fail("no folder for dossier.ini");
+        profile = folder + "/dossier.ini";
+    }
+    if (!values.helpFolder.trimmed().isEmpty() && (values.helpFolder.trimmed() != current.helpFolder
+                                                   || !QFileInfo::exists(profile))) {
+        if (ini_write_string(profile, "Pfade", "Hilfe", values.helpFolder.trimmed()) != 0)
+            return fail("cannot write " + profile);
+    }
+    return true;
+}
+
+} // namespace suite

@@ -1,0 +1,36 @@
+#pragma once
+// The suite's configuration dialog as a window: the installation folder, the folder of the
+// project manager's settings file and the help folder.
+#include "suite/KonfDialog.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace suite::ui {
+
+class KonfDialog : public QDialog {
+    Q_OBJECT
+public:
+    KonfDialog(int mode, QWidget* parent = nullptr);
+
+    KonfValues values() const;
+    QLineEdit* rootEdit() const { return m_root; }
+    QLineEdit* programEdit() const { return m_program; }
+    QLineEdit* helpEdit() const { return m_help; }
+
+    void accept() override;   // stores the values; stays open with the reason when it cannot
+
+private:
+    QLineEdit* m_root = nullptr;
+    QLineEdit* m_program = nullptr;
+    QLineEdit* m_help = nullptr;
+    QLabel* m_error = nullptr;
+    bool m_rootFixed = false;
+};
+
+// Makes qv_konf_Dialog show this dialog (modal over the given window); 1 when OK stored values.
+void installQtKonfDialog();
+
+} // namespace suite::ui

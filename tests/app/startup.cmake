@@ -1,0 +1,2 @@
+# The start-up tests run the program.
+add_dependencies(app_test_startup dossier)
