@@ -19,7 +19,7 @@ struct Record {
     int access = 0, state = 0;
 };
 
-class Records : public CSortSource {
+class Records : public CLineSource {
 public:
     explicit Records(int count)
     {
@@ -42,9 +42,9 @@ public:
             m_records.push_back(r);
         }
     }
-    int SortRowCount() const override { return int(m_records.size()); }
-    QString SortName(int row) const override { return m_records[size_t(row)].name; }
-    void SortPrepareLine(int row, CLineCells& cells) const override
+    int RowCount() const override { return int(m_records.size()); }
+    QString RowName(int row) const override { return m_records[size_t(row)].name; }
+    void PrepareLine(int row, CLineCells& cells) const override
     {
         const Record& r = m_records[size_t(row)];
         cells.SetText(0, r.name);
@@ -80,7 +80,7 @@ void SortByColumn(benchmark::State& state, bool cacheKeys)
     const std::vector<CSortColumn> line = columns(kind, kind, code == 8 || code == -8 ? CompareKindDateTime : kind);
     const Records& rows = records();
     for (auto _ : state) benchmark::DoNotOptimize(sections::SortRows(code, line, rows, cacheKeys));
-    state.SetItemsProcessed(state.iterations() * rows.SortRowCount());
+    state.SetItemsProcessed(state.iterations() * rows.RowCount());
 }
 
 void SortCached(benchmark::State& state) { SortByColumn(state, true); }
@@ -114,10 +114,10 @@ void PrepareLines(benchmark::State& state)
     const Records& rows = records();
     CLineCells line(7);
     for (auto _ : state) {
-        for (int row = 0; row < rows.SortRowCount(); ++row) rows.SortPrepareLine(row, line);
+        for (int row = 0; row < rows.RowCount(); ++row) rows.PrepareLine(row, line);
         benchmark::DoNotOptimize(line);
     }
-    state.SetItemsProcessed(state.iterations() * rows.SortRowCount());
+    state.SetItemsProcessed(state.iterations() * rows.RowCount());
 }
 } // namespace
 BENCHMARK(PrepareLines)->Unit(benchmark::kMillisecond);

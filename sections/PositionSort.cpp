@@ -493,7 +493,7 @@ int NameSortToggleStyle(int activeSortCode, int sortStyle)
 
 int NameSortMenuTextId(int effectiveSortCode) { return effectiveSortCode > 0 ? 28 : 29; }
 
-int CompareItems(int effectiveSortCode, std::span<const CSortColumn> columns, const CSortSource& source, int row1,
+int CompareItems(int effectiveSortCode, std::span<const CSortColumn> columns, const CLineSource& source, int row1,
                  int row2)
 {
     const int magnitude = effectiveSortCode < 0 ? -effectiveSortCode : effectiveSortCode;
@@ -504,21 +504,21 @@ int CompareItems(int effectiveSortCode, std::span<const CSortColumn> columns, co
             return 0;
         }
         CLineCells line1(int(columns.size())), line2(int(columns.size()));
-        source.SortPrepareLine(row1, line1);
-        source.SortPrepareLine(row2, line2);
+        source.PrepareLine(row1, line1);
+        source.PrepareLine(row2, line2);
         const CSortColumn& c = columns[size_t(column)];
         const int r = c.image ? compareImages(line1.Image(column), line2.Image(column))
                               : CompareByKind(c.compareKind, line1.Text(column), line2.Text(column));
         return effectiveSortCode < 0 ? -r : r;
     }
     const int kind = columns.empty() ? int(CompareKindBytes) : columns.front().compareKind;
-    return CompareByKind(kind, source.SortName(row1), source.SortName(row2));
+    return CompareByKind(kind, source.RowName(row1), source.RowName(row2));
 }
 
-QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns, const CSortSource& source,
+QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns, const CLineSource& source,
                     bool cacheKeys)
 {
-    const int count = std::max(0, source.SortRowCount());
+    const int count = std::max(0, source.RowCount());
     if (!cacheKeys) {
         std::vector<int> order(static_cast<size_t>(count));
         std::iota(order.begin(), order.end(), 0);
@@ -537,7 +537,7 @@ QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns,
         }
         std::vector<QString> names;
         names.reserve(size_t(count));
-        for (int row = 0; row < count; ++row) names.push_back(source.SortName(row));
+        for (int row = 0; row < count; ++row) names.push_back(source.RowName(row));
         return sortTexts(kind, names, false);
     }
 
@@ -557,7 +557,7 @@ QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns,
         std::vector<int> images;
         images.reserve(size_t(count));
         for (int row = 0; row < count; ++row) {
-            source.SortPrepareLine(row, line);
+            source.PrepareLine(row, line);
             images.push_back(line.Image(column));
         }
         std::vector<int> order(images.size());
@@ -571,7 +571,7 @@ QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns,
     std::vector<QString> texts;
     texts.reserve(size_t(count));
     for (int row = 0; row < count; ++row) {
-        source.SortPrepareLine(row, line);
+        source.PrepareLine(row, line);
         texts.push_back(line.Text(column));
     }
     return sortTexts(c.compareKind, texts, negate);

@@ -39,12 +39,12 @@ struct Row {
     int picture = 0;
 };
 
-class RowsSource : public CSortSource {
+class RowsSource : public CLineSource {
 public:
     explicit RowsSource(std::vector<Row> rows) : m_rows(std::move(rows)) {}
-    int SortRowCount() const override { return int(m_rows.size()); }
-    QString SortName(int row) const override { return m_rows[size_t(row)].name; }
-    void SortPrepareLine(int row, CLineCells& cells) const override
+    int RowCount() const override { return int(m_rows.size()); }
+    QString RowName(int row) const override { return m_rows[size_t(row)].name; }
+    void PrepareLine(int row, CLineCells& cells) const override
     {
         ++prepared;
         const Row& r = m_rows[size_t(row)];
