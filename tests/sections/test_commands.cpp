@@ -130,7 +130,7 @@ protected:
     {
         const QString programs = makeFolder("programs");
         const QString program = programs + "/VarOruv.exe";
-        testsupport::writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        testsupport::writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.part\" && mv \"$0.args.part\" \"$0.args\"\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         testsupport::writeAll(home.path() + "/qv.ini", ("[" + section + "]\nexe=" + programs + "\n").toUtf8());
         return program;
