@@ -115,6 +115,7 @@ bool CProjView::GetMenuPrompt(int, QString&) const { return false; }
 
 void CProjView::OnInitialUpdate()
 {
+    m_strWindowFile = WindowFile();
     m_params = GetListParams();
     if (m_params.listStyle & ListStyleSortAscending) m_nSortStyle = sections::SortStyleAscending;
     else if (m_params.listStyle & ListStyleSortDescending) m_nSortStyle = sections::SortStyleDescending;
@@ -269,6 +270,8 @@ void CProjView::SwitchToSectionTab(int index)
 
 QString CProjView::WindowFile() const
 {
+    // Kept from the first update: the document lets go of its views before their windows go.
+    if (!m_strWindowFile.isEmpty()) return m_strWindowFile;
     const CProjDoc* doc = GetDocument();
     return doc && !doc->m_szSectionDir.isEmpty() ? doc->m_szSectionDir + '/' + kWindowFile : QString();
 }

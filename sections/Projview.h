@@ -141,5 +141,6 @@ private:
     int m_nActiveSortCode = 0;
     int m_nSortStyle = sections::SortStyleNone;
     bool m_bDestroyed = false;
+    QString m_strWindowFile;
     static CProjFrame* s_pWndToReplace;
 };

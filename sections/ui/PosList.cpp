@@ -81,6 +81,8 @@ CPosListHeader::CPosListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setStretchLastSection(false);
     setHighlightSections(false);
     setSortIndicatorShown(false);
+    // The line's own widths count, also a picture column's narrow one.
+    setMinimumSectionSize(4);
 }
 
 void CPosListHeader::mousePressEvent(QMouseEvent* event)
@@ -251,6 +253,16 @@ void CPosList::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
     m_pHeader->setOffset(horizontalScrollBar()->value());
+}
+
+void CPosList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // One changed position repaints its own row, never the whole list.
+    if (topLeft.isValid() && topLeft == bottomRight) {
+        viewport()->update(visualRect(topLeft));
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void CPosList::keyPressEvent(QKeyEvent* event)
