@@ -9,7 +9,11 @@
 #include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 
+#include "sections/ui/PosList.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,8 +56,24 @@ int main(int argc, char* argv[])
     QString folder;
     qvproj_GetProjectDir(group, record.name, QvTypeCalc, folder);
     QDir().mkpath(folder);
+    QElapsedTimer clock;
+    clock.start();
     app.OpenProjectSection(1, folder, record.name, group);
     if (QMdiSubWindow* window = frame->mdiArea()->activeSubWindow()) window->setGeometry(10, 10, 900, 520);
+    QApplication::processEvents();
+    std::fprintf(stderr, "opened and shown %d positions: %lld ms\n", count, clock.elapsed());
+    // A header click on the date column and the repaint that follows, then a scroll to the end.
+    if (auto* list = frame->findChild<CPosList*>()) {
+        clock.restart();
+        list->header()->sectionClicked(2);
+        list->viewport()->repaint();
+        std::fprintf(stderr, "date sort and repaint: %lld ms\n", clock.elapsed());
+        clock.restart();
+        list->scrollToBottom();
+        list->viewport()->repaint();
+        std::fprintf(stderr, "scroll to the end and repaint: %lld ms\n", clock.elapsed());
+        list->scrollToTop();
+    }
     if (quitAfter > 0) QTimer::singleShot(quitAfter, &qapp, [&] {
         frame->mdiArea()->closeAllSubWindows();
         qapp.quit();
