@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -426,9 +428,71 @@ TEST_F(SectionViewTest, SectionTabsSwitchInPlaceOrInANewWindow)
     EXPECT_EQ(femWindow->geometry(), QRect(20, 20, 400, 250));
     EXPECT_EQ(CProjView::WindowToReplace(), nullptr);
 
-    app.m_bNewWindow = true;
+    // A section that does not open leaves this window where it is.
     auto* femDoc = femWindow->GetActiveDocument();
+    formOf(femDoc)->tabBar()->setCurrentIndex(3);   // no template for the Word section here
+    settle();
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(windows().front(), femWindow);
+
+    app.m_bNewWindow = true;
     formOf(femDoc)->tabBar()->setCurrentIndex(1);
     settle();
     EXPECT_EQ(windows().size(), 2);
+}
+
+TEST_F(SectionViewTest, ContextMenuCopiesTheMainMenuItemsUpToTheirSeparators)
+{
+    DemoDoc* doc = open();
+    ASSERT_NE(doc, nullptr);
+    std::unique_ptr<QMenu> menu(formOf(doc)->BuildContextMenu());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> bar = frame->menuBar()->actions();
+    ASSERT_GE(bar.size(), 3);
+    // Expected: the third popup up to its second separator, then the second up to and with its first.
+    QList<QAction*> expected;
+    int separators = 0;
+    for (QAction* a : bar[2]->menu()->actions()) {
+        if (a->isSeparator() && ++separators == 2) break;
+        expected.append(a);
+    }
+    for (QAction* a : bar[1]->menu()->actions()) {
+        expected.append(a);
+        if (a->isSeparator()) break;
+    }
+    const QList<QAction*> got = menu->actions();
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        if (expected[i]->menu())
+            EXPECT_EQ(got[i]->menu()->actions(), expected[i]->menu()->actions()) << i;
+        else
+            EXPECT_EQ(got[i], expected[i]) << i;
+    }
+}
+
+namespace {
+// A list whose header is not clickable and that is kept sorted by name.
+class FixedOrderView : public DemoView {
+public:
+    using DemoView::DemoView;
+    ListParams GetListParams() const override { return {2, ListStyleNoSortHeader | ListStyleSortAscending, nullptr}; }
+};
+} // namespace
+
+TEST_F(SectionViewTest, AListWithoutSortHeaderIgnoresClicksAndKeepsItsNameOrder)
+{
+    auto docTemplate = std::make_unique<CProjDocTemplate>(
+        109, 1, [] { return std::unique_ptr<CProjDoc>(new DemoDoc); },
+        [](CProjDoc& d) -> CDocView* { return new FixedOrderView(dynamic_cast<CLinProjDoc*>(&d)); });
+    auto* doc = dynamic_cast<DemoDoc*>(docTemplate->OpenSectionDocument(1, folderOf(QvTypeCalc), kProject, group));
+    ASSERT_NE(doc, nullptr);
+    settle();
+    DemoView* view = viewOf(doc);
+    EXPECT_EQ(rowNames(view), (QStringList{"A2", "a3", "A10", "B1"}));
+    EXPECT_FALSE(formOf(doc)->list()->header()->sectionsClickable());
+    view->OnColumnClick(2);
+    EXPECT_EQ(view->SortCode(), 0);
+    EXPECT_EQ(rowNames(view), (QStringList{"A2", "a3", "A10", "B1"}));
+    EXPECT_TRUE(formOf(doc)->list()->dragEnabled());
+    closeAll();
 }
