@@ -83,20 +83,25 @@ CPosListHeader::CPosListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setSortIndicatorShown(false);
     // The line's own widths count, also a picture column's narrow one.
     setMinimumSectionSize(4);
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        if (m_bPressed) m_bResized = true;
+    });
 }
 
 void CPosListHeader::mousePressEvent(QMouseEvent* event)
 {
-    m_bDragging = event->button() == Qt::LeftButton && logicalIndexAt(event->position().toPoint()) >= 0
-                  && cursor().shape() == Qt::SplitHCursor;
+    m_bPressed = event->button() == Qt::LeftButton;
+    m_bResized = false;
     QHeaderView::mousePressEvent(event);
 }
 
 void CPosListHeader::mouseReleaseEvent(QMouseEvent* event)
 {
     QHeaderView::mouseReleaseEvent(event);
-    if (m_bDragging) emit dividerDragEnded();
-    m_bDragging = false;
+    // Widths that a drag changed are saved once, when the button is let go.
+    const bool resized = m_bPressed && m_bResized;
+    m_bPressed = m_bResized = false;
+    if (resized) emit dividerDragEnded();
 }
 
 CPosList::CPosList(CProjView* view, QWidget* parent) : QListView(parent), m_pView(view)

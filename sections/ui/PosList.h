@@ -25,7 +25,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_bDragging = false;
+    bool m_bPressed = false;
+    bool m_bResized = false;
 };
 
 class CPosList : public QListView {

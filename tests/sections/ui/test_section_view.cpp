@@ -225,6 +225,21 @@ TEST_F(SectionViewTest, SavedWidthsForFewerColumnsKeepTheComputedRestAndDividerD
     ASSERT_EQ(ini_read_longs(app.profilePath(), "Spalten", "CLinProjView", saved), 0);
     EXPECT_EQ(saved.size(), 4);
     EXPECT_EQ(saved[1], fitted);
+
+    // Dragging the first divider 30 pixels to the right saves the new widths when it ends.
+    QHeaderView* header = list->header();
+    const QPoint divider(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+    auto send = [header](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    send(QEvent::MouseMove, divider, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, divider, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, divider + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, divider + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list->ColumnWidths()[0], 80);
+    ASSERT_EQ(ini_read_longs(app.profilePath(), "Spalten", "CLinProjView", saved), 0);
+    EXPECT_EQ(saved[0], 80);
 }
 
 TEST_F(SectionViewTest, HeaderClicksSortAscendingThenDescendingAndAnotherColumnStartsAscending)
