@@ -48,6 +48,8 @@ int listPositions(cli::Context& ctx)
 // `dossier-cli demo` gives every calculation section of the sample its positions.
 const bool demoFillerRegistered = [] {
     suite::registerDemoSectionFiller(QvTypeCalc, [](const suite::DemoSection& section, QString& error) {
+        if (section.positions > 0)
+            return suite::addDemoPositionSeries(section.group, section.project, section.positions, error);
         return suite::addDemoPositions(section.group, section.project, section.projectIndex, error);
     });
     return true;
