@@ -51,7 +51,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 compare() {
   local label=$1 ours=$2 peer=$3 goal=$4 csv
   csv=$results/$(echo "$label" | tr -c 'A-Za-z0-9\n' '_').csv
-  hyperfine -N --style basic --runs "$runs" --warmup 2 --export-csv "$csv" "$ours" "$peer" >>"$results/hyperfine.log"
+  hyperfine -N --style basic --runs "$runs" --warmup 2 --export-csv "$csv" "$ours" "$peer" >>"$results/hyperfine.log" 2>&1
   local a b
   a=$(median_ms "$csv" 1)
   b=$(median_ms "$csv" 2)

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <cstring>
+
 namespace suite {
 namespace {
 constexpr int kFieldCount = 9;
@@ -23,7 +25,8 @@ void appendEscaped(QByteArray& out, const QString& text)
 
 QString unescaped(QByteArrayView field)
 {
-    if (!field.contains('\\')) return QString::fromUtf8(field);
+    if (field.isEmpty()) return QString();
+    if (!std::memchr(field.data(), '\\', size_t(field.size()))) return QString::fromUtf8(field);
     QByteArray plain;
     plain.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -41,8 +44,9 @@ QString unescaped(QByteArrayView field)
 bool acceptableName(const QString& name)
 {
     if (name.isEmpty() || name.size() > kNameMax) return false;
+    // control characters (Unicode class Cc): C0, DEL and C1
     for (const QChar c : name)
-        if (c.category() == QChar::Other_Control) return false;
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)) return false;
     return true;
 }
 } // namespace
@@ -87,7 +91,10 @@ QByteArray PositionList::serialize(const QList<PositionRecord>& records)
 PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
 {
     PositionList list;
-    const qsizetype lines = content.count('\n') + 1;
+    qsizetype lines = 1;
+    for (const char* p = content.constData(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++lines;
     list.m_records.reserve(lines);
     list.m_index.reserve(lines);
     auto report = [problems](int line, const QString& what) {
