@@ -10,9 +10,12 @@ TEST(ExitAfterShow, ProgramEndsByItselfOnceTheMainWindowIsShown)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    const QString root = home.path() + "/suite";
+    // A configured suite home: without one the program asks first, in a message box.
+    ASSERT_EQ(testsupport::runCli({"--home", root, "demo", "--projects", "0"}).exitCode, 0);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VIREON_HOME", home.path() + "/suite");
+    env.insert("VIREON_HOME", root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("DOSSIER_EXIT_AFTER_SHOW", "1");
     program.setProcessEnvironment(env);
