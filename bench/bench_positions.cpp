@@ -71,7 +71,8 @@ void GetPosListCached(benchmark::State& state)
 BENCHMARK(GetPosListCached)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A calculation program (another process) changed one position's state, then the section asks
-// for that position: the service's share of a changed-position notification.
+// for that position: the service's share of a changed-position notification. The last position
+// of the list, the one that is found last.
 void GetPosInfoAfterChange(benchmark::State& state)
 {
     Section& s = section(int(state.range(0)));
@@ -83,7 +84,7 @@ void GetPosInfoAfterChange(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        records[0].state = ++n % 4;
+        records.back().state = ++n % 4;
         QFile file(path + ".new");
         if (!file.open(QIODevice::WriteOnly) || file.write(suite::PositionList::serialize(records)) < 0) {
             state.ResumeTiming();
@@ -94,7 +95,7 @@ void GetPosInfoAfterChange(benchmark::State& state)
         QFile::rename(path + ".new", path);
         state.ResumeTiming();
         AtlsrvPosInfo info;
-        info.name = records[0].name;
+        info.name = records.back().name;
         benchmark::DoNotOptimize(atlsrv_GetPosInfo(s.group, s.project, info));
     }
 }
