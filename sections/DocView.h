@@ -24,7 +24,9 @@ public:
     CProjFrame* GetParentFrame() const { return m_pFrame; }
     void SetParentFrame(CProjFrame* frame) { m_pFrame = frame; }
     CPosListModel* model() { return &m_model; }
+    const CPosListModel* model() const { return &m_model; }
     QItemSelectionModel* selectionModel() { return &m_selection; }
+    const QItemSelectionModel* selectionModel() const { return &m_selection; }
 
     virtual void OnInitialUpdate();
     // HintRebuild: the rows are made again from the document's positions (selection cleared);
@@ -34,8 +36,6 @@ public:
     virtual bool RebuildSectionTabs() { return false; }
     // Each item of a main-window menu that opens, before the document sees it.
     virtual void OnMenuItemInit(int id, QObject* menu);
-    // The status bar prompt of a command when this view has its own; empty otherwise.
-    virtual QString GetMenuPrompt(int /*id*/) const { return QString(); }
 
     // The rows that are selected, in list order, and the current row when it is selected (-1).
     QList<int> SelectedRows() const;

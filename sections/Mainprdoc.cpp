@@ -4,8 +4,6 @@
 #include "sections/Prdoctmp.h"
 #include "suite/ProjectServices.h"
 
-#include <QPointer>
-#include <bit>
 
 namespace {
 constexpr int kInfoLineBytes = 256;
@@ -48,19 +46,6 @@ CProjectPageFields ReadProjectPage(const QString& group, const QString& project,
     page.builder = infoBlock(group, project, "Bauherr");
     qvproj_GetProjectFooter(group, project, page.footer);
     return page;
-}
-
-QList<CSectionTab> ProjectSectionTabs(quint32 sectionMask)
-{
-    QList<CSectionTab> tabs{{QvTypeProject, QString::fromUtf8("Проект")}};
-    // The older calculation format shares the calculation's folder and tab.
-    if (sectionMask & QvTypeCalcOld) sectionMask = (sectionMask & ~quint32(QvTypeCalcOld)) | QvTypeCalc;
-    for (quint32 bits = sectionMask & QvSubfolderTypes; bits; bits &= bits - 1) {
-        const quint32 type = quint32(1) << std::countr_zero(bits);
-        QvSectionType info;
-        if (qvproj_BGInfoByType(type, info)) tabs.append({type, info.displayName});
-    }
-    return tabs;
 }
 
 // ---- document ------------------------------------------------------------------------------------
@@ -125,25 +110,10 @@ void CMainProjView::FillFields()
     Q_EMIT fieldsChanged();
 }
 
-bool CMainProjView::RebuildSectionTabs()
+void CMainProjView::OnInitialUpdate()
 {
-    Q_EMIT tabsChanged();
-    return true;
-}
-
-void CMainProjView::OnSelectTab(quint32 type)
-{
-    CProjDoc* doc = GetDocument();
-    CDossierApp* app = CDossierApp::instance();
-    if (!doc || !app || type == QvTypeProject) return;
-    QString folder;
-    if (!qvproj_GetProjectDir(doc->m_szGroup, doc->m_szProject, type, folder)) return;
-    const bool inPlace = !app->m_bNewWindow;
-    // Copies: the page may be closed while the section opens.
-    const QString project = doc->m_szProject;
-    const QString group = doc->m_szGroup;
-    QPointer<CProjDoc> page(doc);
-    if (app->OpenProjectSection(int(type), folder, project, group) && inPlace && page) page->PostCloseFrame();
+    CProjView::OnInitialUpdate();
+    FillFields();
 }
 
 std::unique_ptr<CSectionTemplate> makeMainProjDocTemplate()

@@ -2,8 +2,8 @@
 // The project itself as a section (type 0x8000): its window shows the project's information page
 // and the section tabs, no position list.
 #include "app/SectionTemplate.h"
-#include "sections/DocView.h"
 #include "sections/Projdoc.h"
+#include "sections/Projview.h"
 
 #include <QList>
 #include <memory>
@@ -27,13 +27,6 @@ struct CProjectPageFields {
 QString JoinInfoLines(const QStringList& lines);
 CProjectPageFields ReadProjectPage(const QString& group, const QString& project, const QString& folder);
 
-// One tab of a project's tab strip: "Проект" (type 0x8000) and one per section of the project.
-struct CSectionTab {
-    quint32 type = 0;
-    QString text;
-};
-QList<CSectionTab> ProjectSectionTabs(quint32 sectionMask);
-
 class CMainProjDoc : public CProjDoc {
     Q_OBJECT
 public:
@@ -45,24 +38,23 @@ public:
     int PrintContents(CContentsReport& report) override;
 };
 
-class CMainProjView : public CDocView {
+// The project page's view: the section tabs of every section view with "Проект" selected, the
+// project's fields in place of the position list.
+class CMainProjView : public CProjView {
     Q_OBJECT
 public:
-    explicit CMainProjView(CProjDoc* document) : CDocView(document) {}
+    explicit CMainProjView(CProjDoc* document) : CProjView(document) {}
 
     const CProjectPageFields& fields() const { return m_fields; }
     void FillFields();
-    // The page shows no list: the first update fills the fields.
-    void OnInitialUpdate() override { FillFields(); }
+    // The section view's first update (tabs, window place), then the fields: there is no list.
+    void OnInitialUpdate() override;
     void OnUpdate(CDocView*, int, CProjPos*) override {}
-    bool RebuildSectionTabs() override;
-
-    // Opens the section of a tab; in place of the page unless new windows are asked for.
-    void OnSelectTab(quint32 type);
+    QList<CDrawElemDesc> PrepareDrawLineInitElems() override { return {}; }
+    void UpdateStatusText() override {}
 
 Q_SIGNALS:
     void fieldsChanged();
-    void tabsChanged();
 
 private:
     CProjectPageFields m_fields;

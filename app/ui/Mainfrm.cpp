@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
+#include "sections/Projview.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
 #include "suite/IniFile.h"
@@ -198,9 +199,9 @@ void CMainFrame::setStatusPrompt(const QString& text) { statusBar()->showMessage
 QString CMainFrame::GetMessageString(int id) const
 {
     CMDIProjWnd* window = activeSectionWindow();
-    if (CDocView* view = window ? window->GetActiveView() : nullptr) {
-        const QString prompt = view->GetMenuPrompt(id);
-        if (!prompt.isEmpty()) return prompt;
+    if (auto* view = qobject_cast<CProjView*>(window ? window->GetActiveView() : nullptr)) {
+        QString prompt;
+        if (view->GetMenuPrompt(id, prompt)) return prompt;
     }
     // The string of the command's id: the prompt before the tool tip.
     const QString text = platform::messageText(id);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -69,21 +68,21 @@ CMainProjPage::CMainProjPage(CMainProjView& view, QWidget* parent) : QScrollArea
     column->addStretch();
     setWidget(form);
 
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (!m_view || index < 0 || index >= m_tabTypes.size()) return;
-        const quint32 type = m_tabTypes[index];
-        // The page stays the selected tab; the section opens in its own window.
-        QMetaObject::invokeMethod(this, [this] { if (m_tabs->count()) m_tabs->setCurrentIndex(0); },
-                                  Qt::QueuedConnection);
-        m_view->OnSelectTab(type);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_bUpdatingTabs || !m_view) return;
+        // The strip shows "Проект" again whatever opens.
+        QPointer<CMainProjView> view = m_view;
+        view->SwitchToSectionTab(index);
     });
-    connect(&view, &CMainProjView::fieldsChanged, this, [this] {
-        ShowFields();
-        ShowTabs();
-    });
-    connect(&view, &CMainProjView::tabsChanged, this, &CMainProjPage::ShowTabs);
+    connect(&view, &CMainProjView::fieldsChanged, this, &CMainProjPage::ShowFields);
+    view.SetViewWnd(this);
     ShowFields();
-    ShowTabs();
+    ShowSectionTabs(view.SectionTabs(), view.CurrentTab());
+}
+
+CMainProjPage::~CMainProjPage()
+{
+    if (m_view && m_view->ViewWnd() == this) m_view->SetViewWnd(nullptr);
 }
 
 QString CMainProjPage::fieldText(int id) const
@@ -118,16 +117,12 @@ void CMainProjPage::ShowFields()
     }
 }
 
-void CMainProjPage::ShowTabs()
+void CMainProjPage::ShowSectionTabs(const QStringList& tabs, int current)
 {
-    if (!m_view) return;
-    const QSignalBlocker block(m_tabs);
+    m_bUpdatingTabs = true;
     while (m_tabs->count()) m_tabs->removeTab(0);
-    m_tabTypes.clear();
-    for (const CSectionTab& tab : ProjectSectionTabs(m_view->fields().sectionMask)) {
-        m_tabs->addTab(tab.text);
-        m_tabTypes.append(tab.type);
-    }
-    m_tabs->setCurrentIndex(0);
+    for (const QString& text : tabs) m_tabs->addTab(text);
+    if (current >= 0 && current < m_tabs->count()) m_tabs->setCurrentIndex(current);
+    m_bUpdatingTabs = false;
     m_tabs->setMinimumHeight(m_tabs->sizeHint().height());
 }

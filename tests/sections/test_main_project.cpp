@@ -58,9 +58,7 @@ TEST_F(MainProjectTest, FieldsComeFromTheProjectAndBlocksAreJoinedByLineEnds)
     EXPECT_EQ(page.architect, "");   // no lines: an empty field, not a blank line
     EXPECT_EQ(page.builder, "Stadt\r\n");
     EXPECT_EQ(page.footer, "Fuss");
-    QStringList tabs;
-    for (const CSectionTab& tab : ProjectSectionTabs(page.sectionMask)) tabs.append(tab.text);
-    EXPECT_EQ(tabs, (QStringList{"Проект", "ВЕЛТРА", "Документы"}));
+    EXPECT_EQ(page.sectionMask, quint32(QvTypeCalc | QvTypeWord));
 }
 
 TEST_F(MainProjectTest, NotificationElevenFillsThePageAgainAndTenClosesIt)
@@ -70,7 +68,9 @@ TEST_F(MainProjectTest, NotificationElevenFillsThePageAgainAndTenClosesIt)
     auto* view = qobject_cast<CMainProjView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->fields().title, QString::fromUtf8("Brücke über die Aue"));
-    EXPECT_TRUE(view->model()->rowCount() == 0);
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    EXPECT_EQ(view->SectionTabs(), (QStringList{"Проект", "ВЕЛТРА", "Документы"}));
+    EXPECT_EQ(view->CurrentTab(), 0);
 
     suite::ProjectInfo changed;
     ASSERT_TRUE(suite::readProjectInfo("Bau", "P", changed));
