@@ -9,6 +9,11 @@
 #include "sections/CommandTable.h"
 #include "suite/IniFile.h"
 #include "suite/ProjectServices.h"
+#include "suite/Programs.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QThread>
 
 using namespace fixture;
 
@@ -134,6 +139,38 @@ TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
     app.OnOpenRecentFile(0);   // already open: brought forward, no second window
     EXPECT_EQ(host.frames.size(), 1u);
     EXPECT_EQ(app.recentEntries(), (QStringList{"P (Bau)"}));
+}
+
+TEST_F(OpenWindowsTest, VersionAnalysisNamesWhatIsMissingAndHandsTheInfoFileAsOneArgument)
+{
+    auto& messages = platform::installScriptedMessages();
+    QString bin;
+    ASSERT_EQ(qv_suche_pfad("RadezozAzuvuzi", "exe", bin), 0);
+    const QString program = bin + "/qvArkaVer.exe";
+    const QString info = bin + "/versinfo.ini";
+    const QString seen = suite.path("seen.txt");
+    QFile::remove(program);
+    QFile::remove(info);
+
+    app.OnVersionAnalysis();
+    ASSERT_TRUE(testsupport::writeAll(program, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen.toUtf8() + "'\n"));
+    app.OnVersionAnalysis();
+    ASSERT_TRUE(testsupport::writeAll(info, "[Versionen]\n"));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner);   // not executable
+    app.OnVersionAnalysis();
+    ASSERT_EQ(messages.shown.size(), 3);
+    EXPECT_EQ(messages.shown[0].id, 74);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("qvArkaVer.exe"));
+    EXPECT_TRUE(messages.shown[1].text.startsWith("versinfo.ini"));
+    EXPECT_EQ(messages.shown[2].id, 5);
+    EXPECT_TRUE(messages.shown[2].text.contains(program + " \"" + info + "\"")) << messages.shown[2].text.toStdString();
+
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app.OnVersionAnalysis();
+    EXPECT_EQ(messages.shown.size(), 3);
+    for (int i = 0; i < 100 && !QFile::exists(seen); ++i) QThread::msleep(50);
+    QThread::msleep(100);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(seen)), info + "|");
 }
 
 } // namespace
