@@ -6,7 +6,13 @@
 #include "suite/SuiteHome.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include "sections/CommandTable.h"
 #include <QTest>
 
 namespace {
@@ -57,4 +63,35 @@ TEST_F(MainFrameTest, StoresItsNormalPlaceAlsoWhenMaximised)
     ASSERT_EQ(ini_read_long(profile, "Fenster", "FensterState", state), 0);
     EXPECT_EQ(numbers, (QList<long>{40, 540, 430, 30}));
     EXPECT_EQ(state, 3);
+}
+
+TEST_F(MainFrameTest, ToolBarShowsSixteenEntriesWithPicturesAndTheStatusBarFivePanes)
+{
+    const QList<QAction*> items = frame->toolBar()->actions();
+    ASSERT_EQ(items.size(), 16);
+    for (QAction* item : items)
+        if (!item->isSeparator()) {
+            EXPECT_FALSE(item->icon().isNull()) << item->data().toInt();
+        }
+    QStringList panes;
+    for (QLabel* pane : frame->statusPanes()) panes.append(pane->text());
+    EXPECT_EQ(panes, (QStringList{"MOD", "CAP", "NUM", "SCRL"}));   // after the message pane
+    frame->UpdateToolBar();
+    EXPECT_FALSE(frame->modifiedPane()->isEnabled());   // no section window
+}
+
+TEST_F(MainFrameTest, TheProjectMenuListsTheRecentEntriesNumberedAndOpensThem)
+{
+    app.recentList().Add("R&D (G)");
+    app.recentList().Add("Zwei (G)");
+    QMenu* project = frame->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(project, nullptr);
+    frame->UpdateMenu(project);
+    frame->UpdateMenu(project);   // opened again: the entries are not doubled
+    QStringList recent;
+    for (QAction* a : project->actions())
+        if (a->property("recent").toInt() >= 0 && a->property("recent").isValid() && !a->isSeparator())
+            recent.append(a->text());
+    EXPECT_EQ(recent, (QStringList{"&1 Zwei (G)", "&2 R&&D (G)"}));
+    EXPECT_TRUE(frame->commandAction(cmd::ProjectInfo)->isEnabled());
 }
