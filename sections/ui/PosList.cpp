@@ -304,13 +304,13 @@ void CPosList::focusInEvent(QFocusEvent* event)
     if (m_pView) m_pView->OnListFocus();
 }
 
-void CPosList::startDrag(Qt::DropActions)
+QMimeData* CPosList::DragData() const
 {
-    if (!m_pView || !m_pView->Params().dragFlags) return;
+    if (!m_pView) return nullptr;
     QStringList names;
     for (int row : m_pView->SelectedRows())
         if (const CProjPos* record = m_pView->model()->RecordAt(row)) names.append(record->m_szName);
-    if (names.isEmpty()) return;
+    if (names.isEmpty()) return nullptr;
     // The record names the sending process and view; the receiving side checks both.
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
@@ -318,9 +318,16 @@ void CPosList::startDrag(Qt::DropActions)
         << (m_pView->GetDocument() ? m_pView->GetDocument()->m_szSectionDir : QString()) << names;
     auto* data = new QMimeData;
     data->setData(kDragMimeType, payload);
+    return data;
+}
+
+void CPosList::startDrag(Qt::DropActions)
+{
+    if (!m_pView || !m_pView->Params().dragFlags) return;
+    QMimeData* data = DragData();
+    if (!data) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    Qt::DropActions actions = Qt::CopyAction;
-    if (m_pView->Params().dragFlags & CProjView::DragReorder) actions |= Qt::MoveAction;
-    drag->exec(actions | Qt::MoveAction, Qt::CopyAction);
+    // Moving inside the list (reordering) or to another window; copying to another window.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
