@@ -553,3 +553,25 @@ TEST_F(SectionViewTest, AListWithoutSortHeaderIgnoresClicksAndKeepsItsNameOrder)
     EXPECT_EQ(list->DragData(), nullptr);
     closeAll();
 }
+
+TEST_F(SectionViewTest, TheShortFormsNameColumnFitsTheWidestNameInPixels)
+{
+    const QList<QStringList> cases = {
+        {"iiiiiiiiii", "WWW", "m1"},          // fewest letters, widest
+        {"WWW", "iiiiiiiiiiiiiiiiiiii"},      // most letters, widest
+        {"AVAVAV", "A1", "Привет"},            // kerned pairs and Cyrillic
+        {"P12345", "P99999", "P00001"},       // equal widths
+    };
+    for (const QStringList& names : cases) {
+        nextRecords().clear();
+        for (const QString& name : names) nextRecords().append({name, QString(), QString(), 0});
+        DemoDoc* doc = open();
+        ASSERT_NE(doc, nullptr);
+        viewOf(doc)->SetForm(false);
+        const QFontMetrics metrics = formOf(doc)->list()->fontMetrics();
+        int widest = 0;
+        for (const QString& name : names) widest = std::max(widest, metrics.horizontalAdvance(name));
+        EXPECT_EQ(formOf(doc)->list()->NameColumnWidth(), widest + metrics.horizontalAdvance('W')) << names.join(' ').toStdString();
+        closeAll();
+    }
+}
