@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include "sections/CommandTable.h"
+#include "sections/Mainprdoc.h"
+#include "suite/ProjectServices.h"
+#include <QMdiSubWindow>
 #include <QTest>
 
 namespace {
@@ -94,4 +97,40 @@ TEST_F(MainFrameTest, TheProjectMenuListsTheRecentEntriesNumberedAndOpensThem)
             recent.append(a->text());
     EXPECT_EQ(recent, (QStringList{"&1 Zwei (G)", "&2 R&&D (G)"}));
     EXPECT_TRUE(frame->commandAction(cmd::ProjectInfo)->isEnabled());
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowStoresTheProjectWindowsActiveFirstAndClosesThem)
+{
+    CRegisteredTemplate entry;
+    entry.resourceId = 82;
+    entry.sectionType = 0x8000;
+    entry.impl = makeMainProjDocTemplate();
+    app.docManager().AddDocTemplate(std::move(entry));
+    const QString group = QString::fromUtf8(suite::defaultGroupName);
+    QStringList folders;
+    for (const char* name : {"Eins", "Zwei", "Drei"}) {
+        QvProjectRecord record;
+        record.name = name;
+        QString error, folder;
+        ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+        qvproj_GetProjectDir(group, record.name, QvTypeProject, folder);
+        ASSERT_NE(app.OpenProjectSection(QvTypeProject, folder, record.name, group), nullptr);
+        folders.append(folder);
+    }
+    frame->show();
+    ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
+    // The page of the first project comes forward again: it is stored first.
+    ASSERT_NE(app.OpenProjectSection(QvTypeProject, folders[0], "Eins", group), nullptr);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(frame->menuBar()->actions().value(0)->text(), QString::fromUtf8("П&роект"));   // the page's menu
+
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList stored;
+    for (int i = 1; i <= 4; ++i) {
+        QString value;
+        if (ini_read_string(profile, "Geoeffnete", QString::number(i), value) == 0) stored.append(value);
+    }
+    EXPECT_EQ(stored, (QStringList{"Eins (" + group + ")", "Drei (" + group + ")", "Zwei (" + group + ")"}));
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
 }
