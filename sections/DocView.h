@@ -24,7 +24,9 @@ public:
     CProjFrame* GetParentFrame() const { return m_pFrame; }
     void SetParentFrame(CProjFrame* frame) { m_pFrame = frame; }
     CPosListModel* model() { return &m_model; }
+    const CPosListModel* model() const { return &m_model; }
     QItemSelectionModel* selectionModel() { return &m_selection; }
+    const QItemSelectionModel* selectionModel() const { return &m_selection; }
 
     virtual void OnInitialUpdate();
     // HintRebuild: the rows are made again from the document's positions (selection cleared);

@@ -55,3 +55,30 @@ void CPosListModel::RecordChanged(const CProjPos* record)
     m_rows[row].name = m_rows[row].record->m_szName;
     emit dataChanged(index(row), index(row));
 }
+
+void CPosListModel::ReorderRows(const QList<int>& order)
+{
+    if (order.size() != m_rows.size()) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<Row> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newRowOf(m_rows.size());
+    for (int i = 0; i < order.size(); ++i) {
+        sorted.append(m_rows[order[i]]);
+        newRowOf[order[i]] = i;
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) after.append(index(newRowOf.value(old.row(), old.row())));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CPosListModel::ReplaceRow(int row, CProjPos* record, const QString& name)
+{
+    if (row < 0 || row >= m_rows.size()) return;
+    m_rows[row] = Row{record, name};
+    emit dataChanged(index(row), index(row));
+}

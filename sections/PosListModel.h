@@ -21,6 +21,11 @@ public:
     int RowOf(const CProjPos* record) const;            // -1 when no row holds it
     void ClearRecord(const CProjPos* record);           // the row stays, its data becomes 0
     void RecordChanged(const CProjPos* record);         // that row only is shown again
+    // The rows in a new order: row i becomes the row that was order[i]; the selection and the
+    // current row follow their rows.
+    void ReorderRows(const QList<int>& order);
+    // The row gets another record and text (after a rename).
+    void ReplaceRow(int row, CProjPos* record, const QString& name);
 
 private:
     struct Row {

@@ -5,6 +5,7 @@
 #include "sections/CmdTarget.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class CDocView;
@@ -23,6 +24,10 @@ public:
     virtual void PostClose() = 0;            // a close request handled later, as a posted message
     virtual void DestroyFrame() = 0;         // the window and its views go now
     virtual void SetFrameTitle(const QString& title) = 0;
+    // The window's normal rectangle (in its parent's coordinates) and show state (1 normal,
+    // 2 minimised, 3 maximised); false when the window has no place to tell.
+    virtual bool GetFramePlacement(QRect& /*normal*/, int& /*showState*/) const { return false; }
+    virtual void SetFramePlacement(const QRect& /*normal*/, int /*showState*/) {}
 };
 
 class CProjFrameHost {

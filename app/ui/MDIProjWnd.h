@@ -23,16 +23,22 @@ public:
     void PostClose() override;
     void DestroyFrame() override;
     void SetFrameTitle(const QString& title) override { setWindowTitle(title); }
+    bool GetFramePlacement(QRect& normal, int& showState) const override;
+    void SetFramePlacement(const QRect& normal, int showState) override;
 
     int resourceId() const { return m_nResourceId; }
-    QListView* listView() const { return m_pList; }
+    // The position list of the window's view.
+    QListView* listView() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<CDocView> m_pView;
-    QListView* m_pList = nullptr;
+    QWidget* m_pViewWidget = nullptr;
+    QRect m_normalRect;   // the last place while neither minimised nor maximised
     int m_nResourceId = 0;
     bool m_bDestroying = false;
 };
