@@ -76,6 +76,12 @@ bool CPlacer::RunCommand(int id)
     }
 }
 
+bool CPlacer::IsCommandEnabled(int id, const CDocView& view)
+{
+    if (id == CopyAllCmd || id == MoveAllCmd || id == DeleteAllCmd) return true;
+    return !view.SelectedRows().isEmpty();
+}
+
 int CPlacer::ChooseTarget(quint32 typeMask, bool move, bool haveTargetView, int& type, QString& group,
                           QString& project, QString& folder)
 {

@@ -88,8 +88,11 @@ public:
     // Command ids of the engine.
     enum Command { CopyCmd = 57634, CopyAllCmd = 60937, MoveCmd = 32783, MoveAllCmd = 60939, DeleteCmd = 57632,
                    DeleteAllCmd = 57633 };
+    static constexpr int kCommands[] = {CopyCmd, CopyAllCmd, MoveCmd, MoveAllCmd, DeleteCmd, DeleteAllCmd};
     // Runs one of those commands; false for another id.
     bool RunCommand(int id);
+    // The all variants are always enabled, the others when a row of view is selected.
+    static bool IsCommandEnabled(int id, const CDocView& view);
 
 private:
     void Copy(bool all, bool move);
