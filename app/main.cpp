@@ -2,6 +2,7 @@
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "sections/ui/TransferDialogs.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
+    sections::ui::installTransferDialogs();
     suite::ensureSuiteHome();
     suite::ui::installQtKonfDialog();
 

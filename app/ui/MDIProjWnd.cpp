@@ -1,5 +1,7 @@
 #include "app/ui/MDIProjWnd.h"
 
+#include "sections/ui/PosDropTarget.h"
+
 #include "sections/DocView.h"
 #include "sections/Projview.h"
 #include "sections/ui/PosList.h"
@@ -23,6 +25,7 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
     }
     m_pViewWidget = CProjViewForm::CreateViewWidget(m_pView, this);
     setWidget(m_pViewWidget);
+    new CPosDropTarget(this);
 }
 
 QListView* CMDIProjWnd::listView() const
