@@ -1,9 +1,8 @@
 #include "app/ui/MDIProjWnd.h"
 
-#include "sections/ui/PosDropTarget.h"
-
 #include "sections/DocView.h"
 #include "sections/Projview.h"
+#include "sections/ui/PosDropTarget.h"
 #include "sections/ui/PosList.h"
 #include "sections/ui/ProjViewForm.h"
 #include "sections/Prdoctmp.h"
