@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <csignal>
 #include <fcntl.h>
@@ -44,6 +45,19 @@ void closeOnTerminationSignals(QApplication& app)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 }
+// DOSSIER_EXIT_AFTER_SHOW=1 ends the process the moment the main window is first exposed, so that
+// the start-up time can be measured as a whole process (bench/run.sh). Nothing is saved then.
+class ExitAfterFirstShow : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed())
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->windowHandle() == window && qobject_cast<CMainFrame*>(widget)) ::_exit(0);
+        return false;
+    }
+};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -51,6 +65,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    ExitAfterFirstShow exitAfterShow;
+    if (qEnvironmentVariable("DOSSIER_EXIT_AFTER_SHOW") == "1") app.installEventFilter(&exitAfterShow);
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
     sections::ui::installTransferDialogs();

@@ -122,3 +122,14 @@ int CDrawLine::Measure(int column, const CLineCells* cells) const
     if (cells) return cell->Measure(*cells, column);
     return cell->TextWidth(m_entries[size_t(column)].title) + 4;
 }
+
+int CDrawLine::MeasureColumn(int column, const CLineSource& rows) const
+{
+    int width = Measure(column, nullptr);
+    CLineCells cells(ColumnCount());
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        rows.PrepareLine(row, cells);
+        width = std::max(width, Measure(column, &cells));
+    }
+    return width;
+}

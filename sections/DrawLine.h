@@ -54,6 +54,8 @@ public:
 
     // With cells: the width that the column's cell needs; without: the title's width + 4.
     int Measure(int column, const CLineCells* cells) const;
+    // The width that shows the column's title and its cell in every row (a divider's double click).
+    int MeasureColumn(int column, const CLineSource& rows) const;
 
 private:
     struct Entry {

@@ -7,8 +7,10 @@ namespace sections {
 
 enum AppBitmapId {
     BitmapCalcState = 110,   // calculation state 0 to 3: grey ring, yellow disc, red cross, green tick
-    BitmapAccess = 111,      // access pictures 0 to 5: grey dot (free), padlock, hourglass, flag,
-                             // padlock with hourglass, padlock with flag
+    BitmapAccess = 111,      // access pictures 0 to 5: grey dot (free), padlock (reserved),
+                             // hourglass (calculating), flag (batch mark), padlock with hourglass,
+                             // padlock with flag; the calculation view maps access 3 to picture 4
+                             // and access 4 to picture 3
 };
 
 // A null image for an id that the application has no strip for.

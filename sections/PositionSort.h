@@ -1,32 +1,22 @@
 #pragma once
 // Sorting of a position list: the sort codes of the list, the comparison kinds of its columns
 // (byte order, without case, designation order, date and time order) and the comparison of two
-// rows. Independent of the record classes: rows are reached through CSortSource, which fills a
+// rows. Independent of the record classes: rows are reached through CLineSource, which fills a
 // row's line as the view's PrepareDrawLine does.
 //
 // A sort code is 0 (none) or +-(column + 2), negative for descending; while a list sorts itself by a
 // column its active sort code holds that code. Codes -1 and +1 stand for the list's sort styles
 // (kept sorted by name, descending or ascending).
+#include "sections/LineSource.h"
+
 #include <QList>
 #include <QString>
 #include <span>
-
-class CLineCells;
 
 // What sorting needs to know of a column of the line.
 struct CSortColumn {
     bool image = false;
     int compareKind = 1;
-};
-
-// The rows that a list sorts.
-class CSortSource {
-public:
-    virtual ~CSortSource() = default;
-    virtual int SortRowCount() const = 0;
-    virtual QString SortName(int row) const = 0;
-    // The row's cells, as the view prepares them for drawing the row.
-    virtual void SortPrepareLine(int row, CLineCells& cells) const = 0;
 };
 
 namespace sections {
@@ -57,13 +47,13 @@ int NameSortMenuTextId(int effectiveSortCode);
 // comparison kind, pictures by index, negated for a negative code; a column outside the line gives
 // the diagnostic "Wrong column to sort" and 0), or for codes -1 to 1 by name with the comparison
 // kind of the first column, whatever the sign. Both lines are prepared on every call.
-int CompareItems(int effectiveSortCode, std::span<const CSortColumn> columns, const CSortSource& source, int row1,
+int CompareItems(int effectiveSortCode, std::span<const CSortColumn> columns, const CLineSource& source, int row1,
                  int row2);
 
 // The rows in their sorted order (a stable sort through CompareItems). With cacheKeys each row's
 // line is prepared once and its sort key kept for this sort only; the order is the same as without.
 // A wrong column or comparison kind gives its diagnostic once and leaves the order as it is.
-QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns, const CSortSource& source,
+QList<int> SortRows(int effectiveSortCode, std::span<const CSortColumn> columns, const CLineSource& source,
                     bool cacheKeys = true);
 
 } // namespace sections

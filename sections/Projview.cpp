@@ -115,6 +115,7 @@ bool CProjView::GetMenuPrompt(int, QString&) const { return false; }
 
 void CProjView::OnInitialUpdate()
 {
+    m_strWindowFile = WindowFile();
     m_params = GetListParams();
     if (m_params.listStyle & ListStyleSortAscending) m_nSortStyle = sections::SortStyleAscending;
     else if (m_params.listStyle & ListStyleSortDescending) m_nSortStyle = sections::SortStyleDescending;
@@ -269,6 +270,8 @@ void CProjView::SwitchToSectionTab(int index)
 
 QString CProjView::WindowFile() const
 {
+    // Kept from the first update: the document lets go of its views before their windows go.
+    if (!m_strWindowFile.isEmpty()) return m_strWindowFile;
     const CProjDoc* doc = GetDocument();
     return doc && !doc->m_szSectionDir.isEmpty() ? doc->m_szSectionDir + '/' + kWindowFile : QString();
 }
@@ -363,13 +366,7 @@ void CProjView::SaveColumnWidths()
 int CProjView::OptimalColumnWidth(int column)
 {
     if (!m_pDrawLine || column < 0 || column >= m_pDrawLine->ColumnCount()) return 0;
-    int width = m_pDrawLine->Measure(column, nullptr);
-    CLineCells cells(m_nColumns);
-    for (int row = 0; row < model()->rowCount(); ++row) {
-        PrepareDrawLine(kListId, model()->RecordAt(row), cells);
-        width = std::max(width, m_pDrawLine->Measure(column, &cells));
-    }
-    return width;
+    return m_pDrawLine->MeasureColumn(column, *this);
 }
 
 // ---- sorting -------------------------------------------------------------------------------------
@@ -399,11 +396,11 @@ void CProjView::SortItems()
     model()->ReorderRows(order);
 }
 
-int CProjView::SortRowCount() const { return model()->rowCount(); }
+int CProjView::RowCount() const { return model()->rowCount(); }
 
-QString CProjView::SortName(int row) const { return model()->data(model()->index(row)).toString(); }
+QString CProjView::RowName(int row) const { return model()->data(model()->index(row)).toString(); }
 
-void CProjView::SortPrepareLine(int row, CLineCells& cells) const
+void CProjView::PrepareLine(int row, CLineCells& cells) const
 {
     cells.Resize(m_nColumns);
     const_cast<CProjView*>(this)->PrepareDrawLine(kListId, model()->RecordAt(row), cells);
@@ -422,7 +419,7 @@ void CProjView::OnRename()
     const int row = FocusedRow();
     CProjPos* record = model()->RecordAt(row);
     if (row < 0 || !m_pWnd) return;
-    const QString oldText = sections::boundedText(SortName(row), CProjPos::kNameChars);
+    const QString oldText = sections::boundedText(RowName(row), CProjPos::kNameChars);
     QString answer;
     if (!m_pWnd->AskNewName(oldText, m_params.nameCheck, answer)) return;
     const QString newName = answer.trimmed();

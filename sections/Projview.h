@@ -7,6 +7,7 @@
 #include "sections/DocView.h"
 #include "sections/DrawLine.h"
 #include "sections/LineCells.h"
+#include "sections/LineSource.h"
 #include "sections/PositionSort.h"
 #include "sections/ProjViewWnd.h"
 
@@ -15,7 +16,7 @@
 #include <QStringList>
 #include <memory>
 
-class CProjView : public CDocView, public CSortSource {
+class CProjView : public CDocView, public CLineSource {
     Q_OBJECT
 public:
     static constexpr int kStatusButtonId = 117;
@@ -117,10 +118,10 @@ public:
     void OnRename();
     bool CanRename() const;
 
-    // CSortSource
-    int SortRowCount() const override;
-    QString SortName(int row) const override;
-    void SortPrepareLine(int row, CLineCells& cells) const override;
+    // CLineSource
+    int RowCount() const override;
+    QString RowName(int row) const override;
+    void PrepareLine(int row, CLineCells& cells) const override;
 
     // The placement file of the section folder.
     QString WindowFile() const;
@@ -141,5 +142,6 @@ private:
     int m_nActiveSortCode = 0;
     int m_nSortStyle = sections::SortStyleNone;
     bool m_bDestroyed = false;
+    QString m_strWindowFile;
     static CProjFrame* s_pWndToReplace;
 };

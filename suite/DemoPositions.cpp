@@ -3,6 +3,7 @@
 #include "suite/Calculation.h"
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
+#include "suite/Naming.h"
 #include "suite/PositionService.h"
 #include "suite/PositionStore.h"
 
@@ -29,6 +30,24 @@ const DemoPosition kPositions[] = {
     {"C1", "Лестничный марш", "x4", 0, "40"},
     {"D3", "Стена подвала по оси А", "v8", 2, "44"},
 };
+
+// The data file of one position, as createPosition writes it. Demo data: the file is written
+// plainly, not synced one by one as the service's own changes are (100,000 syncs take minutes).
+QByteArray positionFileContent(const PositionRecord& r)
+{
+    QByteArray bytes;
+    EnvHandle tree = env_open(0);
+    if (!tree) return bytes;
+    const QString section = atlsrv_NormalInfoSectName();
+    env_create_path(tree, section);
+    env_put_string(tree, section, "Pos", 1, r.name);
+    env_put_string(tree, section, "Titel", 1, r.title);
+    env_put_string(tree, section, "Prog", 1, r.program);
+    env_put_long(tree, section, "Status", 1, r.state);
+    env_write([&bytes](int c) { bytes.append(char(c)); return c; }, tree);
+    env_close(tree);
+    return bytes;
+}
 } // namespace
 
 bool addDemoPositions(const QString& group, const QString& project, int variant, QString& error)
@@ -84,6 +103,59 @@ bool addDemoPositions(const QString& group, const QString& project, int variant,
         }
         return int(AtlsrvDone);
     });
+    return true;
+}
+
+bool addDemoPositionSeries(const QString& group, const QString& project, int count, QString& error)
+{
+    const QString folder = calculationSectionFolder(group, project);
+    if (folder.isEmpty() || fio_mkdir(folder) != 0) {
+        error = QStringLiteral("no calculation section for %1 (%2)").arg(project, group);
+        return false;
+    }
+    PositionStore store(folder);
+    const PositionSnapshot before = store.read();
+    QList<PositionRecord> made;
+    made.reserve(count);
+    const int total = int(std::size(kPositions));
+    // Letters run fastest, so that the list order is far from designation order ("A1 B1 ... A2").
+    for (int i = 0; i < count; ++i) {
+        PositionRecord r;
+        r.name = QChar(u'A' + i % 20) + QString::number(i / 20 + 1);
+        if (before && before->find(r.name)) continue;
+        const DemoPosition& p = kPositions[i % total];
+        r.title = QString::fromUtf8(p.title) + QStringLiteral(", вариант %1").arg(i + 1);
+        r.program = QString::fromLatin1(p.program);
+        r.state = p.state;
+        if (*p.page) r.page = QString::number(i + 1);
+        r.fileName = r.name.toLower() + QLatin1String(kPositionFileSuffix);
+        QFile file(folder + '/' + r.fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (!adnam_get_phys_name(folder, r.name, 1, r.fileName)) {
+                error = QStringLiteral("no file for position %1").arg(r.name);
+                return false;
+            }
+            file.setFileName(folder + '/' + r.fileName);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                error = QStringLiteral("position %1 not written: %2").arg(r.name, file.errorString());
+                return false;
+            }
+        }
+        const QByteArray content = positionFileContent(r);
+        if (content.isEmpty() || file.write(content) != content.size() || !file.flush()) {
+            error = QStringLiteral("position %1 not written: %2").arg(r.name, file.errorString());
+            return false;
+        }
+        made.append(std::move(r));
+    }
+    const int answer = store.modify([&](PositionList& list, bool& changed) {
+        for (const PositionRecord& r : made) changed = list.append(r) || changed;
+        return int(AtlsrvDone);
+    });
+    if (answer != AtlsrvDone) {
+        error = QStringLiteral("the position list of %1 (%2) not written (%3)").arg(project, group).arg(answer);
+        return false;
+    }
     return true;
 }
 

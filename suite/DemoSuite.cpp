@@ -46,7 +46,7 @@ void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler)
     else fillers().remove(type);
 }
 
-bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
+bool fillDemoSuite(int projectCount, DemoResult& result, QString& error, int positions)
 {
     result = {};
     error.clear();
@@ -97,7 +97,7 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error)
         qvproj_GetProjInfo(group, r.name, made);
         for (auto it = fillers().constBegin(); it != fillers().constEnd(); ++it) {
             if (!(made.sectionMask & it.key())) continue;
-            DemoSection section{group, r.name, it.key(), QString(), i};
+            DemoSection section{group, r.name, it.key(), QString(), i, positions};
             qvproj_GetProjectDir(group, r.name, it.key(), section.folder);
             if (!it.value()(section, error)) return false;
         }

@@ -15,6 +15,7 @@ struct DemoSection {
     quint32 type = 0;
     QString folder;         // the section folder
     int projectIndex = 0;   // 0-based, over all demo projects
+    int positions = 0;      // positions asked for in a calculation section; 0: the small sample
 };
 
 using DemoSectionFiller = std::function<bool(const DemoSection& section, QString& error)>;
@@ -29,7 +30,8 @@ struct DemoResult {
 };
 
 // Fills the current suite home (making it first when there is none). Projects that exist are kept
-// as they are. False with error when something could not be made.
-bool fillDemoSuite(int projectCount, DemoResult& result, QString& error);
+// as they are. `positions` is passed on to the fillers (DemoSection::positions). False with error
+// when something could not be made.
+bool fillDemoSuite(int projectCount, DemoResult& result, QString& error, int positions = 0);
 
 } // namespace suite

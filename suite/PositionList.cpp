@@ -1,6 +1,9 @@
 #include "suite/PositionList.h"
 
+#include <QByteArrayMatcher>
 #include <QByteArrayView>
+
+#include <cstring>
 
 namespace suite {
 namespace {
@@ -23,7 +26,8 @@ void appendEscaped(QByteArray& out, const QString& text)
 
 QString unescaped(QByteArrayView field)
 {
-    if (!field.contains('\\')) return QString::fromUtf8(field);
+    if (field.isEmpty()) return QString();
+    if (!std::memchr(field.data(), '\\', size_t(field.size()))) return QString::fromUtf8(field);
     QByteArray plain;
     plain.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -41,11 +45,80 @@ QString unescaped(QByteArrayView field)
 bool acceptableName(const QString& name)
 {
     if (name.isEmpty() || name.size() > kNameMax) return false;
+    // control characters (Unicode class Cc): C0, DEL and C1
     for (const QChar c : name)
-        if (c.category() == QChar::Other_Control) return false;
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f)) return false;
+    return true;
+}
+// The fields of one entry, after its "N=". False when it has no usable name.
+bool parseEntry(QByteArrayView rest, PositionRecord& r, int& count, bool& badFileName)
+{
+    QByteArrayView fields[kFieldCount];
+    count = 0;
+    while (count < kFieldCount) {
+        const qsizetype tab = count + 1 < kFieldCount ? rest.indexOf('\t') : -1;
+        if (tab < 0) {
+            fields[count++] = rest;
+            break;
+        }
+        fields[count++] = rest.first(tab);
+        rest = rest.sliced(tab + 1);
+    }
+    r.name = unescaped(fields[0]);
+    if (!acceptableName(r.name)) return false;
+    badFileName = false;
+    if (count > 1) {
+        r.fileName = unescaped(fields[1]);
+        if (!r.fileName.isEmpty() && !isPlainFileName(r.fileName)) {
+            badFileName = true;
+            r.fileName.clear();
+        }
+    }
+    if (count > 2) r.program = unescaped(fields[2]);
+    if (count > 3) r.state = fields[3].toInt();
+    if (count > 4) r.access = fields[4].toInt();
+    if (count > 5) r.user = unescaped(fields[5]);
+    if (count > 6) r.holder = unescaped(fields[6]);
+    if (count > 7) r.page = unescaped(fields[7]);
+    if (count > 8) r.title = unescaped(fields[8]);
     return true;
 }
 } // namespace
+
+bool PositionList::findEntry(const QByteArray& content, const QString& name, PositionRecord& record)
+{
+    if (!acceptableName(name)) return false;
+    static const QByteArray header = "\n[Positionen]";
+    const qsizetype section = content.indexOf(header);
+    if (section < 0) return false;
+    // Another section after the entries: a file that only a whole parse reads right.
+    for (const char *p = content.constData() + section + header.size(), *end = content.constData() + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '[', size_t(end - p)))); ++p)
+        if (p[-1] == '\n') return false;
+    QByteArray needle = "=";
+    appendEscaped(needle, name);
+    const QByteArrayMatcher matcher(needle);
+    for (qsizetype at = matcher.indexIn(content, section + header.size()); at >= 0;
+         at = matcher.indexIn(content, at + 1)) {
+        const qsizetype end = at + needle.size();
+        if (end < content.size() && content[end] != '\t' && content[end] != '\r' && content[end] != '\n') continue;
+        // The line's first "=" must be this one, and the line no comment.
+        const qsizetype lineStart = content.lastIndexOf('\n', at) + 1;
+        const QByteArrayView key(content.constData() + lineStart, at - lineStart);
+        if (key.contains('=') || key.startsWith(';') || key.startsWith('[')) continue;
+        qsizetype lineEnd = content.indexOf('\n', at);
+        if (lineEnd < 0) lineEnd = content.size();
+        QByteArrayView rest(content.constData() + at + 1, lineEnd - at - 1);
+        if (rest.endsWith('\r')) rest.chop(1);
+        PositionRecord r;
+        int count = 0;
+        bool badFileName = false;
+        if (!parseEntry(rest, r, count, badFileName) || r.name != name) continue;
+        record = std::move(r);
+        return true;
+    }
+    return false;
+}
 
 bool isPlainFileName(const QString& fileName)
 {
@@ -87,7 +160,10 @@ QByteArray PositionList::serialize(const QList<PositionRecord>& records)
 PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
 {
     PositionList list;
-    const qsizetype lines = content.count('\n') + 1;
+    qsizetype lines = 1;
+    for (const char* p = content.constData(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++lines;
     list.m_records.reserve(lines);
     list.m_index.reserve(lines);
     auto report = [problems](int line, const QString& what) {
@@ -122,39 +198,15 @@ PositionList PositionList::parse(const QByteArray& content, QStringList* problem
             report(lineNo, QStringLiteral("not an entry"));
             continue;
         }
-        QByteArrayView fields[kFieldCount];
-        int count = 0;
-        QByteArrayView rest = line.sliced(eq + 1);
-        while (count < kFieldCount) {
-            const qsizetype tab = count + 1 < kFieldCount ? rest.indexOf('\t') : -1;
-            if (tab < 0) {
-                fields[count++] = rest;
-                break;
-            }
-            fields[count++] = rest.first(tab);
-            rest = rest.sliced(tab + 1);
-        }
         PositionRecord r;
-        r.name = unescaped(fields[0]);
-        if (!acceptableName(r.name)) {
+        int count = 0;
+        bool badFileName = false;
+        if (!parseEntry(line.sliced(eq + 1), r, count, badFileName)) {
             report(lineNo, QStringLiteral("no usable position name"));
             continue;
         }
         if (count < kFieldCount) report(lineNo, QStringLiteral("position %1 is incomplete").arg(r.name));
-        if (count > 1) {
-            r.fileName = unescaped(fields[1]);
-            if (!r.fileName.isEmpty() && !isPlainFileName(r.fileName)) {
-                report(lineNo, QStringLiteral("position %1 has an unusable file name").arg(r.name));
-                r.fileName.clear();
-            }
-        }
-        if (count > 2) r.program = unescaped(fields[2]);
-        if (count > 3) r.state = fields[3].toInt();
-        if (count > 4) r.access = fields[4].toInt();
-        if (count > 5) r.user = unescaped(fields[5]);
-        if (count > 6) r.holder = unescaped(fields[6]);
-        if (count > 7) r.page = unescaped(fields[7]);
-        if (count > 8) r.title = unescaped(fields[8]);
+        if (badFileName) report(lineNo, QStringLiteral("position %1 has an unusable file name").arg(r.name));
         if (!list.append(r)) report(lineNo, QStringLiteral("position %1 is listed twice").arg(r.name));
     }
     if (announced >= 0 && announced != list.size())

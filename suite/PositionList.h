@@ -40,6 +40,9 @@ public:
     static QByteArray serialize(const QList<PositionRecord>& records);
     // Parses `content`; every damaged line adds one text to `problems` (when given).
     static PositionList parse(const QByteArray& content, QStringList* problems = nullptr);
+    // The entry of one name as parse would give it, found by one search through `content`
+    // without building the other records. False when not found this way (a whole parse decides).
+    static bool findEntry(const QByteArray& content, const QString& name, PositionRecord& record);
 
     const QList<PositionRecord>& records() const { return m_records; }
     int size() const { return int(m_records.size()); }

@@ -235,11 +235,10 @@ int atlsrv_GetPosInfo_Ex(const QString& group, const QString& project, AtlsrvPos
     fileName.clear();
     const QString folder = suite::calculationSectionFolder(group, project);
     if (folder.isEmpty()) return 0;
-    const suite::PositionSnapshot list = PositionStore(folder).read();
-    const PositionRecord* r = list ? list->find(info.name) : nullptr;
-    if (!r) return 0;
-    info = infoOf(*r);
-    fileName = r->fileName;
+    PositionRecord r;
+    if (!PositionStore(folder).find(info.name, r)) return 0;
+    info = infoOf(r);
+    fileName = r.fileName;
     return 1;
 }
 

@@ -175,6 +175,33 @@ PositionSnapshot PositionStore::read()
     return list;
 }
 
+bool PositionStore::find(const QString& name, PositionRecord& record)
+{
+    QFile file(listFilePath());
+    struct stat st {};
+    if (file.open(QIODevice::ReadOnly) && ::fstat(file.handle(), &st) == 0) {
+        const FileIdentity identity = identityOf(st);
+        PositionSnapshot cached;
+        {
+            Cache& c = cache();
+            QMutexLocker lock(&c.mutex);
+            const auto it = c.entries.constFind(listFilePath());
+            if (it != c.entries.constEnd() && it->identity == identity) cached = it->list;
+        }
+        if (cached) {
+            const PositionRecord* r = cached->find(name);
+            if (r) record = *r;
+            return r != nullptr;
+        }
+        if (PositionList::findEntry(file.readAll(), name, record)) return true;
+    }
+    // Not found by the search, or no list file: the whole list decides.
+    const PositionSnapshot list = read();
+    const PositionRecord* r = list ? list->find(name) : nullptr;
+    if (r) record = *r;
+    return r != nullptr;
+}
+
 bool PositionStore::store(const PositionList& list)
 {
     const QString path = listFilePath();

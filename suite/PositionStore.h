@@ -26,6 +26,11 @@ public:
     // file but with position files gets its list rebuilt first (a restored archive).
     PositionSnapshot read();
 
+    // One position by name, as read() would give it. When the list file changed since the last
+    // read, the entry is searched in the file without parsing the whole list (a notification
+    // about one position of a large section). False when there is no such position.
+    bool find(const QString& name, PositionRecord& record);
+
     // Runs `change` on a copy of the current list while holding the section's lock. When it
     // answers 0 and sets `changed`, the list is written atomically. Answers the change's answer,
     // or AtlsrvStorageFailed / AtlsrvNotFound when the list could not be locked, written or found.

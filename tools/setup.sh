@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmspack-dev zlib1g-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  cabextract gcab xvfb xauth xdg-utils
+  cabextract gcab xvfb xauth xdg-utils hyperfine
   fonts-dejavu-core
 )
 missing=()

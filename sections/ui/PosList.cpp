@@ -81,20 +81,27 @@ CPosListHeader::CPosListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setStretchLastSection(false);
     setHighlightSections(false);
     setSortIndicatorShown(false);
+    // The line's own widths count, also a picture column's narrow one.
+    setMinimumSectionSize(4);
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        if (m_bPressed) m_bResized = true;
+    });
 }
 
 void CPosListHeader::mousePressEvent(QMouseEvent* event)
 {
-    m_bDragging = event->button() == Qt::LeftButton && logicalIndexAt(event->position().toPoint()) >= 0
-                  && cursor().shape() == Qt::SplitHCursor;
+    m_bPressed = event->button() == Qt::LeftButton;
+    m_bResized = false;
     QHeaderView::mousePressEvent(event);
 }
 
 void CPosListHeader::mouseReleaseEvent(QMouseEvent* event)
 {
     QHeaderView::mouseReleaseEvent(event);
-    if (m_bDragging) emit dividerDragEnded();
-    m_bDragging = false;
+    // Widths that a drag changed are saved once, when the button is let go.
+    const bool resized = m_bPressed && m_bResized;
+    m_bPressed = m_bResized = false;
+    if (resized) emit dividerDragEnded();
 }
 
 CPosList::CPosList(CProjView* view, QWidget* parent) : QListView(parent), m_pView(view)
@@ -251,6 +258,16 @@ void CPosList::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
     m_pHeader->setOffset(horizontalScrollBar()->value());
+}
+
+void CPosList::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // One changed position repaints its own row, never the whole list.
+    if (topLeft.isValid() && topLeft == bottomRight) {
+        viewport()->update(visualRect(topLeft));
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void CPosList::keyPressEvent(QKeyEvent* event)

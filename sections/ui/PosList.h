@@ -25,7 +25,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_bDragging = false;
+    bool m_bPressed = false;
+    bool m_bResized = false;
 };
 
 class CPosList : public QListView {
@@ -55,6 +56,8 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
 
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -152,7 +152,7 @@ void CProjViewForm::RepaintList()
 
 void CProjViewForm::RepaintStatusLine()
 {
-    if (m_pStatus->isVisible()) m_pStatus->update();
+    if (!m_pStatus->isHidden()) m_pStatus->update();
 }
 
 QList<int> CProjViewForm::ListColumnWidths() const { return m_pList ? m_pList->ColumnWidths() : QList<int>(); }
@@ -178,7 +178,7 @@ void CProjViewForm::Layout()
     const int tabHeight = first.bottom() + 1 + 2 * frame - 1;
     m_pTabs->setGeometry(0, 0, width(), tabHeight);
     int bottom = height();
-    if (m_pStatus->isVisible() && m_pList) {
+    if (!m_pStatus->isHidden() && m_pList) {
         const int lineHeight = m_pView && m_pView->DrawLine() ? m_pView->DrawLine()->Height() : fontMetrics().height();
         const int statusHeight = lineHeight + 2 * frame + 2;
         m_pStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);

@@ -59,6 +59,9 @@ public:
     bool AskNewName(const QString& oldName, NameCheck check, QString& newName) override;
     void UpdateViewerMenu() override;
 
+    QSize sizeHint() const override { return {640, 400}; }
+    QSize minimumSizeHint() const override { return {120, 80}; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

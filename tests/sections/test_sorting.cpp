@@ -39,12 +39,12 @@ struct Row {
     int picture = 0;
 };
 
-class RowsSource : public CSortSource {
+class RowsSource : public CLineSource {
 public:
     explicit RowsSource(std::vector<Row> rows) : m_rows(std::move(rows)) {}
-    int SortRowCount() const override { return int(m_rows.size()); }
-    QString SortName(int row) const override { return m_rows[size_t(row)].name; }
-    void SortPrepareLine(int row, CLineCells& cells) const override
+    int RowCount() const override { return int(m_rows.size()); }
+    QString RowName(int row) const override { return m_rows[size_t(row)].name; }
+    void PrepareLine(int row, CLineCells& cells) const override
     {
         ++prepared;
         const Row& r = m_rows[size_t(row)];
@@ -94,6 +94,12 @@ TEST_F(SortingTest, DesignationOrder)
                                          {"A2-3", "A2.3", 0},   // the separator is not compared
                                          {"AB1", "A10", 1},     // prefixes differ: whole tokens
                                          {"X99999999999999999999", "X100000000000000000000", -1},
+                                         {"X9999999999999999999", "X10000000000000000000", -1},
+                                         {"ABCDEFGHIJK2", "ABCDEFGHIJK10", -1},   // long tokens
+                                         {"abcdefghij", "ABCDEFGHIJ", 0},
+                                         {"ABCDEFGHI1", "ABCDEFGHI", 1},
+                                         {"ABCDEFGHI1", "ABCDEFGHIJ1", -1},
+                                         {"A2.ABCDEFGHIJ5", "a2.abcdefghij40", -1},
                                          {"Поз2", "Поз10", -1},
                                          {"пОЗ1", "Поз1", 0},
                                      });
@@ -199,7 +205,7 @@ TEST_F(SortingTest, CachedKeysGiveTheOrderOfPairwiseComparison)
 {
     QRandomGenerator random(8);
     const QStringList designations = {"A1", "A2", "a10", "A10", "B1", "b01", "A", "", "A2.1", "A2.10", "C-3", "Поз1",
-                                      "поз12", "X9.", "AB1", "A1B"};
+                                      "поз12", "X9.", "AB1", "A1B", "ABCDEFGHIJ1", "abcdefghij10", "X99999999999999999999"};
     std::vector<Row> rows;
     for (int i = 0; i < 400; ++i) {
         Row r;

@@ -1,5 +1,6 @@
 // dossier-cli positions: the calculation section's list in stored order.
 #include "suite/PositionService.h"
+#include "suite/PositionStore.h"
 #include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 #include "support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 using testsupport::CliRun;
@@ -77,4 +79,48 @@ TEST(CliPositions, DemoGivesCalculationSectionsTheirPositions)
         }
     }
     EXPECT_GE(sections, 2);
+}
+
+TEST(CliPositions, DemoMakesALargeSectionWhoseFilesMatchItsList)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    const CliRun demo = runCli({"--home", root, "demo", "--projects", "1", "--positions", "250"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+
+    suite::setSuiteRootOverride(root);
+    QString group, project, folder;
+    for (const QString& groupLine : runCli({"--home", root, "groups"}).out.split('\n', Qt::SkipEmptyParts))
+        for (const QString& line : runCli({"--home", root, "projects", groupLine.section('\t', 0, 0)}).out.split('\n', Qt::SkipEmptyParts)) {
+            group = groupLine.section('\t', 0, 0);
+            project = line.section('\t', 0, 0);
+        }
+    ASSERT_FALSE(project.isEmpty());
+    const QStringList lines = runCli({"--home", root, "positions", group, project}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 250);
+    QSet<QString> names;
+    for (const QString& line : lines) {
+        const QString name = line.section('\t', 0, 0);
+        names.insert(name);
+        AtlsrvPosInfo info;
+        info.name = name;
+        QString fileName;
+        ASSERT_TRUE(atlsrv_GetPosInfo_Ex(group, project, info, 1, fileName)) << name.toStdString();
+        suite::PositionRecord fromFile;
+        ASSERT_TRUE(suite::PositionStore::readPositionFile(suite::calculationSectionFolder(group, project) + '/' + fileName, fromFile));
+        EXPECT_EQ(fromFile.name, name);
+        EXPECT_EQ(fromFile.title, info.title);
+        EXPECT_EQ(fromFile.state, info.state);
+    }
+    EXPECT_EQ(names.size(), 250);
+    suite::setSuiteRootOverride(QString());
+
+    // A second run keeps the project as it is; nonsense counts are refused.
+    const CliRun again = runCli({"--home", root, "demo", "--projects", "1", "--positions", "250"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains("projects kept\t1")) << again.out.toStdString();
+    EXPECT_EQ(runCli({"--home", root, "positions", group, project}).out.count('\n'), 250);
+    for (const char* bad : {"0", "-3", "many"})
+        EXPECT_EQ(runCli({"--home", root, "demo", "--positions", bad}).exitCode, 2) << bad;
 }

@@ -7,13 +7,20 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
-// One field of a tab-separated line: no tab or line break can split it.
+// Control characters (Unicode class Cc): C0, DEL and C1.
+bool isControl(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f); }
+
+// One field of a tab-separated line: no tab or line break can split it. The text is copied only
+// when it holds a control character (a large section lists hundreds of thousands of fields).
 QString field(const QString& text)
 {
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
     QString out = text;
     for (QChar& c : out)
-        if (c.category() == QChar::Other_Control) c = ' ';
+        if (isControl(c)) c = ' ';
     return out;
 }
 
@@ -36,18 +43,16 @@ int listPositions(cli::Context& ctx)
         ctx.err << "dossier-cli: the position list of " << project << " (" << group << ") cannot be read\n";
         return cli::Refused;
     }
-    QString line;
-    for (const AtlsrvPosInfo& e : entries) {
-        line.clear();
-        line += field(e.name) + '\t' + field(e.program) + '\t' + QString::number(e.state) + '\t'
-            + QString::number(e.access) + '\t' + field(e.page) + '\t' + field(e.title) + '\n';
-        ctx.out << line;
-    }
+    for (const AtlsrvPosInfo& e : entries)
+        ctx.out << field(e.name) << '\t' << field(e.program) << '\t' << e.state << '\t' << e.access << '\t'
+                << field(e.page) << '\t' << field(e.title) << '\n';
     return cli::Ok;
 }
 // `dossier-cli demo` gives every calculation section of the sample its positions.
 const bool demoFillerRegistered = [] {
     suite::registerDemoSectionFiller(QvTypeCalc, [](const suite::DemoSection& section, QString& error) {
+        if (section.positions > 0)
+            return suite::addDemoPositionSeries(section.group, section.project, section.positions, error);
         return suite::addDemoPositions(section.group, section.project, section.projectIndex, error);
     });
     return true;

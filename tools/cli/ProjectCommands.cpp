@@ -76,18 +76,27 @@ int runSections(cli::Context& ctx)
 
 int runDemo(cli::Context& ctx)
 {
+    static const char* const kUsage = "demo [--projects N] [--positions M]";
     int count = 5;
+    int positions = 0;
     QStringList args = ctx.args;
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
-        if (opt != "--projects" || args.isEmpty()) return usage(ctx, "demo [--projects N]");
+        if ((opt != "--projects" && opt != "--positions") || args.isEmpty()) return usage(ctx, kUsage);
         bool ok = false;
-        count = args.takeFirst().toInt(&ok);
-        if (!ok || count < 0 || count > 10000) return usage(ctx, "demo [--projects N]  (N from 0 to 10000)");
+        const int value = args.takeFirst().toInt(&ok);
+        if (opt == "--projects") {
+            if (!ok || value < 0 || value > 10000) return usage(ctx, "demo --projects N  (N from 0 to 10000)");
+            count = value;
+        } else {
+            if (!ok || value < 1 || value > 1000000)
+                return usage(ctx, "demo --positions M  (M from 1 to 1000000)");
+            positions = value;
+        }
     }
     suite::DemoResult result;
     QString error;
-    if (!suite::fillDemoSuite(count, result, error)) return refuse(ctx, error);
+    if (!suite::fillDemoSuite(count, result, error, positions)) return refuse(ctx, error);
     ctx.out << "groups made\t" << result.groupsMade << '\n'
             << "projects made\t" << result.projectsMade << '\n'
             << "projects kept\t" << result.projectsKept << '\n';
@@ -99,4 +108,6 @@ int runDemo(cli::Context& ctx)
 DOSSIER_CLI_COMMAND("groups", "groups", "the registered groups: NAME<TAB>FOLDER", runGroups);
 DOSSIER_CLI_COMMAND("projects", "projects GROUP", "the projects of a group (name or folder): NAME<TAB>TITLE", runProjects);
 DOSSIER_CLI_COMMAND("sections", "sections GROUP PROJECT", "a project's sections: TYPE<TAB>SUBFOLDER<TAB>NAME", runSections);
-DOSSIER_CLI_COMMAND("demo", "demo [--projects N]", "fill the suite home with a sample (default 5 projects)", runDemo);
+DOSSIER_CLI_COMMAND("demo", "demo [--projects N] [--positions M]",
+                    "fill the suite home with a sample (default 5 projects; M positions in each new calculation section)",
+                    runDemo);

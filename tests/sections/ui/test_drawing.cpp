@@ -4,6 +4,7 @@
 #include "sections/DrawLine.h"
 #include "sections/DrawingBitmaps.h"
 #include "sections/LineCells.h"
+#include "sections/LineSource.h"
 #include "suite/Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,30 @@ TEST_F(DrawingTest, MeasureGivesTheNeededWidthOrTheTitleWidth)
     EXPECT_EQ(line.Measure(1, &cells), 16 + line.Cell(1)->Margin());
     EXPECT_EQ(line.Measure(0, nullptr), metrics.horizontalAdvance("Позиция") + 4);
     EXPECT_EQ(line.Measure(1, nullptr), 4);
+}
+
+TEST_F(DrawingTest, ColumnIsSizedToItsWidestCellOrItsTitle)
+{
+    struct Names : CLineSource {
+        QStringList names;
+        int RowCount() const override { return int(names.size()); }
+        QString RowName(int row) const override { return names[row]; }
+        void PrepareLine(int row, CLineCells& cells) const override { cells.SetText(0, names[row]); }
+    };
+    const CDrawElemDesc descs[] = {textColumn(5, DrawAlignLeft, "Позиция")};
+    const CDrawLine line(font, 1, descs);
+    const int margin = line.Cell(0)->Margin();
+    const int title = metrics.horizontalAdvance("Позиция") + 4;
+    const std::pair<QStringList, int> cases[] = {
+        {{}, title},
+        {{"A1", "B2"}, title},
+        {{"A1", "Фундамент под колонну", "B2"}, metrics.horizontalAdvance("Фундамент под колонну") + margin},
+    };
+    for (const auto& [names, expected] : cases) {
+        Names rows;
+        rows.names = names;
+        EXPECT_EQ(line.MeasureColumn(0, rows), expected) << names.join(',').toStdString();
+    }
 }
 
 TEST_F(DrawingTest, ApplicationStripsHoldPicturesThatDiffer)

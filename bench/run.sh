@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# make bench: builds the release preset, makes the sample sections, times whole commands against
+# their peers in the same run (hyperfine: several runs each, medians and the ratio), runs the
+# Google Benchmark programs of build/release/bench and prints a summary table.
+#
+#   BENCH_RUNS      timed runs per command (default 10)
+#   BENCH_SIZES     section sizes in positions (default "1000 10000 100000")
+#   BENCH_KEEP=1    keeps the work folder (its path is printed)
+#
+# Results go to build/release/bench-results/ as well: summary.txt, the hyperfine CSV files and
+# the Google Benchmark CSV output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+runs=${BENCH_RUNS:-10}
+sizes=${BENCH_SIZES:-"1000 10000 100000"}
+
+command -v hyperfine >/dev/null || { echo "bench: hyperfine is missing (make setup)" >&2; exit 1; }
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+bin=$source_dir/build/release/bin
+benchbin=$source_dir/build/release/bench
+results=$source_dir/build/release/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+
+work=$(mktemp -d /tmp/dossier-bench.XXXXXX)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ "${BENCH_KEEP:-0}" = 1 ]; then echo "bench: work folder kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# A private user: no setting, suite home or running instance of the user's own is touched.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export LC_ALL=C.UTF-8
+
+summary=$results/summary.txt
+row() { printf '%-44s %12s %12s %9s  %s\n' "$@" | tee -a "$summary"; }
+
+# median in ms of the command'th line of a hyperfine CSV (1-based)
+median_ms() { awk -F, -v n="$2" 'NR == n + 1 { printf "%.1f", $4 * 1000 }' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# Times `ours` against `peer`, both whole processes, and adds one row to the summary.
+compare() {
+  local label=$1 ours=$2 peer=$3 goal=$4 csv
+  csv=$results/$(echo "$label" | tr -c 'A-Za-z0-9\n' '_').csv
+  hyperfine -N --style basic --runs "$runs" --warmup 2 --export-csv "$csv" "$ours" "$peer" >>"$results/hyperfine.log" 2>&1
+  local a b
+  a=$(median_ms "$csv" 1)
+  b=$(median_ms "$csv" 2)
+  row "$label" "$a" "$b" "$(ratio "$a" "$b")" "$goal"
+}
+
+{
+  echo "Dossier benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
+  echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "median of $runs runs each (hyperfine, 2 warm-up runs), times in ms"
+  echo
+} | tee "$summary"
+row "what" "dossier" "peer" "ratio" "goal"
+
+# --- Opening a calculation section: `dossier-cli positions` against `ls -l` of the same folder.
+for n in $sizes; do
+  export VIREON_HOME=$work/suite-$n
+  start=$(date +%s.%N)
+  "$bin/dossier-cli" demo --projects 1 --positions "$n" >/dev/null
+  made=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.0f", (e - s) * 1000 }')
+  # the one calculation section of the sample: <group folder>/<project>/<section folder>
+  folder=$(dirname "$(find "$VIREON_HOME" -name projekt.ini | head -n1)")
+  project=$(basename "$(dirname "$folder")")
+  group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$(dirname "$folder")")" '$2 == d { print $1 }')
+  listed=$("$bin/dossier-cli" positions "$group" "$project" | wc -l)
+  [ "$listed" -eq "$n" ] || { echo "bench: $listed positions listed, $n made" >&2; exit 1; }
+  row "demo --positions $n (made once)" "$made" "-" "-" "fast enough to make the data"
+  goal="-"
+  [ "$n" = 100000 ] && goal="<= 2.00"
+  compare "open a section of $n positions" \
+    "$bin/dossier-cli positions $group $project" "ls -l $folder" "$goal"
+  if [ -x /usr/bin/time ]; then
+    rss=$( { /usr/bin/time -f %M "$bin/dossier-cli" positions "$group" "$project" >/dev/null; } 2>&1 | tail -n1)
+    row "  peak memory of that command (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "(the window's figure: < 150)"
+  fi
+done
+
+# --- Start-up to the first shown main window, against a minimal widgets program.
+export VIREON_HOME=$work/suite-start
+"$bin/dossier-cli" demo >/dev/null
+platform=offscreen
+if command -v Xvfb >/dev/null; then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >"$results/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then
+    export DISPLAY=:$(head -n1 "$work/display")
+    platform=xcb
+  fi
+fi
+export QT_QPA_PLATFORM=$platform DOSSIER_EXIT_AFTER_SHOW=1
+compare "start to the first shown window ($platform)" "$bin/dossier" "$benchbin/peer_window" "<= 1.50"
+unset DOSSIER_EXIT_AFTER_SHOW
+
+# --- In-process figures.
+echo | tee -a "$summary"
+echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"
+for program in "$benchbin"/bench_*; do
+  [ -x "$program" ] || continue
+  name=$(basename "$program")
+  "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv >"$results/$name.csv" 2>"$results/$name.log"
+  awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "  %-52s %12.3f %s\n", $1, $3, $5 }' \
+    "$results/$name.csv" | tee -a "$summary"
+done
+echo
+echo "bench: results in $results"

@@ -1,0 +1,81 @@
+// Looking one position up in a list file that another program changed: the search through the
+// file must give what a whole parse gives, or leave the answer to the whole parse.
+#include "suite/PositionList.h"
+#include "suite/PositionStore.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+const QByteArray kHead = "[Projekt]\nFormat=1\nAnzahl=3\n[Positionen]\n";
+
+bool sameRecord(const suite::PositionRecord& a, const suite::PositionRecord& b)
+{
+    return a.name == b.name && a.fileName == b.fileName && a.program == b.program && a.state == b.state
+        && a.access == b.access && a.user == b.user && a.holder == b.holder && a.page == b.page && a.title == b.title;
+}
+} // namespace
+
+TEST(PositionLookup, SearchAgreesWithTheWholeParse)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QString name;
+        bool searched;   // found by the search (else the whole parse decides)
+    };
+    const Case cases[] = {
+        {"plain", "1=A1\ta1.vt8\tv8\t3\t0\t\t\t12\tTitle\n", "A1", true},
+        {"a longer name first", "1=A10\ta10.vt8\tv8\t1\t0\t\t\t\tTen\n2=A1\ta1.vt8\tv8\t2\t0\t\t\t\tOne\n", "A1", true},
+        {"the name as another's page", "1=B1\tb1.vt8\tv8\t0\t0\t\t\t=A1\tx\n2=A1\ta1.vt8\ts1\t4\t0\t\t\t\tOne\n", "A1", true},
+        {"a name with =", "1=A=B\tab.vt8\tv8\t0\t0\t\t\t\tx\n2=B\tb.vt8\tv8\t5\t0\t\t\t\ty\n", "B", true},
+        {"a comment first", ";1=A1\told.vt8\n1=A1\ta1.vt8\tv8\t1\t0\t\t\t\tOne\n", "A1", true},
+        {"listed twice: the first counts", "1=A1\tfirst.vt8\tv8\n2=A1\tsecond.vt8\tv8\n", "A1", true},
+        {"line ends CRLF, fields missing", "1=A1\ta1.vt8\r\n", "A1", true},
+        {"escaped name", "1=A\\tB\\\\\tab.vt8\tv8\t0\t0\t\t\t\tz\n", "A\tB\\", false},   // control character: no name
+        {"escaped backslash", "1=A\\\\B\tab.vt8\tv8\t0\t0\t\t\t\tz\n", "A\\B", true},
+        {"another section after", "1=A1\ta1.vt8\n[Other]\n2=A1\tx.vt8\n", "A1", false},
+        {"unsafe file name", "1=A1\t../x.vt8\tv8\n", "A1", true},
+        {"missing", "1=A1\ta1.vt8\n", "A2", false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray content = kHead + c.body;
+        suite::PositionRecord found;
+        const bool searched = suite::PositionList::findEntry(content, c.name, found);
+        EXPECT_EQ(searched, c.searched) << c.what;
+        const suite::PositionList whole = suite::PositionList::parse(content);
+        if (searched) {
+            const suite::PositionRecord* expected = whole.find(c.name);
+            ASSERT_NE(expected, nullptr) << c.what;
+            EXPECT_TRUE(sameRecord(found, *expected)) << c.what;
+        }
+    }
+}
+
+TEST(PositionLookup, StoreSeesAnotherProgramsChangeAndFallsBackWithoutAList)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    suite::PositionStore store(dir.path());
+    ASSERT_TRUE(testsupport::writeAll(store.listFilePath(), kHead + "1=A1\ta1.vt8\tv8\t1\t0\t\t\t\tOne\n"));
+    ASSERT_TRUE(store.read());   // cached now
+    suite::PositionRecord r;
+    ASSERT_TRUE(store.find("A1", r));
+    EXPECT_EQ(r.state, 1);
+
+    // Another program rewrites the list: a new file in place of the old one.
+    ASSERT_TRUE(QFile::remove(store.listFilePath()));
+    ASSERT_TRUE(testsupport::writeAll(store.listFilePath(), kHead + "1=A1\ta1.vt8\tv8\t7\t4\t\t\t\tOne\n2=B1\tb1.vt8\n"));
+    ASSERT_TRUE(store.find("A1", r));
+    EXPECT_EQ(r.state, 7);
+    EXPECT_EQ(r.access, 4);
+    EXPECT_FALSE(store.find("C1", r));
+
+    // No list file but a position file: the list is rebuilt from it.
+    ASSERT_TRUE(QFile::remove(store.listFilePath()));
+    ASSERT_TRUE(testsupport::writeAll(dir.path() + "/d4.vt8", "[Position]\nPos=D4\nTitel=Four\nProg=v8\nStatus=2\n"));
+    ASSERT_TRUE(store.find("D4", r));
+    EXPECT_EQ(r.fileName, "d4.vt8");
+    EXPECT_EQ(r.title, "Four");
+}
