@@ -5,9 +5,11 @@
 
 #include "platform/MessageService.h"
 #include "sections/Dirprjdc.h"
+#include "sections/Flprjdc.h"
 #include "sections/Placer.h"
 #include "support/SuiteFixture.h"
 #include "suite/Diagnostics.h"
+#include "suite/PositionService.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -41,6 +43,43 @@ public:
         QStringList list;
         for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) list.append(p->m_szName);
         return list;
+    }
+};
+
+// A calculation-like file section on the position service; copies of failingCopies fail.
+class CalcDoc : public CFileProjDoc {
+public:
+    CalcDoc() : CFileProjDoc("projekt.ini") { m_nTypeMask = QvTypeCalc; }
+    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
+    {
+        auto pos = std::make_unique<CFileProjPos>();
+        pos->m_pDoc = this;
+        if (templatePos) pos->SetName(templatePos->m_szName);
+        return pos;
+    }
+    void ReadPositions() override
+    {
+        QList<AtlsrvPosInfo> entries;
+        int count = 0;
+        if (!atlsrv_GetPosList_Ex(m_szGroup, m_szProject, entries, count, nullptr)) return;
+        for (const AtlsrvPosInfo& info : entries) {
+            auto pos = CreateNewProjPos(nullptr);
+            pos->SetName(info.name);
+            AppendPosition(std::move(pos));
+        }
+    }
+    bool IsPositionFree(CProjPos*) override { return true; }
+    void DeletePosition(CProjPos* position) override
+    {
+        AtlsrvPosRequest request{m_szGroup, m_szProject, position->m_szName, {}, {}, {}};
+        if (atlsrv_PosRequest(AtlsrvRemove, request) == AtlsrvDone) qv_fio_purge(m_szSectionDir, request.fileName);
+        CFileProjDoc::DeletePosition(position);
+    }
+    bool CopyCalcPosition(CFileProjDoc& target, const QString& sourceFolder, const QString& name,
+                          QString& fileName) override
+    {
+        if (TestDirDoc::failingCopies().contains(name)) return false;
+        return target.CopyPosFile(sourceFolder, name, fileName) == 1;
     }
 };
 
@@ -325,6 +364,48 @@ TEST_F(Transfer, DraggingOntoAWindowOfAnotherTypeCopiesNothing)
     from->m_nTypeMask = QvTypeFem;
     EXPECT_EQ(from->OnDragOverForeign(Qt::ShiftModifier, nullptr), CLinProjDoc::DropEffectNone);
     EXPECT_FALSE(from->OnDropForeign(0, nullptr));
+}
+
+TEST_F(Transfer, ACalculationPositionIsReplacedOnlyByACompleteCopy)
+{
+    CRegisteredTemplate entry;
+    entry.resourceId = 109;
+    entry.sectionType = QvTypeCalc;
+    entry.impl = std::make_unique<CProjDocTemplate>(109, QvTypeCalc, [] { return std::make_unique<CalcDoc>(); });
+    app.docManager().AddDocTemplate(std::move(entry));
+    auto title = [](const QString& project, const QString& name) {
+        AtlsrvPosInfo info;
+        info.name = name;
+        return atlsrv_GetPosInfo("Bau", project, info) ? info.title : QString("(none)");
+    };
+    for (bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "failing copy" : "copy");
+        fresh();
+        suite.addProject("Bau", "Rechnung" + sourceProject, QvTypeCalc);
+        suite.addProject("Bau", "Rechnung" + targetProject, QvTypeCalc);
+        const QString from = "Rechnung" + sourceProject, to = "Rechnung" + targetProject;
+        ASSERT_EQ(suite::createPosition("Bau", from, "P1", "neu", "VT"), AtlsrvDone);
+        ASSERT_EQ(suite::createPosition("Bau", from, "P2", "zwei", "VT"), AtlsrvDone);
+        QString oldFile;
+        ASSERT_EQ(suite::createPosition("Bau", to, "P1", "alt", "VT", 0, &oldFile), AtlsrvDone);
+        target = suite::calculationSectionFolder("Bau", to);
+        auto* targetDoc = dynamic_cast<CalcDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, target, to, "Bau")));
+        auto* sourceDoc = dynamic_cast<CalcDoc*>(qobject_cast<CProjDoc*>(
+            app.OpenProjectSection(QvTypeCalc, suite::calculationSectionFolder("Bau", from), from, "Bau")));
+        ASSERT_TRUE(sourceDoc && targetDoc);
+        select(sourceDoc, {"P1", "P2"});
+        if (failing) TestDirDoc::failingCopies() = {"P1"};
+        answers = {platform::IdYes};
+
+        CPlacer(sourceDoc->GetFirstView()).CopySelected();
+        EXPECT_EQ(title(to, "P1"), failing ? "alt" : "neu");
+        EXPECT_EQ(QFile::exists(target + '/' + oldFile), failing);
+        EXPECT_EQ(title(to, "P2"), "zwei");
+        EXPECT_EQ(messages->shownIds(), failing ? QList<int>{13} : QList<int>{});
+        QStringList names;
+        for (CProjPos* p = targetDoc->m_pFirstPos; p; p = p->m_pNext) names.append(p->m_szName);
+        EXPECT_EQ(names, (QStringList{"P1", "P2"}));
+    }
 }
 
 // ---- the directory section on its own --------------------------------------------------------------
