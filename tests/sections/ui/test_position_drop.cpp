@@ -10,6 +10,7 @@
 #include "sections/Flprjdc.h"
 #include "sections/Flprjvw.h"
 #include "sections/PosDrop.h"
+#include "sections/ui/PosDropTarget.h"
 #include "sections/ui/PosList.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -39,11 +41,18 @@ public:
     }
     void ReadPositions() override
     {
-        for (const char* name : {"A", "B", "C", "D"}) {
+        QStringList all{"A", "B", "C", "D"};
+        for (int i = 0; i < extraRows(); ++i) all.append(QString("X%1").arg(i));
+        for (const QString& name : all) {
             auto pos = CreateNewProjPos(nullptr);
             pos->SetName(name);
             AppendPosition(std::move(pos));
         }
+    }
+    static int& extraRows()
+    {
+        static int rows = 0;
+        return rows;
     }
     bool IsPositionFree(CProjPos*) override { return true; }
 };
@@ -78,6 +87,7 @@ protected:
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         messages = &platform::installScriptedMessages();
+        OrderDoc::extraRows() = 0;
     }
     void TearDown() override
     {
@@ -202,6 +212,31 @@ TEST_F(PositionDrop, RowsDroppedInsideTheirListMoveBeforeTheRowUnderTheCursor)
         // Back to A B C D for the next case.
         static_cast<CFileProjDoc*>(doc)->SortPositions(CFileProjDoc::SortByName, false);
     }
+}
+
+TEST_F(PositionDrop, ADragNearTheListsEdgeScrollsItTowardsTheCursor)
+{
+    OrderDoc::extraRows() = 300;
+    CLinProjDoc* doc = open(kFileType, "Statik");
+    CMDIProjWnd* wnd = windowOf(doc);
+    auto* list = wnd->findChild<CPosList*>();
+    select(doc, {0});
+    auto data = dragOf(doc);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QPoint nearBottom = list->mapTo(wnd, QPoint(list->width() / 2, list->height() - 3));
+    QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wnd, &enter);
+    const int first = bar->value();
+    EXPECT_GT(first, 0);
+    QDragMoveEvent move(nearBottom, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wnd, &move);   // within the scroll delay: no further step
+    EXPECT_EQ(bar->value(), first);
+    QTest::qWait(CPosDropTarget::kScrollDelayMs + 20);
+    const QPoint nearTop = list->mapTo(wnd, QPoint(list->width() / 2, 3));
+    QDragMoveEvent up(nearTop, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wnd, &up);
+    EXPECT_LT(bar->value(), first);
 }
 
 TEST_F(PositionDrop, ADragOfAnotherProcessIsRefused)
