@@ -85,6 +85,10 @@ CDirProjDoc::CDirProjDoc(const QString& extension)
     else
         m_szExtension = sections::boundedText(extension, kExtensionChars);
     OnCommand(kRefreshCommand, [this](int) { OnRefresh(); });
+    OnUpdateCommand(kRefreshCommand, [](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetText(QStringLiteral("&Актуализировать\tF5"));
+    });
 }
 
 QString CDirProjDoc::MainFileName(const QString& name) const { return name + '.' + m_szExtension; }
