@@ -15,7 +15,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QHash>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -208,12 +211,37 @@ void CPosList::SetForm(bool detailed)
 
 void CPosList::SizeNameColumn()
 {
-    if (m_bDetailed) return;
+    if (m_bDetailed || !m_pView) return;
     const QFontMetrics metrics = fontMetrics();
-    int widest = 0;
-    const QAbstractItemModel* rows = model();
-    for (int row = 0; rows && row < rows->rowCount(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(rows->index(row, 0).data().toString()));
+    const QFontMetricsF exact(font());
+    // Measuring every name exactly stalls a list of 100,000 rows. The sum of a name's character
+    // advances is its width before kerning, which only narrows Latin and Cyrillic names: names
+    // are measured from the widest sum down until no sum can beat the widest found.
+    QHash<QChar, qreal> advances;
+    std::vector<std::pair<qreal, int>> estimates;   // sum of advances, row
+    const int rows = m_pView->RowCount();
+    estimates.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        qreal sum = 0;
+        for (const QChar ch : m_pView->RowName(row)) {
+            auto it = advances.constFind(ch);
+            if (it == advances.constEnd()) it = advances.insert(ch, exact.horizontalAdvance(ch));
+            sum += *it;
+        }
+        estimates.emplace_back(sum, row);
+    }
+    std::sort(estimates.begin(), estimates.end(), std::greater<>());
+    qreal widestExact = -1;
+    int widestRow = -1;
+    for (const auto& [estimate, row] : estimates) {
+        if (estimate <= widestExact + 1e-6) break;
+        const qreal width = exact.horizontalAdvance(m_pView->RowName(row));
+        if (width > widestExact) {
+            widestExact = width;
+            widestRow = row;
+        }
+    }
+    const int widest = widestRow >= 0 ? metrics.horizontalAdvance(m_pView->RowName(widestRow)) : 0;
     m_nNameWidth = widest + metrics.horizontalAdvance(QLatin1Char('W'));
     UpdateItemSize();
 }
@@ -304,13 +332,13 @@ void CPosList::focusInEvent(QFocusEvent* event)
     if (m_pView) m_pView->OnListFocus();
 }
 
-void CPosList::startDrag(Qt::DropActions)
+QMimeData* CPosList::DragData() const
 {
-    if (!m_pView || !m_pView->Params().dragFlags) return;
+    if (!m_pView) return nullptr;
     QStringList names;
     for (int row : m_pView->SelectedRows())
         if (const CProjPos* record = m_pView->model()->RecordAt(row)) names.append(record->m_szName);
-    if (names.isEmpty()) return;
+    if (names.isEmpty()) return nullptr;
     // The record names the sending process and view; the receiving side checks both.
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
@@ -318,9 +346,16 @@ void CPosList::startDrag(Qt::DropActions)
         << (m_pView->GetDocument() ? m_pView->GetDocument()->m_szSectionDir : QString()) << names;
     auto* data = new QMimeData;
     data->setData(kDragMimeType, payload);
+    return data;
+}
+
+void CPosList::startDrag(Qt::DropActions)
+{
+    if (!m_pView || !m_pView->Params().dragFlags) return;
+    QMimeData* data = DragData();
+    if (!data) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    Qt::DropActions actions = Qt::CopyAction;
-    if (m_pView->Params().dragFlags & CProjView::DragReorder) actions |= Qt::MoveAction;
-    drag->exec(actions | Qt::MoveAction, Qt::CopyAction);
+    // Moving inside the list (reordering) or to another window; copying to another window.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }

@@ -9,6 +9,7 @@
 #include "sections/Projview.h"
 
 class CProjView;
+class QMimeData;
 class QStandardItemModel;
 
 class CPosListHeader : public QHeaderView {
@@ -51,6 +52,9 @@ public:
     // Whether the window that holds the list is the active section window (selected rows are
     // drawn highlighted only then).
     bool IsInActiveWindow() const;
+    // What a drag of the selected rows carries: the sending process, the view, the section folder
+    // and the names; null when no selected row holds a record.
+    QMimeData* DragData() const;
 
 signals:
     void contextMenuRequested(const QPoint& globalPos);

@@ -46,8 +46,11 @@ CStatusLineButton::CStatusLineButton(CProjView* view, QWidget* parent) : QPushBu
 void CStatusLineButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The button is disabled only so that it takes no input: its line is drawn in the normal colours.
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(QPalette::Active);
     QColor text, background;
-    CDrawLine::StateColours(CDrawLine::StateStatus, palette(), text, background);
+    CDrawLine::StateColours(CDrawLine::StateStatus, colours, text, background);
     painter.fillRect(rect(), background);
     // The dialog frame around the line.
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
@@ -63,7 +66,7 @@ void CStatusLineButton::paintEvent(QPaintEvent*)
     for (int i = 0; i < m_pView->ColumnCount(); ++i) widths.append(1);
     const QRect line = rect().adjusted(frame, frame, -frame, -frame);
     painter.setClipRect(line);
-    m_pView->DrawLine()->DrawRow(painter, line, cells, CDrawLine::StateStatus, widths, palette());
+    m_pView->DrawLine()->DrawRow(painter, line, cells, CDrawLine::StateStatus, widths, colours);
 }
 
 CProjViewForm::CProjViewForm(CProjView* view, QWidget* parent) : QWidget(parent), m_pView(view)

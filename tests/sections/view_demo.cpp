@@ -1,5 +1,5 @@
 // Shows the demo position list section in the real main window, detailed form, for screenshots:
-//   sections_view_demo [positions] [milliseconds before it quits]
+//   sections_view_demo [positions] [milliseconds before it quits] [short]
 // It works in a temporary suite home of its own.
 #include "ViewDemo.h"
 
@@ -73,6 +73,18 @@ int main(int argc, char* argv[])
         list->viewport()->repaint();
         std::fprintf(stderr, "scroll to the end and repaint: %lld ms\n", clock.elapsed());
         list->scrollToTop();
+        if (args.size() > 3 && args[3] == "short") {
+            clock.restart();
+            list->view()->OnCmdMsg(32772, nullptr);
+            list->viewport()->repaint();
+            std::fprintf(stderr, "short form and repaint: %lld ms\n", clock.elapsed());
+            clock.restart();
+            list->SizeNameColumn();
+            std::fprintf(stderr, "name column sized: %lld ms\n", clock.elapsed());
+            clock.restart();
+            list->doItemsLayout();
+            std::fprintf(stderr, "layout: %lld ms\n", clock.elapsed());
+        }
     }
     if (quitAfter > 0) QTimer::singleShot(quitAfter, &qapp, [&] {
         frame->mdiArea()->closeAllSubWindows();

@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QDataStream>
+#include <QItemSelection>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -202,8 +205,27 @@ TEST_F(SectionViewTest, FormZeroOpensTheShortFormWithTheStatusLineAndThePlaceCom
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(windows().front()->geometry(), QRect(30, 40, 500, 300));
     EXPECT_FALSE(viewOf(doc)->IsDetailed());
-    viewOf(doc)->OnCmdMsg(32953, nullptr);   // detailed
+    struct Mark {
+        int id;
+        int checkShort;
+        int checkDetailed;
+    };
+    for (Mark mark : {Mark{32772, 1, 0}, Mark{32953, 0, 1}, Mark{32851, 0, 1}}) {
+        CCmdUI ui(mark.id);
+        ASSERT_TRUE(viewOf(doc)->OnCmdMsg(mark.id, &ui));
+        EXPECT_EQ(ui.m_nCheck, mark.checkShort) << mark.id;
+    }
+    viewOf(doc)->OnCmdMsg(32851, nullptr);   // the tool bar's toggle: detailed
     EXPECT_TRUE(formOf(doc)->list()->IsDetailed());
+    EXPECT_FALSE(formOf(doc)->statusButton()->isVisible());
+    for (Mark mark : {Mark{32772, 1, 0}, Mark{32953, 0, 1}, Mark{32851, 0, 1}}) {
+        CCmdUI ui(mark.id);
+        viewOf(doc)->OnCmdMsg(mark.id, &ui);
+        EXPECT_EQ(ui.m_nCheck, mark.checkDetailed) << mark.id;
+    }
+    viewOf(doc)->OnCmdMsg(32772, nullptr);   // short again, and back by the menu
+    EXPECT_TRUE(formOf(doc)->statusButton()->isVisible());
+    viewOf(doc)->OnCmdMsg(32953, nullptr);
     EXPECT_FALSE(formOf(doc)->statusButton()->isVisible());
 }
 
@@ -508,6 +530,48 @@ TEST_F(SectionViewTest, AListWithoutSortHeaderIgnoresClicksAndKeepsItsNameOrder)
     view->OnColumnClick(2);
     EXPECT_EQ(view->SortCode(), 0);
     EXPECT_EQ(rowNames(view), (QStringList{"A2", "a3", "A10", "B1"}));
-    EXPECT_TRUE(formOf(doc)->list()->dragEnabled());
+    CPosList* list = formOf(doc)->list();
+    EXPECT_TRUE(list->dragEnabled());
+
+    // A drag carries this process, this view, the section folder and the selected names.
+    view->selectionModel()->select(QItemSelection(view->model()->index(1), view->model()->index(2)),
+                                   QItemSelectionModel::ClearAndSelect);
+    view->model()->ClearRecord(doc->FindPosition("A10"));   // a row without record is left out
+    std::unique_ptr<QMimeData> data(list->DragData());
+    ASSERT_NE(data, nullptr);
+    QDataStream in(data->data(CPosList::kDragMimeType));
+    qint64 pid = 0;
+    quint64 sender = 0;
+    QString folder;
+    QStringList names;
+    in >> pid >> sender >> folder >> names;
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(sender, quint64(quintptr(view)));
+    EXPECT_EQ(folder, doc->m_szSectionDir);
+    EXPECT_EQ(names, QStringList{"a3"});
+    view->selectionModel()->select(view->model()->index(2), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(list->DragData(), nullptr);
     closeAll();
+}
+
+TEST_F(SectionViewTest, TheShortFormsNameColumnFitsTheWidestNameInPixels)
+{
+    const QList<QStringList> cases = {
+        {"iiiiiiiiii", "WWW", "m1"},          // fewest letters, widest
+        {"WWW", "iiiiiiiiiiiiiiiiiiii"},      // most letters, widest
+        {"AVAVAV", "A1", "Привет"},            // kerned pairs and Cyrillic
+        {"P12345", "P99999", "P00001"},       // equal widths
+    };
+    for (const QStringList& names : cases) {
+        nextRecords().clear();
+        for (const QString& name : names) nextRecords().append({name, QString(), QString(), 0});
+        DemoDoc* doc = open();
+        ASSERT_NE(doc, nullptr);
+        viewOf(doc)->SetForm(false);
+        const QFontMetrics metrics = formOf(doc)->list()->fontMetrics();
+        int widest = 0;
+        for (const QString& name : names) widest = std::max(widest, metrics.horizontalAdvance(name));
+        EXPECT_EQ(formOf(doc)->list()->NameColumnWidth(), widest + metrics.horizontalAdvance('W')) << names.join(' ').toStdString();
+        closeAll();
+    }
 }
