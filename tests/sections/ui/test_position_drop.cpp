@@ -142,7 +142,12 @@ protected:
                                        : QPoint(20, list->viewport()->height() - 5);
         return list->viewport()->mapTo(wnd, inList);
     }
-    static std::unique_ptr<QMimeData> dragOf(CLinProjDoc* doc, qint64 pid = QCoreApplication::applicationPid())
+    // What the list itself puts on a drag of its selected rows.
+    static std::unique_ptr<QMimeData> dragOf(CLinProjDoc* doc)
+    {
+        return std::unique_ptr<QMimeData>(windowOf(doc)->findChild<CPosList*>()->DragData());
+    }
+    static std::unique_ptr<QMimeData> dragOf(CLinProjDoc* doc, qint64 pid)
     {
         sections::CDragRecord record;
         record.processId = pid;
