@@ -2,6 +2,7 @@
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "sections/ui/TransferDialogs.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariable("DOSSIER_EXIT_AFTER_SHOW") == "1") app.installEventFilter(&exitAfterShow);
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
+    sections::ui::installTransferDialogs();
     suite::ensureSuiteHome();
     suite::ui::installQtKonfDialog();
 

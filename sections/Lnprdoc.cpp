@@ -2,6 +2,8 @@
 
 #include "app/Dossier.h"
 #include "sections/DocView.h"
+#include "sections/Placer.h"
+#include "sections/ProjFrame.h"
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 
@@ -48,8 +50,35 @@ void CLinProjDoc::DeletePosition(CProjPos* position)
     delete position;
 }
 
-int CLinProjDoc::OnDragOverForeign(int, QObject*) { return 0; }
-bool CLinProjDoc::OnDropForeign(int, QObject*) { return false; }
+CProjFrame* CLinProjDoc::FindDropFrame(QObject* windowUnderCursor) const
+{
+    const CDocView* own = GetFirstView();
+    const CProjFrame* ownFrame = own ? own->GetParentFrame() : nullptr;
+    for (QObject* object = windowUnderCursor; object; object = object->parent()) {
+        auto* frame = dynamic_cast<CProjFrame*>(object);
+        if (!frame) continue;
+        const CProjDoc* doc = frame->GetActiveDocument();
+        if (frame == ownFrame || !doc || !(doc->GetSectionType() & m_nTypeMask)) return nullptr;
+        return frame;
+    }
+    return nullptr;
+}
+
+int CLinProjDoc::OnDragOverForeign(int keyState, QObject* windowUnderCursor)
+{
+    CProjFrame* frame = FindDropFrame(windowUnderCursor);
+    if (!frame) return DropEffectNone;
+    frame->ActivateFrame();
+    return (keyState & Qt::ShiftModifier) ? DropEffectMove : DropEffectCopy;
+}
+
+bool CLinProjDoc::OnDropForeign(int keyState, QObject* windowUnderCursor)
+{
+    CProjFrame* frame = FindDropFrame(windowUnderCursor);
+    if (!frame) return false;
+    frame->ActivateFrame();
+    return TransferPositions(GetFirstView(), frame->GetActiveView(), (keyState & Qt::ShiftModifier) != 0);
+}
 
 bool CLinProjDoc::RenamePosition(int, const QString&, CProjPos* position, const QString& newName, QString& outName,
                                  CProjPos*& outPosition)
@@ -61,11 +90,15 @@ bool CLinProjDoc::RenamePosition(int, const QString&, CProjPos* position, const 
     return true;
 }
 
-bool CLinProjDoc::TransferPositions(CDocView*, CDocView*, bool)
+bool CLinProjDoc::TransferPositions(CDocView* source, CDocView* target, bool move)
 {
-    qv_message("TransferPositions: copying and moving positions is not part of this build", m_szSectionDir,
-               QString(), kUnit, __LINE__);
-    return false;
+    if (!source) return false;
+    CPlacer placer(source, target);
+    if (move)
+        placer.MoveSelected();
+    else
+        placer.CopySelected();
+    return true;
 }
 
 void CLinProjDoc::OnDDE_NtfClose()

@@ -56,7 +56,12 @@ public:
     virtual std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos);
     virtual bool IsPositionFree(CProjPos* position);
     virtual void DeletePosition(CProjPos* position);
-    virtual int OnDragOverForeign(int keyState, QObject* windowUnderCursor);   // the drop effect, 0 none
+    // Dragging this section's rows over another window (keyState: the keyboard modifiers). The
+    // window under the cursor or one of its parents must be a section window of a type in
+    // m_nTypeMask other than this one's; it is activated. Answers the drop effect.
+    enum DropEffect { DropEffectNone = 0, DropEffectCopy = 1, DropEffectMove = 2 };
+    virtual int OnDragOverForeign(int keyState, QObject* windowUnderCursor);
+    // The rows dropped there: copied, or moved with Shift. False when the window takes none.
     virtual bool OnDropForeign(int keyState, QObject* windowUnderCursor);
     virtual bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                                 QString& outName, CProjPos*& outPosition);
@@ -69,6 +74,8 @@ public:
 
     // ---- the list ----------------------------------------------------------------------------
     CProjPos* FindPosition(const QString& name) const;
+    // The section window that a drag over windowUnderCursor would drop into; null when none.
+    CProjFrame* FindDropFrame(QObject* windowUnderCursor) const;
     bool IsPositionFreeByName(const QString& name);
     void DeletePositionByName(const QString& name);
     CProjPos* AppendPosition(std::unique_ptr<CProjPos> position);

@@ -2,6 +2,7 @@
 
 #include "sections/DocView.h"
 #include "sections/Projview.h"
+#include "sections/ui/PosDropTarget.h"
 #include "sections/ui/PosList.h"
 #include "sections/ui/ProjViewForm.h"
 #include "sections/Prdoctmp.h"
@@ -31,6 +32,7 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
         m_pViewWidget = CProjViewForm::CreateViewWidget(m_pView, this);
     }
     setWidget(m_pViewWidget);
+    new CPosDropTarget(this);
 }
 
 QListView* CMDIProjWnd::listView() const

@@ -1,0 +1,45 @@
+#include "sections/ui/PosOverriteDlg.h"
+
+#include "platform/MessageService.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CPosOverriteDlg::CPosOverriteDlg(const QString& targetTitle, const QString& name, QWidget* parent)
+    : QDialog(parent), m_strTargetTitle(targetTitle), m_strName(name), m_pTitle(new QLineEdit(targetTitle, this)),
+      m_pName(new QLineEdit(name, this))
+{
+    setWindowTitle(QStringLiteral("Позиция уже существует"));
+    m_pTitle->setReadOnly(true);
+    m_pName->setReadOnly(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Проект:"), m_pTitle);
+    form->addRow(QStringLiteral("Позиция:"), m_pName);
+    auto* buttons = new QDialogButtonBox(this);
+    auto add = [&](const QString& text, int answer, bool isDefault) {
+        QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+        button->setObjectName(QStringLiteral("answer%1").arg(answer));
+        button->setDefault(isDefault);
+        connect(button, &QPushButton::clicked, this, [this, answer] {
+            m_bAll = answer == platform::IdOk;
+            done(answer);
+        });
+    };
+    add(QStringLiteral("&Да"), platform::IdYes, true);
+    add(QStringLiteral("&Все"), platform::IdOk, false);
+    add(QStringLiteral("&Нет"), platform::IdNo, false);
+    add(QStringLiteral("&Отменить"), platform::IdCancel, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QLineEdit* CPosOverriteDlg::field(int id) const
+{
+    return id == IdTargetTitle ? m_pTitle : id == IdPositionName ? m_pName : nullptr;
+}
+
+void CPosOverriteDlg::reject() { done(platform::IdCancel); }

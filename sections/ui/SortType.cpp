@@ -1,0 +1,58 @@
+#include "sections/ui/SortType.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CSortType::CSortType(bool pageNumberAllowed, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Сортировать"));
+    auto* keys = new QGroupBox(QStringLiteral("Сортировать по"), this);
+    auto* keyLayout = new QVBoxLayout(keys);
+    const QString texts[4] = {
+        QStringLiteral("обозначению, алфавитно-&цифровая \n(например: 'A2' , 'A10' , 'B1')"),
+        QStringLiteral("обозначению, по &алфавиту\n(например: 'A10' , 'A2' , 'B1')"),
+        QStringLiteral("&номеру страницы"),
+        QStringLiteral("&дате"),
+    };
+    auto* keyGroup = new QButtonGroup(this);
+    for (int key = 0; key < 4; ++key) {
+        m_pKeys[key] = new QRadioButton(texts[key], keys);
+        keyGroup->addButton(m_pKeys[key], key);
+        keyLayout->addWidget(m_pKeys[key]);
+    }
+    m_pKeys[0]->setChecked(true);
+    m_pKeys[2]->setEnabled(pageNumberAllowed);
+
+    auto* direction = new QGroupBox(QStringLiteral("Порядок"), this);
+    auto* directionLayout = new QVBoxLayout(direction);
+    m_pAscending = new QRadioButton(QStringLiteral("&прямой (по увеличению)"), direction);
+    m_pDescending = new QRadioButton(QStringLiteral("&обратный (по уменьшению)"), direction);
+    directionLayout->addWidget(m_pAscending);
+    directionLayout->addWidget(m_pDescending);
+    m_pAscending->setChecked(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(keys);
+    layout->addWidget(direction);
+    layout->addWidget(buttons);
+}
+
+void CSortType::accept()
+{
+    m_nKey = 0;
+    for (int key = 0; key < 4; ++key)
+        if (m_pKeys[key]->isChecked()) {
+            m_nKey = key;
+            break;
+        }
+    m_bDescending = m_pDescending->isChecked();
+    QDialog::accept();
+}
