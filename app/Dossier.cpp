@@ -5,6 +5,10 @@
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
 #include "platform/WaitCursor.h"
+#include "sections/DocView.h"
+#include "sections/Prdoctmp.h"
+#include "sections/ProjFrame.h"
+#include "sections/Projdoc.h"
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
@@ -422,10 +426,70 @@ bool CDossierApp::NewProjectFromMarker(const QString& markerFile)
 QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const QString& project,
                                          const QString& group)
 {
-    // The selection among the templates comes with the section framework.
-    qv_message("OpenProjectSection: no section template can open sections yet", folder,
-               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
-    return nullptr;
+    // The first of the equally good templates wins; an open document of that folder ends the search.
+    CSectionTemplate* best = nullptr;
+    int bestMatch = 0;
+    QObject* open = nullptr;
+    for (const CRegisteredTemplate& entry : m_docManager.templates()) {
+        if (!entry.impl) continue;
+        QObject* document = nullptr;
+        int match = entry.impl->MatchSection(type, folder, document);
+        if (match == 5) {
+            auto* doc = qobject_cast<CProjDoc*>(document);
+            if (!doc || doc->GetSectionType() != type) {
+                // The folder is open as another section type: that window closes.
+                if (doc) doc->PostCloseFrame();
+                match = 0;
+                document = nullptr;
+            }
+        }
+        if (match > bestMatch) {
+            best = entry.impl.get();
+            bestMatch = match;
+            open = document;
+            if (match == 5) break;
+        }
+    }
+
+    if (open) {
+        auto* doc = qobject_cast<CProjDoc*>(open);
+        CDocView* view = doc->GetFirstView();
+        CProjFrame* frame = view ? view->GetParentFrame() : nullptr;
+        if (!view)
+            qv_message("Error: Can not find a view for document to activate", folder, QString(), kUnit, __LINE__);
+        else if (!frame)
+            qv_message("Error: Can not find a frame for document to activate", folder, QString(), kUnit, __LINE__);
+        else
+            frame->ActivateFrame();
+        if (frame && m_mainFrame) m_mainFrame->activateWindow();
+        return open;
+    }
+
+    if (!best) {
+        // The open-as dialog decides when no template fits; it is not part of this build yet.
+        qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
+                   QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+        return nullptr;
+    }
+    return best->OpenSection(type, folder, project, group);
+}
+
+void CDossierApp::AddToRecentFileList(const QString& entry)
+{
+    if (entry.isEmpty()) return;
+    for (qsizetype i = 0; i < m_recent.size(); ++i)
+        if (m_recent[i].compare(entry, Qt::CaseInsensitive) == 0) {
+            m_recent.removeAt(i);
+            break;
+        }
+    m_recent.prepend(entry);
+    while (m_recent.size() > 10) m_recent.removeLast();
+}
+
+void CDossierApp::RemoveRecentEntry(const QString& entry)
+{
+    if (m_recent.isEmpty() || m_recent.first().isEmpty()) return;
+    m_recent.removeOne(entry);
 }
 
 QObject* CDossierApp::OpenArchive(const QString& path)
@@ -442,7 +506,8 @@ void CDossierApp::OpenLastWindows()
 
 int CDossierApp::NotifySectionDocument(const QString& folder, int code, const QString& text)
 {
-    return m_sectionNotify ? m_sectionNotify(folder, code, text) : 0;
+    return m_sectionNotify ? m_sectionNotify(folder, code, text)
+                           : CProjDocTemplate::DispatchNotification(folder, code, text);
 }
 
 qint32 CDossierApp::OnChannelRequest(const platform::IpcRequest& request)

@@ -4,6 +4,7 @@
 #include "app/MainFrameHost.h"
 #include "app/SectionTemplate.h"
 #include "platform/IpcChannel.h"
+#include "sections/CmdTarget.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +50,7 @@ private:
     std::vector<CRegisteredTemplate> m_templates;
 };
 
-class CDossierApp : public QObject {
+class CDossierApp : public QObject, public CCmdTarget {
 
 public:
     CDossierApp();
@@ -77,6 +78,11 @@ public:
     QObject* OpenArchive(const QString& path);
     void OpenLastWindows();
 
+    // The recently opened sections, newest first (10 entries; equal texts ignoring case count once).
+    void AddToRecentFileList(const QString& entry);
+    void RemoveRecentEntry(const QString& entry);
+    const QStringList& recentEntries() const { return m_recent; }
+
     // The notifications that name a section folder go to the section document that shows it.
     using SectionNotifyHook = std::function<int(const QString& folder, int code, const QString& text)>;
     void setSectionNotifyHook(SectionNotifyHook hook) { m_sectionNotify = std::move(hook); }
@@ -98,6 +104,8 @@ public:
     void setProgramPath(const QString& path) { m_strProgramPath = path; }
     CDossierDocManager& docManager() { return m_docManager; }
     CMainFrameHost* mainFrame() const { return m_mainFrame.get(); }
+    // A main window made elsewhere than by InitInstance (tests, tools).
+    void attachMainFrame(std::unique_ptr<CMainFrameHost> frame) { m_mainFrame = std::move(frame); }
     platform::IpcServer& channel() { return m_channel; }
 
     bool m_bNewWindow = false;
@@ -126,5 +134,6 @@ private:
     FrameFactory m_frameFactory;
     std::unique_ptr<CMainFrameHost> m_mainFrame;
     SectionNotifyHook m_sectionNotify;
+    QStringList m_recent;
     platform::IpcServer m_channel;
 };

@@ -22,4 +22,11 @@ public:
     // The suite's new-project dialog over the main window (qvproj_ProjErzeugen); non-zero when a
     // project was made, whose group and name are then in the buffers.
     virtual int CreateProjectDialog(QString& group, QString& project, quint32& type) = 0;
+    // The suite's other project dialogs over the main window (qvproj_ProjAendern, qvproj_ProjLoeschen,
+    // qvproj_ProjCopy); non-zero when something was changed, deleted or copied.
+    virtual int ProjectInfoDialog(QString& /*group*/, QString& /*project*/, quint32& /*type*/) { return 0; }
+    virtual int DeleteProjectDialog(QString& /*group*/, QString& /*project*/, quint32& /*type*/) { return 0; }
+    virtual int CopyProjectDialog(QString& /*group*/, QString& /*project*/) { return 0; }
+    // The message pane of the status bar.
+    virtual void setStatusPrompt(const QString& /*text*/) {}
 };

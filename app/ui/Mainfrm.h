@@ -2,13 +2,23 @@
 // The main window: an MDI frame whose client area holds the project windows. It keeps its place
 // in "dossier.ini" and is the window that the suite's other programs address.
 #include "app/MainFrameHost.h"
+#include "sections/CommandRouter.h"
+#include "sections/ProjFrame.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 class CDossierApp;
+class CMDIProjWnd;
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
 
-class CMainFrame : public QMainWindow, public CMainFrameHost {
+class CMainFrame : public QMainWindow, public CMainFrameHost, public CProjFrameHost, public CCmdTarget {
     Q_OBJECT
 public:
     explicit CMainFrame(CDossierApp& app, QWidget* parent = nullptr);
@@ -26,19 +36,56 @@ public:
     void reloadBackgroundOption() override;
     QObject* windowObject() override { return this; }
     int CreateProjectDialog(QString& group, QString& project, quint32& type) override;
+    int ProjectInfoDialog(QString& group, QString& project, quint32& type) override;
+    int DeleteProjectDialog(QString& group, QString& project, quint32& type) override;
+    int CopyProjectDialog(QString& group, QString& project) override;
+    void setStatusPrompt(const QString& text) override;
+
+    // CProjFrameHost
+    CProjFrame* CreateFrame(CProjDoc& document, CProjDocTemplate& docTemplate) override;
+    QList<CProjFrame*> FramesInWindowOrder() const override;
+    void ActivateMainWindow() override { activateWindow(); }
+
+    // The route of a command: the active section window's document first, then its view, the
+    // document, the section window, this window and the application.
+    CCommandRoute CommandRoute() const;
+    // Runs a command as a menu item, a button or a key does (nothing when it is disabled).
+    bool OnCommandId(int id);
+    // Enables, checks and re-texts the actions of a menu (before it opens) or of the tool bar.
+    void UpdateMenu(QMenu* menu);
+    void UpdateToolBar();
+    QAction* commandAction(int id) const { return m_actions.value(id); }
+    QAction* acceleratorAction(int id) const { return m_accelerators.value(id); }
+    QToolBar* toolBar() const { return m_pToolBar; }
+    QLabel* modifiedPane() const { return m_pModifiedPane; }
+    CMDIProjWnd* activeSectionWindow() const;
 
     // Stores the normal rectangle and the state; done once, when the window goes.
     void SavePlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReadBackgroundOption(long defaultValue);
+    void CreateActions();
+    void BuildMenuBar(int resourceId);
+    void BuildToolBar();
+    void ApplyUpdate(QAction* action, int id);
+    void InitMenuItems(QMenu* menu);
+    void OnCloseAllWindows();
+    void OnSubWindowActivated(QMdiSubWindow* window);
 
     CDossierApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
     bool m_bShowPicture = true;
     bool m_bPlacementSaved = false;
     int m_nLastShowState = app::ShowNormal;
+    QHash<int, QAction*> m_actions;
+    QHash<int, QAction*> m_accelerators;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pModifiedPane = nullptr;   // "MOD": the active section has changes
+    QTimer* m_pIdleTimer = nullptr;
+    int m_nMenuResource = -1;
 };

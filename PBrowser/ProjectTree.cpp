@@ -1,0 +1,538 @@
+#include "PBrowser/ProjectTree.h"
+
+#include "PBrowser/MountedDrives.h"
+#include "platform/MessageService.h"
+#include "suite/Diagnostics.h"
+#include "suite/Programs.h"
+#include "suite/SectionTypes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kUnit = "Pbrowse";
+
+// Workers that may hang on a dead network folder get a pool of their own, which is never
+// destroyed: leaving the program must not wait for them.
+QThreadPool* listingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return pool;
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith('/') ? QString(folder + name) : QString(folder + '/' + name);
+}
+
+bool lessByName(const BrowseItem& a, const BrowseItem& b)
+{
+    return a.m_szName.compare(b.m_szName, Qt::CaseInsensitive) < 0;
+}
+
+quint32 lowestBit(quint32 bits) { return bits & (~bits + 1); }
+
+// Classifies one sub-folder of the node described by request; type 0 hides it.
+void classify(BrowseItem& c, const ProjectTree::ListingRequest& request)
+{
+    const QString& path = c.m_szPath;
+    QvSectionType info;
+    if (request.type == QvTypeProject) {
+        c.m_nKind = BrowseItem::KindSection;
+        quint32 type = 0;
+        if (qvproj_BGInfoBySubdir(c.m_szName, info)) {
+            type = info.type;
+            if (type == QvTypeCalc || type == QvTypeCalcOld) {
+                type = suite::SectionTypes::typeOfSectionFolder(path);
+                if (type && !qvproj_BGInfoByType(type, info)) type = 0;
+            }
+        }
+        if (type) {
+            c.m_nType = type;
+            c.m_szName = info.displayName;
+            c.m_szInfo = QStringLiteral("Раздел проекта %1").arg(info.displayName);
+        } else {
+            c.m_nKind = BrowseItem::KindFolder;
+            c.m_nType = QvTypeFolder;
+            c.m_szInfo = QStringLiteral("Папка %1").arg(path);
+        }
+    } else if (qvproj_IsProject(path)) {
+        c.m_nKind = BrowseItem::KindProject;
+        c.m_nType = QvTypeProject;
+        QvProjectRecord record;
+        if (qvproj_GetProjInfo(request.path, c.m_szName, record)) c.m_szInfo = record.title;
+    } else {
+        c.m_nKind = BrowseItem::KindFolder;
+        c.m_nType = QvTypeFolder;
+        const quint32 best = qvproj_TryBestType(path) & QvSubfolderTypes;
+        QString group;
+        if (best && qvproj_BGInfoByType(lowestBit(best), info)) {
+            c.m_szInfo = QStringLiteral("Похоже на данные раздела %1, но без проекта").arg(info.displayName);
+        } else if (!qvproj_GetGroupName(path, group)) {
+            c.m_szInfo = QStringLiteral("Папка %1").arg(path);
+        } else if (request.level > 0) {
+            c.m_nKind = BrowseItem::KindGroup;
+            QString note;
+            const bool hasNote = qvproj_GetGroupNote(group, note);
+            c.m_szInfo = QStringLiteral("Группа %1 %2").arg(group, hasNote ? QString('(' + note + ')') : QString());
+        } else {
+            c.m_nType = 0;   // shown at the top already
+        }
+    }
+    QString groupName;
+    QString groupNote;
+    if (c.m_nKind == BrowseItem::KindFolder && c.m_nType && suite::readGroupFile(path, groupName, groupNote)) {
+        c.m_bGroupFile = true;
+        c.m_szInfo = QStringLiteral("Незарегистрированная группа %1 (%2)").arg(groupName, groupNote);
+    }
+}
+
+} // namespace
+
+ProjectTree::ProjectTree(quint32 showMask, QObject* parent)
+    : QAbstractListModel(parent), m_showMask(showMask), m_lister(&ProjectTree::listChildren)
+{
+}
+
+ProjectTree::~ProjectTree() = default;
+
+void ProjectTree::setLister(Lister lister) { m_lister = lister ? std::move(lister) : Lister(&ProjectTree::listChildren); }
+
+// Runs job in a worker and waits for it while it makes progress, at most the listing timeout
+// without any, repainting meanwhile (no user input is handled, so nothing changes the tree under
+// the wait). False when it stalled; the job then finishes unobserved and must own what it touches.
+bool ProjectTree::runBounded(const std::function<void()>& job, const std::atomic<qint64>* progress) const
+{
+    QFuture<void> future = QtConcurrent::run(listingPool(), job);
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        qint64 seen = progress ? progress->load() : 0;
+        while (!future.isFinished()) {
+            timer.start(m_timeoutMs);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (future.isFinished() || timer.isActive()) continue;
+            const qint64 now = progress ? progress->load() : seen;
+            if (now == seen) break;
+            seen = now;
+        }
+    }
+    return future.isFinished();
+}
+
+void ProjectTree::build()
+{
+    if (m_busy) return;
+    // Everything is gathered before the reset: the wait for the notes repaints the list.
+    std::vector<std::unique_ptr<BrowseItem>> top;
+    if (m_showMask & QvTypeGroup) {
+        QList<QvGroupEntry> groups;
+        if (!qvproj_GetGroupList(groups)) {
+            qv_message("error creating group list", QString(), QString(), kUnit, __LINE__);
+            groups.clear();
+        }
+        // The notes live in the groups' folders, which may be on a dead server: read them in a
+        // worker; a group whose note did not arrive in time shows none.
+        struct Notes {
+            QMutex mutex;
+            QStringList notes;
+        };
+        auto state = std::make_shared<Notes>();
+        for (qsizetype i = 0; i < groups.size(); ++i) state->notes.append(QString());
+        QStringList names;
+        for (const QvGroupEntry& g : groups) names.append(g.name);
+        auto progress = std::make_shared<std::atomic<qint64>>(0);
+        m_busy = true;
+        runBounded(
+            [state, names, progress] {
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    QString note;
+                    qvproj_GetGroupNote(names[i], note);
+                    QMutexLocker lock(&state->mutex);
+                    state->notes[i] = note;
+                    ++*progress;
+                }
+            },
+            progress.get());
+        m_busy = false;
+        QMutexLocker lock(&state->mutex);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            auto node = std::make_unique<BrowseItem>();
+            node->m_szName = groups[i].name;
+            node->m_szPath = groups[i].folder;
+            node->m_szInfo = state->notes[i];
+            node->m_nKind = BrowseItem::KindGroup;
+            node->m_nType = QvTypeGroup;
+            top.push_back(std::move(node));
+        }
+        std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return lessByName(*a, *b); });
+    }
+    if (m_showMask & QvTypeDrive) {
+        auto root = std::make_unique<BrowseItem>();
+        root->m_szName = QStringLiteral("Диски");
+        root->m_szInfo = QStringLiteral("Жесткие и сетевые диски, дискеты");
+        root->m_nKind = BrowseItem::KindDrivesRoot;
+        root->m_nType = 0;
+        top.push_back(std::move(root));
+    }
+    beginResetModel();
+    m_rows = std::move(top);
+    endResetModel();
+}
+
+int ProjectTree::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant ProjectTree::data(const QModelIndex& index, int role) const
+{
+    const BrowseItem* node = item(index.row());
+    if (!node || index.column() != 0) return {};
+    switch (role) {
+    case Qt::DisplayRole: return displayText(*node);
+    case Qt::ToolTipRole:
+    case InfoRole: return node->m_szInfo;
+    case KindRole: return node->m_nKind;
+    case TypeRole: return node->m_nType;
+    case LevelRole: return node->m_nLevel;
+    case LinesRole: return node->m_nLines;
+    case OpenedRole: return node->m_bOpened;
+    case PathRole: return node->m_szPath;
+    default: return {};
+    }
+}
+
+const BrowseItem* ProjectTree::item(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].get() : nullptr;
+}
+
+int ProjectTree::rowOf(const BrowseItem* node) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == node) return int(i);
+    return -1;
+}
+
+int ProjectTree::childRow(int row, const QString& name) const
+{
+    const BrowseItem* node = item(row);
+    if (!node) return -1;
+    int loose = -1;
+    for (int r = row + 1; r < int(m_rows.size()) && m_rows[size_t(r)]->m_nLevel > node->m_nLevel; ++r) {
+        const BrowseItem& c = *m_rows[size_t(r)];
+        if (c.m_pParent != node) continue;
+        if (c.m_szName == name) return r;
+        if (loose < 0 && c.m_szName.compare(name, Qt::CaseInsensitive) == 0) loose = r;
+    }
+    return loose;
+}
+
+QString ProjectTree::displayText(const BrowseItem& node)
+{
+    if (node.m_nKind == BrowseItem::KindGroup || node.m_nKind == BrowseItem::KindGroupFailed)
+        return QStringLiteral("%1: [%2]").arg(node.m_szName, node.m_szPath);
+    return node.m_szName;
+}
+
+int ProjectTree::kindAfterExpansion(int kind, bool succeeded)
+{
+    using K = BrowseItem;
+    switch (kind) {
+    case K::KindGroup: return succeeded ? kind : K::KindGroupFailed;
+    case K::KindDrive: return succeeded ? kind : K::KindDriveFailed;
+    case K::KindFolder: return succeeded ? kind : K::KindFolderFailed;
+    case K::KindGroupFailed: return succeeded ? K::KindGroup : kind;
+    case K::KindDriveFailed: return succeeded ? K::KindDrive : kind;
+    case K::KindFolderFailed: return succeeded ? K::KindFolder : kind;
+    default:
+        if (!succeeded) qv_message("Other mis* then disk or group", QString(), QString(), kUnit, __LINE__);
+        return kind;
+    }
+}
+
+ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
+{
+    Listing out;
+    if (request.kind == BrowseItem::KindDrivesRoot) {
+        for (const pbrowse::DriveEntry& d : pbrowse::MountedDrives::current()) {
+            BrowseItem c;
+            c.m_szName = d.displayName;
+            c.m_szPath = d.path;
+            c.m_szInfo = QStringLiteral("Laufwerk ") + d.displayName;
+            c.m_nKind = BrowseItem::KindDrive;
+            c.m_nType = QvTypeDrive;
+            c.m_nLevel = request.level + 1;
+            if (c.m_nType & request.showMask) out.children.append(c);
+        }
+        return out;   // in the order of the mount table
+    }
+    const QFileInfo folder(request.path);
+    if (request.path.isEmpty() || !folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+        out.reachable = false;
+        return out;
+    }
+    // Names that start with a dot are hidden on this platform (and the services' private ones).
+    QList<BrowseItem> found;
+    QDirIterator it(request.path, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (request.progress) ++*request.progress;
+        BrowseItem c;
+        c.m_szName = it.fileName();
+        c.m_szPath = joinPath(request.path, c.m_szName);
+        c.m_nLevel = request.level + 1;
+        found.append(std::move(c));
+    }
+    // Each entry costs a few file look-ups, which on a network share wait for the server: many
+    // entries are classified side by side (this thread takes part, so a busy pool cannot stall it).
+    const auto classifyOne = [&request](BrowseItem& c) {
+        classify(c, request);
+        if (request.progress) ++*request.progress;
+    };
+    if (found.size() > 16) QtConcurrent::blockingMap(listingPool(), found, classifyOne);
+    else std::for_each(found.begin(), found.end(), classifyOne);
+    for (BrowseItem& c : found)
+        if (c.m_nType & request.showMask) out.children.append(std::move(c));
+    std::stable_sort(out.children.begin(), out.children.end(), lessByName);
+    return out;
+}
+
+void ProjectTree::setKind(int row, int kind)
+{
+    BrowseItem* node = m_rows[size_t(row)].get();
+    if (node->m_nKind == kind) return;
+    node->m_nKind = kind;
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i);
+}
+
+void ProjectTree::setLines(int first, int count, const BrowseItem& parent)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        BrowseItem& c = *m_rows[size_t(first + i)];
+        const int bit = c.m_nLevel - 1;
+        c.m_nLines = parent.m_nLines;
+        if (i != count - 1 && bit >= 0 && bit < 32) c.m_nLines |= 1u << bit;
+    }
+}
+
+int ProjectTree::open(int row)
+{
+    BrowseItem* node = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].get() : nullptr;
+    if (!node || node->m_bOpened || m_busy) return node && node->m_bOpened ? 0 : -1;
+    m_busy = true;
+    ListingRequest request{node->m_szPath, node->m_nType, node->m_nKind, node->m_nLevel, m_showMask,
+                           std::make_shared<std::atomic<qint64>>(0)};
+    auto result = std::make_shared<Listing>();
+    const Lister lister = m_lister;
+    const bool inTime = runBounded([result, lister, request] { *result = lister(request); }, request.progress.get());
+    m_busy = false;
+    // A listing that did not come back in time is left to finish on its own.
+    if (!inTime || !result->reachable) {
+        platform::MessageRequest box;
+        box.text = platform::fillPlaceholders(
+            QStringLiteral("Папка %s недоступна.\nВозможно не вставлена дискета, недоступна сеть или сервер."),
+            {node->m_szPath});
+        box.caption = QStringLiteral("Менеджер проектов");
+        box.icon = platform::MsgIcon::Stop;
+        platform::ShowRequest(box);
+        setKind(row, kindAfterExpansion(node->m_nKind, false));
+        return -1;
+    }
+    setKind(row, kindAfterExpansion(node->m_nKind, true));
+    const int count = int(result->children.size());
+    if (count > 0) {
+        beginInsertRows(QModelIndex(), row + 1, row + count);
+        std::vector<std::unique_ptr<BrowseItem>> children;
+        children.reserve(size_t(count));
+        for (BrowseItem& c : result->children) {
+            auto child = std::make_unique<BrowseItem>(std::move(c));
+            child->m_pParent = node;
+            children.push_back(std::move(child));
+        }
+        m_rows.insert(m_rows.begin() + row + 1, std::make_move_iterator(children.begin()),
+                      std::make_move_iterator(children.end()));
+        setLines(row + 1, count, *node);
+        endInsertRows();
+    }
+    node->m_bOpened = true;
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i);
+    return count;
+}
+
+int ProjectTree::close(int row)
+{
+    BrowseItem* node = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].get() : nullptr;
+    if (!node || m_busy) return 0;
+    int end = row + 1;
+    while (end < int(m_rows.size()) && m_rows[size_t(end)]->m_nLevel > node->m_nLevel) ++end;
+    const int removed = end - row - 1;
+    if (removed > 0) {
+        beginRemoveRows(QModelIndex(), row + 1, end - 1);
+        m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + end);
+        endRemoveRows();
+    }
+    if (node->m_bOpened) {
+        node->m_bOpened = false;
+        const QModelIndex i = index(row);
+        Q_EMIT dataChanged(i, i);
+    }
+    return removed;
+}
+
+int ProjectTree::preselect(const BrowseSelection& s)
+{
+    if (s.type == 0) return -1;
+    int current = -1;
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const BrowseItem& n = *m_rows[size_t(r)];
+        if (n.m_nLevel == 0 && n.m_nType == QvTypeGroup && n.m_szName == s.group) {
+            current = r;
+            break;
+        }
+    }
+    if (current >= 0) {
+        open(current);
+    } else {
+        // The group is the path of a folder: through the drive that holds it, part by part.
+        const QString path = QDir::cleanPath(s.group.trimmed());
+        if (!QDir::isAbsolutePath(path)) return -1;
+        int root = -1;
+        for (int r = 0; r < int(m_rows.size()); ++r)
+            if (m_rows[size_t(r)]->m_nKind == BrowseItem::KindDrivesRoot) root = r;
+        if (root < 0) return -1;
+        open(root);
+        int drive = -1;
+        qsizetype best = -1;
+        for (int r = root + 1; r < int(m_rows.size()) && m_rows[size_t(r)]->m_nLevel > 0; ++r) {
+            const QString& d = m_rows[size_t(r)]->m_szPath;
+            const bool holds = d == "/" || path == d || path.startsWith(d + '/');
+            if (holds && d.size() > best) {
+                best = d.size();
+                drive = r;
+            }
+        }
+        if (drive < 0) return root;
+        current = drive;
+        const QString driveFolder = m_rows[size_t(drive)]->m_szPath;
+        const QStringList parts = path.mid(driveFolder.size()).split('/', Qt::SkipEmptyParts);
+        for (const QString& part : parts) {
+            open(current);
+            const int child = childRow(current, part);
+            if (child < 0) return current;
+            current = child;
+        }
+        open(current);
+    }
+    if (s.type & (QvSubfolderTypes | QvTypeProject | QvTypeFolder)) {
+        const int project = childRow(current, s.project);
+        if (project < 0) return current;
+        current = project;
+        open(current);
+    }
+    if (s.type & QvSubfolderTypes) {
+        const BrowseItem* node = item(current);
+        for (int r = current + 1; r < int(m_rows.size()) && m_rows[size_t(r)]->m_nLevel > node->m_nLevel; ++r)
+            if (m_rows[size_t(r)]->m_pParent == node && m_rows[size_t(r)]->m_nType == s.type) return r;
+    }
+    return current;
+}
+
+BrowseSelection ProjectTree::selectionOf(int row) const
+{
+    BrowseSelection s;
+    const BrowseItem* node = item(row);
+    if (!node) return s;
+    s.folder = node->m_szPath;
+    s.type = node->m_nType;
+    const auto groupOf = [](const BrowseItem* n) {
+        if (!n) return QString();
+        return n->m_nType == QvTypeGroup ? n->m_szName : n->m_szPath;
+    };
+    if (node->m_nType & QvSubfolderTypes) {
+        s.project = node->m_pParent ? node->m_pParent->m_szName : QString();
+        s.group = groupOf(node->m_pParent ? node->m_pParent->m_pParent : nullptr);
+    } else if (node->m_nType & (QvTypeProject | QvTypeFolder)) {
+        s.project = node->m_szName;
+        s.group = groupOf(node->m_pParent);
+    } else if (node->m_nType & QvTypeGroup) {
+        s.project = QStringLiteral(".");
+        s.group = node->m_szName;
+    } else {
+        s.project = QStringLiteral(".");
+        s.group = node->m_szPath;
+    }
+    QString name;
+    if (QDir::isAbsolutePath(s.group) && qvproj_GetGroupName(s.group, name)) s.group = name;
+    return s;
+}
+
+bool ProjectTree::acceptable(int row, quint32 acceptMask) const
+{
+    const BrowseItem* node = item(row);
+    return node && (node->m_nType & acceptMask);
+}
+
+int ProjectTree::insertGroup(const QString& name, const QString& folder, const QString& note)
+{
+    auto node = std::make_unique<BrowseItem>();
+    node->m_szName = name;
+    node->m_szPath = folder;
+    node->m_szInfo = note;
+    node->m_nKind = BrowseItem::KindGroup;
+    node->m_nType = QvTypeGroup;
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_rows.insert(m_rows.begin(), std::move(node));
+    endInsertRows();
+    return 0;
+}
+
+void ProjectTree::removeRowAt(int row)
+{
+    if (!item(row)) return;
+    close(row);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+bool ProjectTree::registerGroup(const QString& folder, QString& name, QString& error)
+{
+    QString qvIni;
+    if (qv_suche_datei(QString(), QString(), QString(), qvIni) != 0) {
+        qv_message("Cannot find qv.ini", QString(), QString(), kUnit, __LINE__);
+        error = QStringLiteral("Файл qv.ini не найден.");
+        return false;
+    }
+    return suite::registerGroupFolder(folder, name, error);
+}
+
+bool ProjectTree::removeGroup(const QString& name, QString& error)
+{
+    QString qvIni;
+    if (qv_suche_datei(QString(), QString(), QString(), qvIni) != 0) {
+        qv_message("Cannot find qv.ini", QString(), QString(), kUnit, __LINE__);
+        error = QStringLiteral("Файл qv.ini не найден.");
+        return false;
+    }
+    return suite::unregisterGroup(name, error);
+}

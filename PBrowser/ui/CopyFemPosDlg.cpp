@@ -1,0 +1,34 @@
+#include "PBrowser/ui/CopyFemPosDlg.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CCopyFemPosDlg::CCopyFemPosDlg(quint32 typeMask, bool browsing, QWidget* sourceView)
+    : CCopyPosDlg(typeMask, sourceView, browsing ? 120 : 125)
+{
+    m_bBrowse = browsing;
+    setWindowTitle(QStringLiteral("Копировать модели"));
+    auto* box = new QGroupBox(browsing ? QStringLiteral("Объем:") : QStringLiteral("Вид"), this);
+    m_all = new QRadioButton(QStringLiteral("В&се"), box);
+    m_input = new QRadioButton(QStringLiteral("&Ввод"), box);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(m_all);
+    layout->addWidget(m_input);
+    sideLayout()->addSpacing(12);
+    sideLayout()->addWidget(box);
+    addControl(IdAll, m_all);
+    addControl(IdInput, m_input);
+}
+
+void CCopyFemPosDlg::OnInitDialog()
+{
+    CCopyPosDlg::OnInitDialog();
+    (m_nScope == ScopeInput ? m_input : m_all)->setChecked(true);
+}
+
+void CCopyFemPosDlg::OnOK()
+{
+    m_nScope = m_input->isChecked() ? ScopeInput : ScopeAll;
+    CCopyPosDlg::OnOK();
+}

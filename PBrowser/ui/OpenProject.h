@@ -1,0 +1,11 @@
+#pragma once
+// The open-project dialog: groups, drives, folders and projects (no sections); a project or a
+// plain folder can be chosen. Registers and removes groups.
+#include "PBrowser/ui/ProjectBrowser.h"
+
+class COpenProject : public CProjectBrowser {
+    Q_OBJECT
+public:
+    enum { IdConvert = 1027, IdAddGroup = 1025, IdRemoveGroup = 1026 };
+    explicit COpenProject(QWidget* parent = nullptr);
+};

@@ -1,0 +1,159 @@
+// Packing and extracting a generated tree of about 200 MB of mixed content (text, drawings-like
+// half-random data, incompressible data, many small files): our writer on every core and on one,
+// next to gcab (-c -z, one cabinet folder, one core) on the same tree in the same run; extraction
+// by our reader next to cabextract. Each runs three times; the medians are the figures to compare.
+#include "suite/CabinetReader.h"
+#include "suite/CabinetWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray textLike(qint64 bytes, quint32 seed)
+{
+    static const char* const words[] = {"Position", "Lastfall", "Stütze", "Träger", "Bewehrung", "1.35", "1.50", "G",
+                                        "Q", "kN/m", "Feld", "Auflager", "M_Ed", "V_Ed", "Beton", "C30/37", "\n"};
+    QRandomGenerator gen(seed);
+    QByteArray out;
+    out.reserve(bytes);
+    while (out.size() < bytes) {
+        out += words[gen.bounded(int(std::size(words)))];
+        out += gen.bounded(4) == 0 ? QByteArray::number(gen.bounded(100000)) + ' ' : QByteArray(" ");
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+QByteArray randomBytes(qint64 bytes, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray out(bytes, Qt::Uninitialized);
+    gen.fillRange(reinterpret_cast<quint32*>(out.data()), bytes / 4);
+    return out;
+}
+
+QByteArray halfRandom(qint64 bytes, quint32 seed)   // runs of repeats between random bytes
+{
+    QRandomGenerator gen(seed);
+    QByteArray out;
+    out.reserve(bytes);
+    while (out.size() < bytes) {
+        if (gen.bounded(2)) out += QByteArray(gen.bounded(1, 200), char(gen.bounded(256)));
+        else out += randomBytes(gen.bounded(4, 64) * 4, gen.generate());
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+void put(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(content);
+}
+
+struct Tree {
+    QTemporaryDir dir;
+    QString root;
+    qint64 bytes = 0;
+    Tree()
+    {
+        root = dir.path() + "/Projekt";
+        auto add = [&](const QString& name, const QByteArray& content) {
+            put(root + '/' + name, content);
+            bytes += content.size();
+        };
+        quint32 seed = 1;
+        for (int i = 0; i < 60; ++i) add(QStringLiteral("Statik/Pos%1.dat").arg(i), textLike(1500000, seed++));
+        for (int i = 0; i < 12; ++i) add(QStringLiteral("FEM/Modell%1/result.bin").arg(i), halfRandom(5000000, seed++));
+        for (int i = 0; i < 4; ++i) add(QStringLiteral("Bilder/foto%1.jpg").arg(i), randomBytes(5000000, seed++));
+        for (int i = 0; i < 2000; ++i)
+            add(QStringLiteral("Word/Teil%1/Dokument%2.txt").arg(i / 100).arg(i), textLike(4000 + (i * 37) % 30000, seed++));
+        add("Statik/gross.dat", textLike(20000000, seed++));
+    }
+};
+
+Tree& tree()
+{
+    static Tree t;
+    return t;
+}
+
+void Pack(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/ours.cab";
+    for (auto _ : state) {
+        CabinetWriter w;
+        w.setThreadCount(int(state.range(0)));
+        if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+            state.SkipWithError(w.errorString().toUtf8().constData());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+    state.counters["ratio"] = double(QFileInfo(archive).size()) / double(t.bytes);
+}
+BENCHMARK(Pack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void GcabPack(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/gcab.cab";
+    for (auto _ : state) {
+        QFile::remove(archive);
+        QProcess p;
+        p.setWorkingDirectory(t.root);
+        p.start("gcab", {"-c", "-z", archive, "Statik", "FEM", "Bilder", "Word"});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            state.SkipWithError("gcab failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+    state.counters["ratio"] = double(QFileInfo(archive).size()) / double(t.bytes);
+}
+BENCHMARK(GcabPack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void Extract(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/extract.cab";
+    CabinetWriter w;
+    if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+        state.SkipWithError("packing failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(t.dir.path() + "/out").removeRecursively();
+        QDir().mkpath(t.dir.path() + "/out");
+        state.ResumeTiming();
+        if (state.range(0) == 0) {
+            CabinetReader r;
+            if (!r.extract(archive, t.dir.path() + "/out")) {
+                state.SkipWithError(r.errorString().toUtf8().constData());
+                break;
+            }
+        } else {
+            QProcess p;
+            p.start("cabextract", {"-q", "-d", t.dir.path() + "/out", archive});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+                state.SkipWithError("cabextract failed");
+                break;
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+    state.SetLabel(state.range(0) == 0 ? "ours" : "cabextract");
+}
+BENCHMARK(Extract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "sections/CommandTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// clang-format off
+// Sorted by id.
+constexpr CCommandInfo kCommands[] = {
+    {32772, "&Краткий\tCtrl+K", "Ctrl+K"},
+    {32783, "Пе&реместить...", ""},
+    {32810, "&Удалить...\tCtrl+Del", "Ctrl+Del"},
+    {32814, "&Рассчитать\tF12", "F12"},
+    {32817, "&Обновить\tF5", "F5"},
+    {32825, "&Список проектов...", ""},
+    {32848, "Создать", ""},
+    {32849, "Открыть", ""},
+    {32850, "Расчёт", ""},
+    {32851, "Краткая/Развернутая форма", ""},
+    {32852, "&Информация о проекте...\tCtrl+W", "Ctrl+W"},
+    {32854, "&Удалить отметку пакета", ""},
+    {32860, "&Создать...\tShift+N", "Shift+N"},
+    {32861, "&Открыть\tShift+O", "Shift+O"},
+    {32863, "&Создать копию...\tCtrl+D", "Ctrl+D"},
+    {32868, "Закрыть все окна", ""},
+    {32869, "&Переименовать\tF2", "F2"},
+    {32871, "Удалить &все отметки пакета", ""},
+    {32872, "&Копировать...", ""},
+    {32892, "Освободить позицию", ""},
+    {32899, "&Настройка...", ""},
+    {32907, "Восстановить поврежденный проект...", ""},
+    {32908, "Сохранить...", ""},
+    {32909, "Открыть &архив...", ""},
+    {32910, "&Послать по почте ...", ""},
+    {32911, "Открыть Viewer...", ""},
+    {32953, "По&дробный\tCtrl+L", "Ctrl+L"},
+    {32954, "&Содержание...\tCtrl+I", "Ctrl+I"},
+    {32956, "Arka+ анализ версии...", ""},
+    {32958, "&Типы документов...", ""},
+    {32965, "Основные &данные проекта...", ""},
+    {57600, "&Создать...\tCtrl+N", "Ctrl+N"},
+    {57601, "&Открыть...\tCtrl+O", "Ctrl+O"},
+    {57632, "У&далить...\tDel", "Del"},
+    {57633, "&Все удалить...", ""},
+    {57634, "&Копировать...", ""},
+    {57642, "Все &отметить\tCtrl+A", "Ctrl+A"},
+    {57664, "О Менеджере проектов...", ""},
+    {57665, "В&ыход", ""},
+    {57669, "Справка", "Shift+F1"},
+    {60931, "&Расчёт\tF12", "F12"},
+    {60932, "Расчёт...\tShift+F12", "Shift+F12"},
+    {60933, "&Протокол ввода", ""},
+    {60934, "Протокол ввода...", ""},
+    {60937, "Все &скопировать...\tShift+Ctrl+C", "Shift+Ctrl+C"},
+    {60938, "Сор&тировать...", ""},
+    {60939, "Все пере&местить...\tShift+Ctrl+V", "Shift+Ctrl+V"},
+    {61014, "&Создать...", ""},
+    {61015, "&Удалить...", ""},
+};
+
+constexpr CMenuItemDef kMainMenu[] = {
+    {0, 0, "&Проект"},
+        {1, 57600, nullptr},
+        {1, 57601, nullptr},
+        {1, 0, nullptr},
+        {1, 32852, nullptr},
+        {1, 32810, nullptr},
+        {1, 32872, nullptr},
+        {1, 0, nullptr},
+        {1, 0, "&Группа"},
+            {2, 61014, nullptr},
+            {2, 61015, nullptr},
+        {1, 32825, nullptr},
+        {1, 0, nullptr},
+        {1, 32909, nullptr},
+        {1, 32911, nullptr},
+        {1, 0, nullptr},
+        {1, 32899, nullptr},
+        {1, 0, nullptr},
+        {1, 57665, nullptr},
+    {0, 0, "По&мощь"},
+        {1, 57664, nullptr},
+        {1, 32956, nullptr},
+};
+
+constexpr CMenuItemDef kSectionMenu[] = {
+    {0, 0, "П&роект"},
+        {1, 57600, nullptr},
+        {1, 57601, nullptr},
+        {1, 0, nullptr},
+        {1, 32852, nullptr},
+        {1, 32965, nullptr},
+        {1, 32810, nullptr},
+        {1, 32872, nullptr},
+        {1, 0, nullptr},
+        {1, 32954, nullptr},
+        {1, 0, nullptr},
+        {1, 32908, nullptr},
+        {1, 32910, nullptr},
+        {1, 32911, nullptr},
+        {1, 0, nullptr},
+        {1, 57665, nullptr},
+    {0, 0, "&Окна"},
+        {1, 32868, nullptr},
+    {0, 0, "По&мощь"},
+        {1, 57664, nullptr},
+};
+
+constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
+// clang-format on
+
+} // namespace
+
+std::span<const CCommandInfo> commandTable() { return kCommands; }
+
+const CCommandInfo* findCommand(int id)
+{
+    const auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), id,
+                                     [](const CCommandInfo& c, int key) { return c.id < key; });
+    return it != std::end(kCommands) && it->id == id ? &*it : nullptr;
+}
+
+QString commandMenuText(int id)
+{
+    const CCommandInfo* info = findCommand(id);
+    return info ? QString::fromUtf8(info->text) : QString();
+}
+
+QString commandLabel(int id) { return commandMenuText(id).section('\t', 0, 0); }
+
+QString commandShortcut(int id)
+{
+    const CCommandInfo* info = findCommand(id);
+    return info ? QString::fromUtf8(info->shortcut) : QString();
+}
+
+std::span<const CMenuItemDef> menuLayout(int resourceId)
+{
+    if (resourceId == kMainMenuResource) return kMainMenu;
+    return kSectionMenu;
+}
+
+std::span<const int> toolBarLayout() { return kToolBar; }

@@ -1,0 +1,63 @@
+#pragma once
+// The commands of the program: each id with its menu text (a tab separates the shown accelerator)
+// and the key that triggers it. Menus, the tool bar and the accelerators are all made from this
+// table, so an id means the same everywhere.
+#include <QString>
+#include <span>
+
+namespace cmd {
+// Ids used by the framework itself.
+enum : int {
+    NewProject = 57600,
+    OpenProject = 57601,
+    RecentFirst = 57616,
+    RecentLast = 57625,
+    DeletePositions = 57632,
+    CopyPositions = 57634,
+    AppExit = 57665,
+    About = 57664,
+    ContextHelp = 57669,
+    DeleteProject = 32810,
+    ProjectInfo = 32852,
+    CopyProject = 32872,
+    Contents = 32954,
+    BaseData = 32965,
+    SendMail = 32910,
+    OpenViewer = 32911,
+    SaveArchive = 32908,
+    OpenArchive = 32909,
+    CloseAllWindows = 32868,
+    NewPosition = 32848,
+    OpenPositionApp = 32849,
+    Calculate = 32850,
+    ShortDetailed = 32851,
+    MovePositions = 32783,
+};
+} // namespace cmd
+
+struct CCommandInfo {
+    int id;
+    const char* text;       // menu text, "&" marks the mnemonic, "\t" the shown accelerator
+    const char* shortcut;   // the key (portable key sequence text), empty when none
+};
+
+std::span<const CCommandInfo> commandTable();
+const CCommandInfo* findCommand(int id);
+// The whole menu text, the text before the tab (the label), and the key.
+QString commandMenuText(int id);
+QString commandLabel(int id);      // the text before the tab
+QString commandShortcut(int id);
+
+// One entry of a menu layout: a command, a separator (id 0, no text) or a popup (id 0 with text;
+// the entries one level deeper that follow belong to it).
+struct CMenuItemDef {
+    int level;
+    int id;
+    const char* text;   // null: the command's own text
+};
+// The main window's menu (resource 2) and the menu of a section template's resource id (until a
+// section type brings its own, every section window shows the common section menu).
+std::span<const CMenuItemDef> menuLayout(int resourceId);
+constexpr int kMainMenuResource = 2;
+// The 16 entries of the tool bar, 0 for a separator.
+std::span<const int> toolBarLayout();

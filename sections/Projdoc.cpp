@@ -1,0 +1,282 @@
+#include "sections/Projdoc.h"
+
+#include "app/Dossier.h"
+#include "platform/MessageService.h"
+#include "platform/WaitCursor.h"
+#include "sections/CommandTable.h"
+#include "sections/DocView.h"
+#include "sections/Prdoctmp.h"
+#include "sections/ProjFrame.h"
+#include "suite/Diagnostics.h"
+#include "suite/ProjectServices.h"
+#include "suite/Programs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+constexpr char kUnit[] = "Projdoc";
+
+CMainFrameHost* mainFrame()
+{
+    CDossierApp* app = CDossierApp::instance();
+    return app ? app->mainFrame() : nullptr;
+}
+} // namespace
+
+namespace sections {
+
+QString boundedText(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars) return text;
+    int cut = maxChars;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut);
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty()) return false;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+} // namespace sections
+
+CProjDoc::CProjDoc()
+{
+    OnCommand(cmd::NewProject, [this](int) { OnNewProject(); });
+    OnCommand(cmd::DeleteProject, [this](int) { OnDeleteProject(); });
+    OnCommand(cmd::ProjectInfo, [this](int) { OnProjectInfo(); });
+    OnCommand(cmd::CopyProject, [this](int) { OnCopyProject(); });
+    OnCommand(cmd::BaseData, [this](int) { OnBaseData(); });
+    // The browser, the contents list, the archive, the mail and the viewer are not part of this
+    // build yet: their items stay disabled in section windows.
+    for (int id : {int(cmd::OpenProject), int(cmd::Contents), int(cmd::SendMail), int(cmd::OpenViewer),
+                   int(cmd::SaveArchive)})
+        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
+}
+
+CProjDoc::~CProjDoc()
+{
+    for (CDocView* view : m_viewList) view->m_pDocument = nullptr;
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+}
+
+int CProjDoc::GetSectionType() const { return m_pDocTemplate ? m_pDocTemplate->m_nSectionType : 0; }
+
+void CProjDoc::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    for (CDocView* view : m_viewList)
+        if (CProjFrame* frame = view->GetParentFrame()) frame->SetFrameTitle(title);
+}
+
+void CProjDoc::AddView(CDocView* view)
+{
+    if (view && !m_viewList.contains(view)) m_viewList.append(view);
+}
+
+void CProjDoc::RemoveView(CDocView* view) { m_viewList.removeAll(view); }
+
+void CProjDoc::UpdateAllViews(CDocView* sender, int hint, CProjPos* position)
+{
+    const QList<CDocView*> views = m_viewList;
+    for (CDocView* view : views)
+        if (view != sender) view->OnUpdate(sender, hint, position);
+}
+
+void CProjDoc::PostCloseFrame()
+{
+    CDocView* view = GetFirstView();
+    if (CProjFrame* frame = view ? view->GetParentFrame() : nullptr) frame->PostClose();
+}
+
+// ---- defaults of the section types' operations ---------------------------------------------------
+
+void CProjDoc::GetFilesOfSelectedPos(QStringList& files)
+{
+    qv_message("Override CProjDoc::GetFilesOfSelectedPos!", QString(), QString(), kUnit, __LINE__);
+    files.clear();
+}
+
+int CProjDoc::PrintContents(CContentsReport&) { return 0; }
+
+void CProjDoc::OnPositionsChanged(bool modified, bool) { SetModifiedFlag(modified); }
+
+void CProjDoc::RefreshPositions(bool save)
+{
+    platform::WaitCursor wait;
+    if (save)
+        SavePositions();
+    else
+        ReadPositions();
+}
+
+void CProjDoc::ReadPositions()
+{
+    qv_message("Override CprojDoc::ReadPositions", QString(), QString(), kUnit, __LINE__);
+}
+
+void CProjDoc::SavePositions()
+{
+    qv_message("Override CprojDoc::SavePositions", QString(), QString(), kUnit, __LINE__);
+}
+
+bool CProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
+{
+    // A cut folder would be another folder: a section whose names do not fit is not opened.
+    if (folder.size() > sections::kFolderChars || project.size() > sections::kProjectChars
+        || group.size() > sections::kGroupChars) {
+        qv_message("OnOpenDocument: folder, project or group name too long", folder, project, kUnit, __LINE__);
+        return false;
+    }
+    if (IsModified())
+        qv_message("Warning: OnOpenDocument replaces an unsaved document", folder, QString(), kUnit, __LINE__);
+    m_szSectionDir = folder;
+    m_szProject = project;
+    m_szGroup = group;
+    DeleteContents();
+    SetModifiedFlag(true);
+    RefreshPositions(false);
+    SetModifiedFlag(false);
+    return true;
+}
+
+int CProjDoc::OnDossierDDE(int, const QString&)
+{
+    qv_message("Override CProjDoc::OnDossierDDE to support", m_szSectionDir, QString(), kUnit, __LINE__);
+    return 0;
+}
+
+int CProjDoc::UpdateProjectTabs()
+{
+    CDocView* view = GetFirstView();
+    return view && view->RebuildSectionTabs() ? 1 : 0;
+}
+
+int CProjDoc::OnInitMenuItem(QObject*, int) { return 0; }
+int CProjDoc::OnFrameCommand(int) { return 0; }
+int CProjDoc::PreTranslateFrameMessage(QObject*, QEvent*) { return 0; }
+
+// ---- the framework's operations ------------------------------------------------------------------
+
+bool CProjDoc::OnNewDocument()
+{
+    qv_message("OnNewDocument call", QString(), QString(), kUnit, __LINE__);
+    return false;
+}
+
+bool CProjDoc::OnSaveDocument(const QString& path)
+{
+    if (m_bSendMode) {
+        qv_message("OnSaveDocument: archives for sending cannot be made yet", path, QString(), kUnit, __LINE__);
+        return false;
+    }
+    // A section keeps its data in its folder; there is no document file to write.
+    qv_message("OnSaveDocument: a section document is not saved to a file", path, QString(), kUnit, __LINE__);
+    return false;
+}
+
+void CProjDoc::OnCloseDocument()
+{
+    if (m_bClosing) return;
+    m_bClosing = true;
+    QList<CProjFrame*> frames;
+    const QList<CDocView*> views = m_viewList;
+    m_viewList.clear();
+    for (CDocView* view : views) {
+        // The views may outlive this call by a moment (their windows go later): they no longer
+        // show any record.
+        view->m_pDocument = nullptr;
+        view->m_model.SetRecords({});
+        if (CProjFrame* frame = view->GetParentFrame(); frame && !frames.contains(frame)) frames.append(frame);
+    }
+    for (CProjFrame* frame : frames) frame->DestroyFrame();
+    DeleteContents();
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    if (CMainFrameHost* frame = mainFrame()) frame->setStatusPrompt(platform::messageText(57345));
+    if (m_bAutoDelete) deleteLater();
+}
+
+bool CProjDoc::SaveModified()
+{
+    // Section documents never ask: changed positions are written silently.
+    if (IsModified()) {
+        RefreshPositions(true);
+        SetModifiedFlag(false);
+    }
+    return true;
+}
+
+bool CProjDoc::CanCloseFrame(CProjFrame*) { return SaveModified(); }
+
+void CProjDoc::DeleteContents() {}
+
+QString CProjDoc::ProjectFolder() const
+{
+    QString folder = QDir::cleanPath(m_szSectionDir);
+    if (GetSectionType() != int(QvTypeProject)) folder = QFileInfo(folder).path();
+    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    return folder;
+}
+
+// ---- "Проект" commands ---------------------------------------------------------------------------
+
+void CProjDoc::OnNewProject()
+{
+    CDossierApp* app = CDossierApp::instance();
+    CMainFrameHost* frame = mainFrame();
+    if (!app || !frame) return;
+    QString group = m_szGroup;
+    if (!app->m_strNewGroup.isEmpty()) {
+        group = app->m_strNewGroup;
+        app->m_strNewGroup.clear();
+    }
+    QString project = m_szProject;
+    quint32 type = quint32(GetSectionType()) & QvSubfolderTypes;
+    if (!frame->CreateProjectDialog(group, project, type)) return;
+    QString folder;
+    qvproj_GetProjectDir(group, project, QvTypeProject, folder);
+    app->OpenProjectSection(QvTypeProject, folder, project, group);
+}
+
+void CProjDoc::OnDeleteProject()
+{
+    QString group = m_szGroup;
+    QString project = m_szProject;
+    quint32 type = 0;
+    if (CMainFrameHost* frame = mainFrame()) frame->DeleteProjectDialog(group, project, type);
+}
+
+void CProjDoc::OnProjectInfo()
+{
+    QString group = m_szGroup;
+    QString project = m_szProject;
+    quint32 type = 0;
+    if (CMainFrameHost* frame = mainFrame()) frame->ProjectInfoDialog(group, project, type);
+}
+
+void CProjDoc::OnCopyProject()
+{
+    QString group = m_szGroup;
+    QString project = m_szProject;
+    if (CMainFrameHost* frame = mainFrame()) frame->CopyProjectDialog(group, project);
+}
+
+void CProjDoc::OnBaseData()
+{
+    const QString programName = "VarOruv.exe";
+    QString program;
+    if (qv_suche_datei("StandardData", "exe", programName, program) != 0 || program.isEmpty())
+        if (qv_suche_datei("RadezozAzuvuzi", "exe", programName, program) != 0) program.clear();
+    if (program.isEmpty()) {
+        platform::ShowMessage(74, {programName}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return;
+    }
+    const QString folder = ProjectFolder();
+    const QString commandLine = '"' + program + "\" \"" + folder + '"';
+    // The folder goes to the program as one argument as it stands: a quote in a folder name
+    // cannot split it into further arguments.
+    if (!suite::startDetached(program, {folder}, QString()))
+        platform::ShowMessage(5, {commandLine}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The document of one open project section: it names its section by group, project and folder,
+// defines the operations through which the application, the views and the main window talk to
+// every section type, and handles the project commands of a section window's "Проект" menu.
+#include "sections/CmdTarget.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CDocView;
+class CProjDocTemplate;
+class CProjFrame;
+class CProjPos;
+class QEvent;
+
+// Where a section prints its contents list: one line after another.
+class CContentsReport {
+public:
+    virtual ~CContentsReport() = default;
+    virtual void AddLine(const QString& text) = 0;
+};
+
+namespace sections {
+// At most maxChars characters of text, never cutting a character in two.
+QString boundedText(const QString& text, int maxChars);
+// Whether two folder paths name the same folder (compared as the file system compares names).
+bool sameFolder(const QString& a, const QString& b);
+constexpr int kGroupChars = 255;
+constexpr int kProjectChars = 79;
+constexpr int kFolderChars = 255;
+} // namespace sections
+
+class CProjDoc : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    CProjDoc();
+    ~CProjDoc() override;
+
+    QString m_szGroup;        // at most 255 characters
+    QString m_szProject;      // at most 79
+    QString m_szSectionDir;   // at most 255; the project folder for the project page
+    // The cursors of dragging positions onto another section window.
+    Qt::CursorShape m_hCopyCursor = Qt::DragCopyCursor;
+    Qt::CursorShape m_hMoveCursor = Qt::DragMoveCursor;
+    Qt::CursorShape m_hNoDropCursor = Qt::ForbiddenCursor;
+    int m_bSendMode = 0;      // an archive of this section is made for sending by e-mail
+    bool m_bAutoDelete = true;
+
+    int GetSectionType() const;
+    CProjDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    QString GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const QString& title);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    // Views, in the order they were added; the first one's list gives selection and focus.
+    const QList<CDocView*>& views() const { return m_viewList; }
+    CDocView* GetFirstView() const { return m_viewList.isEmpty() ? nullptr : m_viewList.first(); }
+    void AddView(CDocView* view);
+    void RemoveView(CDocView* view);
+    void UpdateAllViews(CDocView* sender, int hint = 0, CProjPos* position = nullptr);
+    // A close request to the window of the first view.
+    void PostCloseFrame();
+
+    // ---- operations that the section types replace -----------------------------------------
+    virtual void GetFilesOfSelectedPos(QStringList& files);
+    virtual int PrintContents(CContentsReport& report);
+    virtual void OnPositionsChanged(bool modified, bool orderChanged);
+    virtual void RefreshPositions(bool save);
+    virtual void ReadPositions();
+    virtual void SavePositions();
+    virtual bool OnOpenDocument(const QString& folder, const QString& project, const QString& group);
+    // A notification of another program of the suite; text is the second atom's (empty for 0).
+    virtual int OnDossierDDE(int code, const QString& text);
+    virtual int UpdateProjectTabs();
+    virtual int OnInitMenuItem(QObject* menu, int id);
+    virtual int OnFrameCommand(int id);
+    virtual int PreTranslateFrameMessage(QObject* receiver, QEvent* event);
+
+    // ---- the framework's operations ----------------------------------------------------------
+    virtual bool OnNewDocument();
+    virtual bool OnSaveDocument(const QString& path);
+    // The windows go, the contents are freed and the document is deleted (when auto-deleting).
+    virtual void OnCloseDocument();
+    virtual bool SaveModified();
+    virtual bool CanCloseFrame(CProjFrame* frame);
+    virtual void DeleteContents();
+
+    // The folder of the project that the section belongs to, without a trailing separator.
+    virtual QString ProjectFolder() const;
+
+protected:
+    void OnNewProject();
+    void OnDeleteProject();
+    void OnProjectInfo();
+    void OnCopyProject();
+    void OnBaseData();
+
+private:
+    friend class CProjDocTemplate;
+    CProjDocTemplate* m_pDocTemplate = nullptr;
+    QList<CDocView*> m_viewList;
+    QString m_strTitle;
+    bool m_bModified = false;
+    bool m_bClosing = false;
+};

@@ -1,0 +1,241 @@
+#include "sections/ui/ProjViewForm.h"
+
+#include "app/ui/Mainfrm.h"
+#include "sections/Lnprdoc.h"
+#include "sections/Projview.h"
+#include "sections/ui/PosList.h"
+#include "sections/ui/RenameDlg.h"
+
+#include <QListView>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+
+namespace {
+
+// Copies the actions of source from index `from` into target; sub-menus become sub-menus of
+// their own with the same actions.
+void copyItems(QMenu* target, const QList<QAction*>& items)
+{
+    for (QAction* action : items) {
+        if (QMenu* sub = action->menu()) {
+            QMenu* copy = target->addMenu(sub->title());
+            copyItems(copy, sub->actions());
+        } else {
+            target->addAction(action);
+        }
+    }
+}
+
+QMenu* topLevelPopup(QMenuBar* bar, int index)
+{
+    const QList<QAction*> items = bar ? bar->actions() : QList<QAction*>();
+    return index < items.size() ? items[index]->menu() : nullptr;
+}
+
+} // namespace
+
+CStatusLineButton::CStatusLineButton(CProjView* view, QWidget* parent) : QPushButton(parent), m_pView(view)
+{
+    setEnabled(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CStatusLineButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor text, background;
+    CDrawLine::StateColours(CDrawLine::StateStatus, palette(), text, background);
+    painter.fillRect(rect(), background);
+    // The dialog frame around the line.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!m_pView || !m_pView->DrawLine()) return;
+    const int row = m_pView->FocusedRow();
+    CProjPos* record = m_pView->model()->RecordAt(row);
+    if (!record) return;
+    CLineCells cells(m_pView->ColumnCount());
+    m_pView->PrepareDrawLine(CProjView::kStatusButtonId, record, cells);
+    QList<int> widths;
+    for (int i = 0; i < m_pView->ColumnCount(); ++i) widths.append(1);
+    const QRect line = rect().adjusted(frame, frame, -frame, -frame);
+    painter.setClipRect(line);
+    m_pView->DrawLine()->DrawRow(painter, line, cells, CDrawLine::StateStatus, widths, palette());
+}
+
+CProjViewForm::CProjViewForm(CProjView* view, QWidget* parent) : QWidget(parent), m_pView(view)
+{
+    setObjectName("ProjViewForm");
+    m_pTabs = new QTabBar(this);
+    m_pTabs->setObjectName("Tab1");
+    m_pTabs->setExpanding(false);
+    m_pTabs->setDrawBase(true);
+    connect(m_pTabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_bUpdatingTabs || !m_pView) return;
+        // The strip shows this window's own section again whatever opens.
+        QPointer<CProjView> view = m_pView;
+        view->SwitchToSectionTab(index);
+    });
+    m_pStatus = new CStatusLineButton(view, this);
+    m_pStatus->hide();
+    if (view) view->SetViewWnd(this);
+}
+
+CProjViewForm::~CProjViewForm()
+{
+    if (m_pView && m_pView->ViewWnd() == this) m_pView->SetViewWnd(nullptr);
+}
+
+QWidget* CProjViewForm::CreateViewWidget(CDocView* view, QWidget* parent)
+{
+    if (auto* projView = qobject_cast<CProjView*>(view)) return new CProjViewForm(projView, parent);
+    auto* list = new QListView(parent);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setUniformItemSizes(true);
+    if (view) {
+        list->setModel(view->model());
+        list->setSelectionModel(view->selectionModel());
+    }
+    return list;
+}
+
+void CProjViewForm::CreateList()
+{
+    if (m_pList) return;
+    m_pList = new CPosList(m_pView, this);
+    setFocusProxy(m_pList);
+    connect(m_pList, &CPosList::contextMenuRequested, this, &CProjViewForm::OnContextMenu);
+    connect(m_pList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RepaintStatusLine(); });
+    m_pList->show();
+    Layout();
+}
+
+void CProjViewForm::ShowSectionTabs(const QStringList& tabs, int current)
+{
+    m_bUpdatingTabs = true;
+    while (m_pTabs->count() > 0) m_pTabs->removeTab(0);
+    for (const QString& text : tabs) m_pTabs->addTab(text);
+    if (current >= 0 && current < m_pTabs->count()) m_pTabs->setCurrentIndex(current);
+    m_bUpdatingTabs = false;
+    Layout();
+}
+
+void CProjViewForm::ShowListForm(bool detailed)
+{
+    if (m_pList) m_pList->SetForm(detailed);
+    m_pStatus->setVisible(!detailed);
+    Layout();
+}
+
+void CProjViewForm::SizeNameColumn()
+{
+    if (m_pList) m_pList->SizeNameColumn();
+}
+
+void CProjViewForm::SetListRedraw(bool on)
+{
+    if (m_pList) m_pList->setUpdatesEnabled(on);
+}
+
+void CProjViewForm::ScrollToRow(int row)
+{
+    if (m_pList && row >= 0 && m_pView) m_pList->scrollTo(m_pView->model()->index(row));
+}
+
+void CProjViewForm::RepaintList()
+{
+    if (m_pList) m_pList->viewport()->update();
+}
+
+void CProjViewForm::RepaintStatusLine()
+{
+    if (!m_pStatus->isHidden()) m_pStatus->update();
+}
+
+QList<int> CProjViewForm::ListColumnWidths() const { return m_pList ? m_pList->ColumnWidths() : QList<int>(); }
+
+bool CProjViewForm::AskNewName(const QString& oldName, NameCheck check, QString& newName)
+{
+    CRenameDlg dialog(oldName, check, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    newName = dialog.name();
+    return true;
+}
+
+void CProjViewForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CProjViewForm::Layout()
+{
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const QRect first = m_pTabs->count() > 0 ? m_pTabs->tabRect(0) : QRect(0, 0, 10, 10);
+    const int tabHeight = first.bottom() + 1 + 2 * frame - 1;
+    m_pTabs->setGeometry(0, 0, width(), tabHeight);
+    int bottom = height();
+    if (!m_pStatus->isHidden() && m_pList) {
+        const int lineHeight = m_pView && m_pView->DrawLine() ? m_pView->DrawLine()->Height() : fontMetrics().height();
+        const int statusHeight = lineHeight + 2 * frame + 2;
+        m_pStatus->setGeometry(0, height() - statusHeight, width(), statusHeight);
+        bottom = height() - statusHeight - frame;
+    }
+    if (m_pList) m_pList->setGeometry(0, tabHeight, width(), std::max(0, bottom - tabHeight));
+}
+
+QMenu* CProjViewForm::BuildContextMenu()
+{
+    auto* mainWindow = qobject_cast<QMainWindow*>(window());
+    QMenuBar* bar = mainWindow ? mainWindow->menuBar() : nullptr;
+    if (!bar) return nullptr;
+    auto* menu = new QMenu(mainWindow);
+    // The third popup up to its second separator (the first kept), then the second popup up to
+    // and including its first separator.
+    if (QMenu* third = topLevelPopup(bar, 2)) {
+        QList<QAction*> items;
+        int separators = 0;
+        for (QAction* action : third->actions()) {
+            if (action->isSeparator() && ++separators == 2) break;
+            items.append(action);
+        }
+        copyItems(menu, items);
+    }
+    if (QMenu* second = topLevelPopup(bar, 1)) {
+        QList<QAction*> items;
+        for (QAction* action : second->actions()) {
+            items.append(action);
+            if (action->isSeparator()) break;
+        }
+        copyItems(menu, items);
+    }
+    return menu;
+}
+
+void CProjViewForm::OnContextMenu(const QPoint& globalPos)
+{
+    QMenu* menu = BuildContextMenu();
+    if (!menu) return;
+    if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->UpdateMenu(menu);
+    menu->exec(globalPos - QPoint(menu->sizeHint().width(), 0));
+    delete menu;
+}
+
+void CProjViewForm::UpdateViewerMenu()
+{
+    auto* mainWindow = qobject_cast<QMainWindow*>(window());
+    QMenu* second = topLevelPopup(mainWindow ? mainWindow->menuBar() : nullptr, 1);
+    if (!second) return;
+    const QList<QAction*> items = second->actions();
+    for (int i = int(items.size()) - 1; i >= 1; --i) {
+        QMenu* sub = items[i]->menu();
+        if (!sub || items[i]->text() != QLatin1String("Viewer")) continue;
+        // The viewer library comes later: until then the sub-menu has no entries.
+        sub->clear();
+        items[i]->setEnabled(!sub->actions().isEmpty());
+        return;
+    }
+}

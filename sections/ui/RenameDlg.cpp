@@ -1,0 +1,44 @@
+#include "sections/ui/RenameDlg.h"
+
+#include "sections/Lnprdoc.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QWidget* parent)
+    : QDialog(parent), m_check(check)
+{
+    setWindowTitle(QString::fromUtf8("Переименовать"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromUtf8("Новое имя:"), this));
+    m_pEdit = new QLineEdit(oldName, this);
+    m_pEdit->setMaxLength(CProjPos::kNameChars);
+    m_pEdit->selectAll();
+    layout->addWidget(m_pEdit);
+    m_pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(m_pButtons);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &CRenameDlg::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &CRenameDlg::reject);
+    connect(m_pEdit, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    UpdateOk();
+}
+
+QString CRenameDlg::name() const { return m_pEdit->text(); }
+
+bool CRenameDlg::IsAcceptable() const
+{
+    const QString text = m_pEdit->text().trimmed();
+    if (text.isEmpty()) return false;
+    return !m_check || m_check(text);
+}
+
+void CRenameDlg::UpdateOk() { m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(IsAcceptable()); }
+
+void CRenameDlg::accept()
+{
+    if (!IsAcceptable()) return;
+    QDialog::accept();
+}

@@ -1,0 +1,382 @@
+#include "suite/CabinetReader.h"
+
+#include "platform/CodePage.h"
+#include "suite/CabinetFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <mspack.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace cabinet;
+
+namespace {
+
+// libmspack reaches files only through these calls: new files are made with O_EXCL and
+// O_NOFOLLOW, so an extraction never writes through a link or over a file it did not create.
+struct Context {
+    const std::atomic<bool>* abort = nullptr;
+    CabinetReader::Progress* progress = nullptr;
+    qint64 written = 0;
+    qint64 reported = 0;
+};
+
+struct System {
+    mspack_system base;
+    Context* context;
+};
+
+struct PosixFile {
+    int fd;
+    bool output;
+    Context* context;
+};
+
+mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
+{
+    int fd = -1;
+    if (mode == MSPACK_SYS_OPEN_READ)
+        fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    else if (mode == MSPACK_SYS_OPEN_WRITE)
+        fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    auto* f = new PosixFile{fd, mode == MSPACK_SYS_OPEN_WRITE, reinterpret_cast<System*>(self)->context};
+    return reinterpret_cast<mspack_file*>(f);
+}
+
+void sysClose(mspack_file* file)
+{
+    auto* f = reinterpret_cast<PosixFile*>(file);
+    if (!f) return;
+    ::close(f->fd);
+    delete f;
+}
+
+int sysRead(mspack_file* file, void* buffer, int bytes)
+{
+    auto* f = reinterpret_cast<PosixFile*>(file);
+    if (!f || bytes < 0) return -1;
+    int done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::read(f->fd, static_cast<char*>(buffer) + done, size_t(bytes - done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += int(got);
+    }
+    return done;
+}
+
+int sysWrite(mspack_file* file, void* buffer, int bytes)
+{
+    auto* f = reinterpret_cast<PosixFile*>(file);
+    if (!f || bytes < 0) return -1;
+    if (f->context && f->context->abort && f->context->abort->load()) return -1;
+    int done = 0;
+    while (done < bytes) {
+        const ssize_t put = ::write(f->fd, static_cast<const char*>(buffer) + done, size_t(bytes - done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += int(put);
+    }
+    if (f->output && f->context) {
+        Context& c = *f->context;
+        c.written += done;
+        if (c.progress && *c.progress && c.written - c.reported >= (1 << 20)) {
+            c.reported = c.written;
+            (*c.progress)(c.written);
+        }
+    }
+    return done;
+}
+
+int sysSeek(mspack_file* file, off_t offset, int mode)
+{
+    auto* f = reinterpret_cast<PosixFile*>(file);
+    if (!f) return -1;
+    const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    return ::lseek(f->fd, offset, whence) < 0 ? -1 : 0;
+}
+
+off_t sysTell(mspack_file* file)
+{
+    auto* f = reinterpret_cast<PosixFile*>(file);
+    return f ? ::lseek(f->fd, 0, SEEK_CUR) : -1;
+}
+
+void sysMessage(mspack_file*, const char*, ...) {}
+void* sysAlloc(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void sysFree(void* p) { std::free(p); }
+void sysCopy(void* src, void* dest, size_t bytes) { std::memmove(dest, src, bytes); }
+
+QString mspackError(int code)
+{
+    switch (code) {
+    case MSPACK_ERR_OPEN: return QStringLiteral("it cannot be opened");
+    case MSPACK_ERR_READ: return QStringLiteral("it cannot be read");
+    case MSPACK_ERR_WRITE: return QStringLiteral("a file cannot be written");
+    case MSPACK_ERR_SEEK: return QStringLiteral("it is cut short");
+    case MSPACK_ERR_NOMEMORY: return QStringLiteral("memory ran out");
+    case MSPACK_ERR_SIGNATURE: return QStringLiteral("it is not a cabinet file");
+    case MSPACK_ERR_DATAFORMAT: return QStringLiteral("its structure is damaged");
+    case MSPACK_ERR_CHECKSUM: return QStringLiteral("a block fails its checksum");
+    case MSPACK_ERR_DECRUNCH: return QStringLiteral("compressed data is damaged");
+    default: return QStringLiteral("error %1").arg(code);
+    }
+}
+
+// Overlong UTF-8 forms of "/", "\" and NUL: refused even in names read in the Windows code page,
+// where they would be harmless letters, because other readers take them for UTF-8.
+bool holdsOverlongSeparator(const QByteArray& raw)
+{
+    static const QByteArray forms[] = {
+        QByteArray("\xC0\xAF", 2),         QByteArray("\xE0\x80\xAF", 3), QByteArray("\xF0\x80\x80\xAF", 4),
+        QByteArray("\xC1\x9C", 2),         QByteArray("\xE0\x81\x9C", 3), QByteArray("\xF0\x80\x81\x9C", 4),
+        QByteArray("\xC0\x80", 2),         QByteArray("\xE0\x80\x80", 3), QByteArray("\xF0\x80\x80\x80", 4),
+    };
+    for (const QByteArray& form : forms)
+        if (raw.contains(form)) return true;
+    return false;
+}
+
+struct Entry {
+    mscabd_file* file;
+    QString name;
+    QString finalPath;
+    QString tempPath;
+    bool extracted = false;
+};
+
+} // namespace
+
+QString CabinetReader::checkEntryName(const QByteArray& raw, bool markedUtf8, QString& name)
+{
+    name.clear();
+    if (raw.isEmpty()) return QStringLiteral("an entry has no name");
+    const QString shown = QString::fromUtf8(raw);
+    if (raw.size() > kMaxNameBytes)
+        return QStringLiteral("the name %1 is longer than %2 bytes").arg(shown).arg(kMaxNameBytes);
+    if (raw.contains('\0')) return QStringLiteral("the name %1 holds a NUL character").arg(shown);
+    if (holdsOverlongSeparator(raw)) return QStringLiteral("the name %1 holds an overlong UTF-8 form").arg(shown);
+    const bool utf8 = isStrictUtf8(raw);
+    if (markedUtf8 && !utf8) return QStringLiteral("the name %1 is not valid UTF-8").arg(shown);
+    QString decoded = utf8 ? QString::fromUtf8(raw) : platform::decodeWindows1251(raw);
+    if (decoded.contains(QChar(0))) return QStringLiteral("the name %1 holds a NUL character").arg(shown);
+    decoded.replace('\\', '/');
+    if (decoded.startsWith('/')) return QStringLiteral("the name %1 is absolute").arg(decoded);
+    if (decoded.size() >= 2 && decoded[1] == ':' && decoded[0].unicode() < 0x80 && decoded[0].isLetter())
+        return QStringLiteral("the name %1 names a drive").arg(decoded);
+    for (const QString& part : decoded.split('/')) {
+        if (part.isEmpty()) return QStringLiteral("the name %1 has an empty folder name").arg(decoded);
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QStringLiteral("the name %1 holds \"%2\"").arg(decoded, part);
+    }
+    name = decoded;
+    return {};
+}
+
+bool CabinetReader::fail(const QString& message)
+{
+    if (m_error.isEmpty()) m_error = message;
+    return false;
+}
+
+bool CabinetReader::list(const QString& archivePath) { return run(archivePath, nullptr); }
+
+bool CabinetReader::extract(const QString& archivePath, const QString& targetFolder)
+{
+    return run(archivePath, &targetFolder);
+}
+
+bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
+{
+    m_error.clear();
+    m_names.clear();
+    m_total = 0;
+    const QString shownPath = QDir::toNativeSeparators(archivePath);
+    auto damaged = [&](const QString& why) {
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(shownPath, why));
+    };
+
+    QString target;
+    if (targetFolder) {
+        const QFileInfo info(*targetFolder);
+        if (!info.isDir())
+            return fail(QStringLiteral("The folder %1 was not found.").arg(QDir::toNativeSeparators(*targetFolder)));
+        target = info.canonicalFilePath();
+    }
+
+    // The count of entries from the header itself: libmspack cannot open a cabinet without files,
+    // and an entry that it would leave out must not go unnoticed.
+    QFile raw(archivePath);
+    if (!raw.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Cannot open the archive %1.").arg(shownPath));
+    const QByteArray head = raw.read(kHeaderSize);
+    raw.close();
+    if (head.size() < kHeaderSize || !head.startsWith("MSCF"))
+        return fail(QStringLiteral("%1 is not a cabinet file.").arg(shownPath));
+    const int headerFiles = get16(head.constData() + 28);
+    const quint16 headerFlags = get16(head.constData() + 30);
+    if (headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))
+        return damaged(QStringLiteral("it continues in another cabinet file"));
+    if (headerFiles == 0) return true;
+
+    Context context;
+    context.abort = m_abortFlag;
+    context.progress = &m_progress;
+    System sys{};
+    sys.base.open = sysOpen;
+    sys.base.close = sysClose;
+    sys.base.read = sysRead;
+    sys.base.write = sysWrite;
+    sys.base.seek = sysSeek;
+    sys.base.tell = sysTell;
+    sys.base.message = sysMessage;
+    sys.base.alloc = sysAlloc;
+    sys.base.free = sysFree;
+    sys.base.copy = sysCopy;
+    sys.base.null_ptr = nullptr;
+    sys.context = &context;
+
+    mscab_decompressor* cabd = mspack_create_cab_decompressor(&sys.base);
+    if (!cabd) return fail(QStringLiteral("The cabinet reader could not start."));
+    struct DecompressorGuard {
+        mscab_decompressor* d;
+        mscabd_cabinet* cab = nullptr;
+        ~DecompressorGuard()
+        {
+            if (cab) d->close(d, cab);
+            mspack_destroy_cab_decompressor(d);
+        }
+    } guard{cabd};
+    cabd->set_param(cabd, MSCABD_PARAM_SALVAGE, 0);
+    cabd->set_param(cabd, MSCABD_PARAM_FIXMSZIP, 0);
+
+    const QByteArray localArchive = QFile::encodeName(QFileInfo(archivePath).absoluteFilePath());
+    mscabd_cabinet* cab = cabd->open(cabd, localArchive.constData());
+    if (!cab) return damaged(mspackError(cabd->last_error(cabd)));
+    guard.cab = cab;
+    if (cab->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB))
+        return damaged(QStringLiteral("it continues in another cabinet file"));
+
+    // 1. Every name, before anything is written.
+    std::vector<Entry> entries;
+    QSet<QString> files;
+    QSet<QString> folders;
+    for (mscabd_file* f = cab->files; f; f = f->next) {
+        QString name;
+        const QString why = checkEntryName(QByteArray(f->filename), (f->attribs & MSCAB_ATTRIB_UTF_NAME) != 0, name);
+        if (!why.isEmpty()) return damaged(why);
+        if (files.contains(name)) return damaged(QStringLiteral("the name %1 occurs twice").arg(name));
+        files.insert(name);
+        for (qsizetype at = name.indexOf('/'); at >= 0; at = name.indexOf('/', at + 1)) folders.insert(name.left(at));
+        entries.push_back(Entry{f, name, {}, {}});
+        m_total += f->length;
+    }
+    if (int(entries.size()) != headerFiles)
+        return damaged(QStringLiteral("it lists %1 entries but holds %2").arg(headerFiles).arg(entries.size()));
+    for (const Entry& e : entries)
+        if (folders.contains(e.name)) return damaged(QStringLiteral("%1 is a file and a folder at once").arg(e.name));
+    for (const Entry& e : entries) m_names << e.name;
+    if (!targetFolder) return true;
+
+    // 2. What is on disk already: no link on the way, no folder where a file goes.
+    for (Entry& e : entries) {
+        const QStringList parts = e.name.split('/');
+        QString path = target;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            path += '/' + parts[i];
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+                if (errno == ENOENT) break;
+                return fail(QStringLiteral("Cannot check %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(errno))));
+            }
+            const bool last = i == parts.size() - 1;
+            if (S_ISLNK(st.st_mode))
+                return damaged(QStringLiteral("%1 would be written through the symbolic link %2").arg(e.name, QDir::toNativeSeparators(path)));
+            if (!last && !S_ISDIR(st.st_mode))
+                return damaged(QStringLiteral("%1 needs a folder where the file %2 is").arg(e.name, QDir::toNativeSeparators(path)));
+            if (last && !S_ISREG(st.st_mode))
+                return damaged(QStringLiteral("%1 would replace the folder %2").arg(e.name, QDir::toNativeSeparators(path)));
+        }
+        e.finalPath = target + '/' + e.name;
+    }
+
+    // 3. Extract under temporary names, then rename everything into place.
+    std::vector<QString> madeFolders;
+    auto undo = [&]() {
+        for (const Entry& e : entries)
+            if (!e.tempPath.isEmpty()) ::unlink(QFile::encodeName(e.tempPath).constData());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(QFile::encodeName(*it).constData());
+    };
+    for (Entry& e : entries) {
+        if (m_abortFlag->load()) {
+            undo();
+            return fail(QStringLiteral("Extraction was cancelled."));
+        }
+        const QStringList parts = e.name.split('/');
+        QString folder = target;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            folder += '/' + parts[i];
+            const QByteArray local = QFile::encodeName(folder);
+            if (::mkdir(local.constData(), 0777) == 0) {
+                madeFolders.push_back(folder);
+            } else {
+                struct stat st {};
+                if (errno != EEXIST || ::lstat(local.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                    undo();
+                    return fail(QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder)));
+                }
+            }
+        }
+        const QString temp = folder + QStringLiteral("/.~cab%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+        e.tempPath = temp;
+        const QByteArray localTemp = QFile::encodeName(temp);
+        const int rc = cabd->extract(cabd, e.file, localTemp.constData());
+        if (rc != MSPACK_ERR_OK) {
+            struct stat st {};
+            if (::lstat(localTemp.constData(), &st) != 0) e.tempPath.clear();   // never made: not ours to remove
+            undo();
+            if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
+            return damaged(QStringLiteral("%1: %2").arg(e.name, mspackError(rc)));
+        }
+        const QDateTime when = fromDosDateTime(quint16(((e.file->date_y - 1980) << 9) | (e.file->date_m << 5) | e.file->date_d),
+                                               quint16((e.file->time_h << 11) | (e.file->time_m << 5) | (e.file->time_s / 2)));
+        if (when.isValid()) {
+            timespec times[2];
+            times[0].tv_sec = times[1].tv_sec = when.toSecsSinceEpoch();
+            times[0].tv_nsec = times[1].tv_nsec = 0;
+            ::utimensat(AT_FDCWD, localTemp.constData(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        if (m_progress) m_progress(context.written);
+    }
+    if (m_abortFlag->load()) {
+        undo();
+        return fail(QStringLiteral("Extraction was cancelled."));
+    }
+    for (Entry& e : entries) {
+        if (::rename(QFile::encodeName(e.tempPath).constData(), QFile::encodeName(e.finalPath).constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(strerror(errno));
+            undo();
+            return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(e.finalPath), why));
+        }
+        e.tempPath.clear();
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Reads a cabinet file with libmspack and extracts it below one target folder.
+//
+// Every entry name is checked before anything is written: an empty name, an absolute one ("/" or
+// "\" first), a drive letter, an empty, "." or ".." component (also once "\" became "/"), more than
+// 255 bytes, invalid UTF-8 in a name marked UTF-8, an overlong UTF-8 form of "/", "\" or NUL, two
+// entries that meet after the separators are unified (or one entry that is the folder of another),
+// or a path that would pass through a symbolic link or replace a folder makes the whole archive
+// count as damaged, and nothing of it is written. Names not marked UTF-8 are read as UTF-8 when
+// valid and otherwise in the Windows Cyrillic code page, as the suite's Windows installations
+// write them. Cabinet sets (archives continued in another file) are refused.
+//
+// Every block that carries a checksum is verified (a block without one has the value 0, which the
+// format allows). MSZIP, stored, LZX and Quantum folders are all read: libmspack decodes them and
+// the names are checked the same way whatever the compression.
+//
+// Files are first extracted under hidden temporary names beside their targets and renamed into
+// place only when every entry came out whole: a damaged block or an abort leaves the target folder
+// as it was (sub-folders made on the way are removed again).
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class CabinetReader {
+public:
+    // Called on the extracting thread with the bytes written so far (cumulative).
+    using Progress = std::function<void(qint64 bytesDone)>;
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void requestAbort() { m_abort.store(true); }   // from any thread
+    void setAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag ? flag : &m_abort; }   // watched instead
+
+    // Checks the archive and its names; entryNames() and totalBytes() then describe it.
+    bool list(const QString& archivePath);
+    bool extract(const QString& archivePath, const QString& targetFolder);
+
+    QString errorString() const { return m_error; }
+    QStringList entryNames() const { return m_names; }   // "/" separated, in archive order
+    qint64 totalBytes() const { return m_total; }
+
+    // The name of one entry as stored (raw bytes and whether it is marked UTF-8): empty when the
+    // name is acceptable, with the "/" separated relative path in name; otherwise why not.
+    static QString checkEntryName(const QByteArray& raw, bool markedUtf8, QString& name);
+
+private:
+    struct Session;
+    bool run(const QString& archivePath, const QString* targetFolder);
+    bool fail(const QString& message);
+
+    Progress m_progress;
+    std::atomic<bool> m_abort{false};
+    const std::atomic<bool>* m_abortFlag = &m_abort;
+    QString m_error;
+    QStringList m_names;
+    qint64 m_total = 0;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// Writes one cabinet file ("MSCF") with MSZIP blocks deflated by zlib.
+//
+// Files are streamed: they are read 32 KiB at a time and the compressed blocks go to a spool file
+// beside the archive, so memory stays bounded whatever the file sizes; the finished archive is the
+// header, the folder and file entries and then the spooled blocks. Each block's deflate stream
+// starts from the preceding 32 KiB of input as its dictionary (as the format's decoders keep the
+// window from block to block), which lets the blocks of one batch compress on several cores while
+// the content stays the same as a single-threaded run. A new cabinet folder starts only when the
+// next file would pass the 65535 blocks of one folder.
+//
+// Everything the format cannot hold is refused with a message in errorString(): more than 65535
+// files, a name longer than 255 bytes, a file larger than one folder holds, an archive of 4 GiB or
+// more, a file date outside 1980..2107, a name with "\" in it. A file that changes size while it is
+// read fails the call. Symbolic links and special files are never followed or read: they are
+// skipped and listed in skipped(). Folders hold no entry of their own in the format, so an empty
+// folder is not stored.
+//
+// A writer is used by one thread; requestAbort() may be called from any thread at any time. A
+// failed or aborted writer leaves no archive at the path.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QFile;
+class QSaveFile;
+class QThreadPool;
+
+class CabinetWriter {
+public:
+    // Called on the packing thread with the bytes read so far (cumulative).
+    using Progress = std::function<void(qint64 bytesDone)>;
+
+    CabinetWriter();
+    ~CabinetWriter();
+    CabinetWriter(const CabinetWriter&) = delete;
+    CabinetWriter& operator=(const CabinetWriter&) = delete;
+
+    void setProgress(Progress progress);
+    void setThreadCount(int threads);   // 0 = one per core (the default)
+    void setCompressionLevel(int level);   // zlib's 1..9, 6 by default
+    // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
+    // which tests use to reach several folders with small files.
+    void setFolderBlockLimit(int blocks);
+
+    // Starts a new archive at archivePath with a zeroed per-cabinet reserve of headerReserve bytes
+    // (0 = none). Nothing appears at the path before finish().
+    bool open(const QString& archivePath, int headerReserve);
+    // Adds every file of folder (and of its sub-folders when recurse), named relative to folder
+    // behind prefix ("" or a name). Entries are taken in name order.
+    bool addDirectory(const QString& folder, const QString& prefix, bool recurse);
+    // Adds one file as entryName ("/" or "\" separate folders inside the name).
+    bool addFile(const QString& path, const QString& entryName);
+    // Writes the archive; false (and no archive) after any failure or an abort.
+    bool finish();
+    void discard();
+
+    void requestAbort() { m_abort.store(true); }
+    bool abortRequested() const { return m_abort.load(); }
+
+    QString errorString() const { return m_error; }
+    QStringList skipped() const { return m_skipped; }   // the paths of links and special files
+    qint64 bytesDone() const { return m_bytesDone; }
+    int fileCount() const;
+
+private:
+    struct Impl;
+    bool fail(const QString& message);
+    bool addTree(const QString& folder, const QString& namePrefix, bool recurse);
+
+    std::unique_ptr<Impl> d;
+    std::atomic<bool> m_abort{false};
+    QString m_error;
+    QStringList m_skipped;
+    qint64 m_bytesDone = 0;
+    Progress m_progress;
+    int m_threads = 0;
+    int m_level = 6;
+    int m_folderBlocks = 0xFFFF;
+};

@@ -1,0 +1,257 @@
+#pragma once
+// Windowless section windows, a main window with scripted project dialogs and a position list
+// document whose "disk" is a list of names: the section framework runs as in the program.
+#include "app/Dossier.h"
+#include "sections/DocView.h"
+#include "sections/Lnprdoc.h"
+#include "sections/Prdoctmp.h"
+#include "sections/ProjFrame.h"
+#include "suite/SuiteHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace fixture {
+
+class TestFrameHost;
+
+class TestFrame : public CProjFrame {
+public:
+    TestFrame(TestFrameHost& host, CProjDoc& doc, CProjDocTemplate& docTemplate);
+    ~TestFrame() override { delete m_view; }
+
+    CDocView* GetActiveView() const override { return m_view; }
+    void InitialUpdateFrame(CProjDoc*, bool makeVisible) override
+    {
+        if (m_view) m_view->OnInitialUpdate();
+        visible = makeVisible;
+        ++activations;
+    }
+    void ActivateFrame() override;
+    void PostClose() override { closePosted = true; }
+    void DestroyFrame() override;
+    void SetFrameTitle(const QString& text) override { title = text; }
+
+    TestFrameHost& host;
+    CDocView* m_view = nullptr;
+    bool visible = false;
+    bool closePosted = false;
+    int activations = 0;
+    QString title;
+};
+
+class TestFrameHost : public CProjFrameHost {
+public:
+    TestFrameHost() { setInstance(this); }
+    ~TestFrameHost() override
+    {
+        if (instance() == this) setInstance(nullptr);
+    }
+
+    CProjFrame* CreateFrame(CProjDoc& doc, CProjDocTemplate& docTemplate) override
+    {
+        if (refuseFrames) return nullptr;
+        frames.push_back(std::make_unique<TestFrame>(*this, doc, docTemplate));
+        active = frames.back().get();
+        return active;
+    }
+    QList<CProjFrame*> FramesInWindowOrder() const override
+    {
+        QList<CProjFrame*> order;
+        if (active) order.append(active);
+        for (const auto& f : frames)
+            if (f.get() != active) order.append(f.get());
+        return order;
+    }
+    void ActivateMainWindow() override { ++mainActivations; }
+
+    // What the event loop does with the posted close requests.
+    void handlePostedCloses()
+    {
+        std::vector<TestFrame*> closing;
+        for (const auto& f : frames)
+            if (f->closePosted) closing.push_back(f.get());
+        for (TestFrame* f : closing) {
+            CProjDoc* doc = f->GetActiveDocument();
+            if (doc && doc->CanCloseFrame(f)) doc->OnCloseDocument();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void remove(TestFrame* frame)
+    {
+        if (active == frame) active = nullptr;
+        std::erase_if(frames, [frame](const auto& f) { return f.get() == frame; });
+    }
+
+    std::vector<std::unique_ptr<TestFrame>> frames;
+    TestFrame* active = nullptr;
+    bool refuseFrames = false;
+    int mainActivations = 0;
+};
+
+inline TestFrame::TestFrame(TestFrameHost& h, CProjDoc& doc, CProjDocTemplate& docTemplate) : host(h)
+{
+    m_view = docTemplate.CreateView(doc);
+    if (m_view) m_view->SetParentFrame(this);
+}
+inline void TestFrame::ActivateFrame()
+{
+    host.active = this;
+    ++activations;
+}
+inline void TestFrame::DestroyFrame() { host.remove(this); }
+
+class TestMainFrame : public CMainFrameHost {
+public:
+    QSize screenSize() const override { return {1024, 768}; }
+    void setNormalRect(const app::WinRect&) override {}
+    void showWindow(int) override {}
+    void activateWindow() override { ++activations; }
+    void reloadBackgroundOption() override {}
+    QObject* windowObject() override { return nullptr; }
+    int CreateProjectDialog(QString& group, QString& project, quint32&) override
+    {
+        asked.append("create " + group + " / " + project);
+        if (createdProject.isEmpty()) return 0;
+        project = createdProject;
+        return 1;
+    }
+    int ProjectInfoDialog(QString& group, QString& project, quint32&) override
+    {
+        asked.append("info " + group + " / " + project);
+        return 1;
+    }
+    int DeleteProjectDialog(QString& group, QString& project, quint32&) override
+    {
+        asked.append("delete " + group + " / " + project);
+        return 1;
+    }
+    int CopyProjectDialog(QString& group, QString& project) override
+    {
+        asked.append("copy " + group + " / " + project);
+        return 1;
+    }
+    void setStatusPrompt(const QString& text) override { status = text; }
+
+    QStringList asked;
+    QString createdProject;
+    QString status;
+    int activations = 0;
+};
+
+// What the last document wrote when it saved its positions (the document may be gone by then).
+inline QList<QStringList>& savedLists()
+{
+    static QList<QStringList> lists;
+    return lists;
+}
+
+// A section whose positions are the names in `disk`.
+class TestDoc : public CLinProjDoc {
+public:
+    QStringList disk;
+    QStringList saved;
+    int reads = 0;
+    int saves = 0;
+
+    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
+    {
+        auto pos = std::make_unique<CFileProjPos>();
+        pos->m_pDoc = this;
+        if (templatePos) pos->SetName(templatePos->m_szName);
+        return pos;
+    }
+    void ReadPositions() override
+    {
+        ++reads;
+        for (const QString& name : disk) {
+            auto pos = CreateNewProjPos(nullptr);
+            pos->SetName(name);
+            AppendPosition(std::move(pos));
+        }
+    }
+    void SavePositions() override
+    {
+        ++saves;
+        saved.clear();
+        for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) saved.append(p->m_szName);
+        savedLists().append(saved);
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) list.append(p->m_szName);
+        return list;
+    }
+};
+
+// The disk contents that the next TestDoc starts with.
+inline QStringList& nextDisk()
+{
+    static QStringList names;
+    return names;
+}
+
+inline CProjDocTemplate::DocumentFactory testDocs()
+{
+    return [] {
+        auto doc = std::make_unique<TestDoc>();
+        doc->disk = nextDisk();
+        return std::unique_ptr<CProjDoc>(std::move(doc));
+    };
+}
+
+// An application with a main window, a windowless frame host and templates registered in order.
+class SectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        suite::setSuiteRootOverride(home.path());
+        nextDisk().clear();
+        savedLists().clear();
+        auto frame = std::make_unique<TestMainFrame>();
+        mainFrame = frame.get();
+        app.attachMainFrame(std::move(frame));
+    }
+    void TearDown() override
+    {
+        host.handlePostedCloses();
+        suite::setSuiteRootOverride(QString());
+    }
+
+    CProjDocTemplate* addTemplate(int resourceId, int type)
+    {
+        CRegisteredTemplate entry;
+        entry.resourceId = resourceId;
+        entry.sectionType = type;
+        auto impl = std::make_unique<CProjDocTemplate>(resourceId, type, testDocs());
+        CProjDocTemplate* raw = impl.get();
+        entry.impl = std::move(impl);
+        app.docManager().AddDocTemplate(std::move(entry));
+        return raw;
+    }
+    QString makeFolder(const QString& relative)
+    {
+        const QString path = home.path() + '/' + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+    TestDoc* open(int type, const QString& folder, const QString& project = "Brücke", const QString& group = "Bau")
+    {
+        return static_cast<TestDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(type, folder, project, group)));
+    }
+
+    QTemporaryDir home;
+    CDossierApp app;
+    TestFrameHost host;
+    TestMainFrame* mainFrame = nullptr;
+};
+
+} // namespace fixture

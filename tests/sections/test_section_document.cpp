@@ -1,0 +1,107 @@
+// What a section type gets when it does not replace an operation, and the document's own rules.
+#include "SectionFixture.h"
+
+#include "suite/Diagnostics.h"
+
+using namespace fixture;
+
+namespace {
+
+QStringList diagnostics()
+{
+    QStringList texts;
+    for (const DiagnosticRecord& r : suite::diagnostics::recorded()) texts.append(r.text);
+    suite::diagnostics::clearRecorded();
+    return texts;
+}
+
+class Lines : public CContentsReport {
+public:
+    void AddLine(const QString& text) override { lines.append(text); }
+    QStringList lines;
+};
+
+} // namespace
+
+TEST(SectionDocument, DefaultsReportTheMissingOverrideAndDoTheLeastHarm)
+{
+    CProjDoc doc;
+    QStringList files{"left over"};
+    Lines report;
+    suite::diagnostics::clearRecorded();
+    struct Case {
+        const char* what;
+        std::function<bool()> call;   // the default's answer is the harmless one
+        const char* diagnostic;       // null: none
+    };
+    const Case cases[] = {
+        {"files", [&] { doc.GetFilesOfSelectedPos(files); return files.isEmpty(); }, "Override CProjDoc::GetFilesOfSelectedPos!"},
+        {"print", [&] { return doc.PrintContents(report) == 0; }, nullptr},
+        {"read", [&] { doc.ReadPositions(); return true; }, "Override CprojDoc::ReadPositions"},
+        {"save", [&] { doc.SavePositions(); return true; }, "Override CprojDoc::SavePositions"},
+        {"notification", [&] { return doc.OnDossierDDE(50, "A") == 0; }, "Override CProjDoc::OnDossierDDE to support"},
+        {"tabs", [&] { return doc.UpdateProjectTabs() == 0; }, nullptr},
+        {"menu item", [&] { return doc.OnInitMenuItem(nullptr, 57600) == 0; }, nullptr},
+        {"frame command", [&] { return doc.OnFrameCommand(57600) == 0; }, nullptr},
+        {"frame message", [&] { return doc.PreTranslateFrameMessage(nullptr, nullptr) == 0; }, nullptr},
+        {"new", [&] { return !doc.OnNewDocument(); }, "OnNewDocument call"},
+        {"save to a file", [&] { return !doc.OnSaveDocument("/tmp/x.dsp"); }, "OnSaveDocument: a section document is not saved to a file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.call()) << c.what;
+        EXPECT_EQ(diagnostics(), c.diagnostic ? QStringList{c.diagnostic} : QStringList()) << c.what;
+    }
+    doc.OnPositionsChanged(true, false);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(SectionDocument, PositionListDefaults)
+{
+    TestDoc named;   // only to name positions
+    CLinProjDoc doc;
+    suite::diagnostics::clearRecorded();
+    std::unique_ptr<CProjPos> pos = doc.CLinProjDoc::CreateNewProjPos(nullptr);
+    EXPECT_NE(dynamic_cast<CLinProjPos*>(pos.get()), nullptr);
+    EXPECT_EQ(pos->m_pDoc, &doc);
+    EXPECT_EQ(diagnostics(), QStringList{"Override CLinProjDoc::CreateNewProjPos by leaf class"});
+    CProjPos* linked = doc.AppendPosition(std::move(pos));
+    EXPECT_TRUE(doc.IsPositionFree(linked));
+    EXPECT_EQ(diagnostics(), QStringList{"WARNING: CLinProjDoc::IsPositionFree not overrided"});
+
+    QString shown;
+    CProjPos* renamed = nullptr;
+    EXPECT_TRUE(doc.RenamePosition(0, "", linked, "Neu", shown, renamed));
+    EXPECT_EQ(shown, "Neu");
+    EXPECT_EQ(renamed, linked);
+    EXPECT_EQ(doc.FindPosition("Neu"), linked);
+
+    doc.AppendPosition(named.CreateNewProjPos(nullptr))->SetName("Zwei");
+    Lines report;
+    EXPECT_EQ(doc.PrintContents(report), 1);
+    EXPECT_EQ(report.lines, (QStringList{"Neu", "Zwei"}));
+}
+
+TEST(SectionDocument, OpeningNamesTheSectionReadsItOnceAndRefusesNamesThatDoNotFit)
+{
+    TestDoc doc;
+    doc.disk = {"A"};
+    suite::diagnostics::clearRecorded();
+    ASSERT_TRUE(doc.OnOpenDocument("/p/Brücke/Statik", "Brücke", "Bau"));
+    EXPECT_EQ(doc.reads, 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.ProjectFolder(), "/p/Brücke");
+    EXPECT_TRUE(diagnostics().isEmpty());
+
+    TestDoc longer;
+    EXPECT_FALSE(longer.OnOpenDocument('/' + QString(255, 'f'), "P", "G"));
+    EXPECT_FALSE(longer.OnOpenDocument("/f", QString(80, 'p'), "G"));
+    EXPECT_FALSE(longer.OnOpenDocument("/f", "P", QString(256, 'g')));
+    EXPECT_EQ(longer.reads, 0);
+    longer.disk = {"X"};
+    EXPECT_TRUE(longer.OnOpenDocument('/' + QString(254, 'f'), QString(79, 'p'), QString(255, 'g')));
+
+    longer.SetModifiedFlag(true);
+    EXPECT_TRUE(longer.OnOpenDocument("/f", "P", "G"));
+    EXPECT_TRUE(diagnostics().contains("Warning: OnOpenDocument replaces an unsaved document"));
+    EXPECT_EQ(longer.names(), QStringList{"X"});   // read again, not added to what was there
+}
