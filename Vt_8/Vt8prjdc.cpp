@@ -227,9 +227,9 @@ void CVT8ProjDoc::OnDDE_NtfPosChange(const QString& text)
     QString name = sections::boundedText(text, kNotificationChars);
     // Blanks go from both ends; a tab in front asks for the lock state only.
     while (!name.isEmpty() && name.front() == ' ') name.remove(0, 1);
-    while (!name.isEmpty() && name.back().isSpace()) name.chop(1);
+    while (!name.isEmpty() && name.back() == ' ') name.chop(1);
     const bool quick = name.startsWith('\t');
-    if (quick) name = name.mid(1).trimmed();
+    if (quick) name = name.mid(1);
     if (quick && name.isEmpty()) {
         for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext)
             if (!static_cast<CVT8ProjPos*>(p)->UpdateInfo(true)) {
