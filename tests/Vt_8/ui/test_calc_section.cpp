@@ -3,6 +3,7 @@
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 
+#include "Vt_8/PosProp8.h"
 #include "Vt_8/Vt8DocTemplate.h"
 #include "Vt_8/Vt8prjdc.h"
 #include "Vt_8/Vt8prjvw.h"
@@ -330,4 +331,77 @@ TEST_F(CalcSection, RepairAsksFirst)
     EXPECT_EQ(info("P1").name, "P1");
     EXPECT_EQ(names(doc), QStringList{"P1"});
     for (const DiagnosticRecord& r : suite::diagnostics::recorded()) EXPECT_NE(r.text, "Wrong call");
+}
+
+TEST_F(CalcSection, PropertiesOfAPositionHeldElsewhereChangeNothing)
+{
+    add("P1");
+    RecordingDoc* doc = openCalc();
+    AtlsrvPosRequest other{"Bau", "Halle", "P1", {}, {}, {}};
+    ASSERT_EQ(atlsrv_PosRequest(AtlsrvReserve, other), AtlsrvDone);
+    const QString user = info("P1").user;
+    {
+        CVT8PosProp prop(*doc, *pos(doc, "P1"));
+        EXPECT_FALSE(prop.IsReserved());
+        EXPECT_TRUE(prop.InUseText().contains(user));
+        EXPECT_TRUE(prop.OnOK("R1", "9", "neu"));   // closes, changes nothing
+    }
+    EXPECT_EQ(info("P1").name, "P1");
+    EXPECT_NE(info("P1").access, 0);   // not ours to give back
+}
+
+TEST_F(CalcSection, PropertiesCheckWhileTyping)
+{
+    add("P1");
+    RecordingDoc* doc = openCalc();
+    CVT8PosProp prop(*doc, *pos(doc, "P1"));
+    ASSERT_TRUE(prop.IsReserved());
+    struct Case {
+        QString (CVT8PosProp::*edit)(const QString&);
+        QString text, shown;
+        QList<int> messages;
+        bool ok;
+    } cases[] = {
+        {&CVT8PosProp::NameEdited, "ABCDEFGHI", "ABCDEFGH", {61260}, true},
+        {&CVT8PosProp::NameEdited, "A-B", "A-B", {61262}, false},
+        {&CVT8PosProp::NameEdited, "", "", {}, false},
+        {&CVT8PosProp::NameEdited, "P7", "P7", {}, true},
+        {&CVT8PosProp::PageEdited, "123456789", "12345678", {61271}, true},
+        {&CVT8PosProp::PageEdited, "", "", {}, true},   // -2 leaves OK for the page
+        {&CVT8PosProp::PageEdited, "1/2", "1/2", {61272}, false},
+        {&CVT8PosProp::PageEdited, "12", "12", {}, true},
+        {&CVT8PosProp::TitleEdited, QString(51, 'x'), QString(50, 'x'), {61263}, true},
+    };
+    for (const Case& c : cases) {
+        messages->shown.clear();
+        EXPECT_EQ((prop.*c.edit)(c.text), c.shown) << c.text.toStdString();
+        EXPECT_EQ(messages->shownIds(), c.messages) << c.text.toStdString();
+        EXPECT_EQ(prop.OkEnabled(), c.ok) << c.text.toStdString();
+    }
+}
+
+TEST_F(CalcSection, PropertiesOkChecksAndRenames)
+{
+    const QString file = add("P1", "alt");
+    add("P2");
+    RecordingDoc* doc = openCalc();
+    {
+        CVT8PosProp prop(*doc, *pos(doc, "P1"));
+        EXPECT_FALSE(prop.OnOK("P2", prop.m_strPage, prop.m_strTitle));
+        EXPECT_EQ(messages->shownIds(), QList<int>{11});
+        // Only the page: the file is left alone.
+        const QByteArray before = testsupport::readAll(folder + '/' + file);
+        EXPECT_TRUE(prop.OnOK(prop.m_strName, "17", prop.m_strTitle));
+        EXPECT_EQ(testsupport::readAll(folder + '/' + file), before);
+        EXPECT_EQ(info("P1").page, "17");
+    }
+    EXPECT_EQ(info("P1").access, 0);
+    {
+        CVT8PosProp prop(*doc, *pos(doc, "P1"));
+        EXPECT_TRUE(prop.OnOK("R1", prop.m_strPage, "neu"));
+        EXPECT_EQ(pos(doc, "R1") ? pos(doc, "R1")->m_szName : QString(), "R1");
+    }
+    EXPECT_EQ(info("R1").title, "neu");
+    EXPECT_EQ(info("R1").access, 0);
+    EXPECT_EQ(posKey(file), "R1");
 }
