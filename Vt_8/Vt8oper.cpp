@@ -239,7 +239,11 @@ bool CVT8ProjDoc::DuplicatePosition(const QString& name)
     }
     request.position = newName;
     request.fileName = newFile;
-    if (atlsrv_PosRequest(AtlsrvEnter, request) != AtlsrvDone) return false;
+    if (atlsrv_PosRequest(AtlsrvEnter, request) != AtlsrvDone) {
+        // A copy that no position owns would come back as a position of its own on a repair.
+        fio_purge(newPath);
+        return false;
+    }
     vt8::WritePosKey(newPath, newName);
     for (int index : {0, 1}) {
         QString from, to;

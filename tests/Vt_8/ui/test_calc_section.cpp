@@ -14,6 +14,7 @@
 #include "suite/EnvTree.h"
 #include "suite/PositionService.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace fixture;
@@ -316,6 +317,13 @@ TEST_F(CalcSection, DuplicateAsksPerNameAndACancelSkipsOnlyThatOne)
     EXPECT_NE(file, file1);
     EXPECT_EQ(posKey(file), "K1");
     EXPECT_EQ(posKey(file1), "P1");
+
+    // A name that the service refuses leaves no stray copy in the folder.
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    answers = {"K1"};
+    EXPECT_FALSE(doc->DuplicatePosition("P2"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    EXPECT_EQ(info("K1").title, "eins");
 }
 
 TEST_F(CalcSection, RepairAsksFirst)
