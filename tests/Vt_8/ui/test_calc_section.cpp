@@ -7,6 +7,7 @@
 #include "Vt_8/Vt8DocTemplate.h"
 #include "Vt_8/Vt8prjdc.h"
 #include "Vt_8/Vt8prjvw.h"
+#include "Vt_8/ui/PosProp8Dlg.h"
 #include "platform/MessageService.h"
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
@@ -16,6 +17,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace fixture;
 
@@ -412,4 +417,30 @@ TEST_F(CalcSection, PropertiesOkChecksAndRenames)
     EXPECT_EQ(info("R1").title, "neu");
     EXPECT_EQ(info("R1").access, 0);
     EXPECT_EQ(posKey(file), "R1");
+}
+
+TEST_F(CalcSection, PropertiesDialogShowsWhoHoldsThePositionAndCutsWhatIsTyped)
+{
+    add("P1", "eins");
+    RecordingDoc* doc = openCalc();
+    {
+        CVT8PosPropDlg dialog(*doc, *pos(doc, "P1"));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Переименовать позицию P1"));
+        EXPECT_TRUE(dialog.field(CVT8PosProp::IdName)->isEnabled());
+        EXPECT_TRUE(dialog.inUseLabel()->isHidden());
+        QLineEdit* name = dialog.field(CVT8PosProp::IdName);
+        name->setText("ABCDEFGH");
+        QTest::keyClick(name, Qt::Key_I);
+        EXPECT_EQ(name->text(), "ABCDEFGH");
+        EXPECT_EQ(messages->shownIds(), QList<int>{61260});
+        EXPECT_TRUE(dialog.okButton()->isEnabled());
+        // Held by the dialog: a second one finds it taken.
+        CVT8PosPropDlg second(*doc, *pos(doc, "P1"));
+        EXPECT_FALSE(second.field(CVT8PosProp::IdName)->isEnabled());
+        EXPECT_FALSE(second.field(CVT8PosProp::IdTitle)->isEnabled());
+        EXPECT_FALSE(second.okButton()->isEnabled());
+        EXPECT_FALSE(second.inUseLabel()->isHidden());
+        EXPECT_TRUE(second.inUseLabel()->text().contains(info("P1").user));
+    }
+    EXPECT_EQ(info("P1").access, 0);
 }
