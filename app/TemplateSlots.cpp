@@ -1,6 +1,7 @@
 #include "app/TemplateSlots.h"
 
 #include "sections/Mainprdoc.h"
+#include "Vt_8/Vt8DocTemplate.h"
 
 #include <QStringList>
 
@@ -13,7 +14,7 @@ const CTemplateSlot kSlots[] = {
     {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              nullptr, true,  nullptr, 69},
     {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        nullptr, false, nullptr, 0},
     {141,    1024,   "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora",        nullptr, false, nullptr, 0},
-    {109,    1,      "\nВЕЛТРА\nПроект ВЕЛТРА\n\n\nVt.Document\nVeltra документ",       nullptr, false, nullptr, 0},
+    {109,    1,      "\nВЕЛТРА\nПроект ВЕЛТРА\n\n\nVt.Document\nVeltra документ",       makeVt8Template, false, nullptr, 0},
 };
 // clang-format on
 } // namespace

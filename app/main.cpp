@@ -3,6 +3,7 @@
 #include "app/ui/Mainfrm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
+#include "Vt_8/ui/Vt8Dialogs.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
     sections::ui::installTransferDialogs();
+    vt8::ui::installVt8Dialogs();
     suite::ensureSuiteHome();
     suite::ui::installQtKonfDialog();
 

@@ -147,6 +147,60 @@ constexpr CMenuItemDef kProjectMenu[] = {
         {1, 57664, nullptr},
 };
 
+// The calculation section's menu (resource 109).
+constexpr CMenuItemDef kCalcMenu[] = {
+    {0, 0, "П&роект"},
+        {1, 57600, nullptr},
+        {1, 57601, nullptr},
+        {1, 0, nullptr},
+        {1, 32852, nullptr},
+        {1, 32965, nullptr},
+        {1, 32810, nullptr},
+        {1, 32872, nullptr},
+        {1, 0, nullptr},
+        {1, 32954, "Список &позиций...\tCtrl+I"},
+        {1, 0, nullptr},
+        {1, 32908, nullptr},
+        {1, 32910, nullptr},
+        {1, 32911, nullptr},
+        {1, 0, nullptr},
+        {1, 57665, nullptr},
+    {0, 0, "По&зиция"},
+        {1, 32860, nullptr},
+        {1, 32861, "&Открыть...\tShift+O"},
+        {1, 0, nullptr},
+        {1, 60931, nullptr},
+        {1, 60932, nullptr},
+        {1, 0, nullptr},
+        {1, 60933, nullptr},
+        {1, 60934, nullptr},
+        {1, 0, nullptr},
+        {1, 32892, nullptr},
+        {1, 32854, nullptr},
+        {1, 32871, nullptr},
+    {0, 0, "Пр&авка"},
+        {1, 32863, nullptr},
+        {1, 32869, "&Переименовать...\tF2"},
+        {1, 0, nullptr},
+        {1, 57634, nullptr},
+        {1, 32783, nullptr},
+        {1, 57632, nullptr},
+        {1, 0, nullptr},
+        {1, 60937, nullptr},
+        {1, 60939, nullptr},
+        {1, 57633, nullptr},
+        {1, 0, nullptr},
+        {1, 32907, nullptr},
+    {0, 0, "&Вид"},
+        {1, 32851, nullptr},
+        {1, 60938, nullptr},
+        {1, 32817, nullptr},
+    {0, 0, "&Окна"},
+        {1, 32868, nullptr},
+    {0, 0, "По&мощь"},
+        {1, 57664, nullptr},
+};
+
 constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
 // clang-format on
 
@@ -179,6 +233,7 @@ std::span<const CMenuItemDef> menuLayout(int resourceId)
 {
     if (resourceId == kMainMenuResource) return kMainMenu;
     if (resourceId == 82) return kProjectMenu;
+    if (resourceId == 109) return kCalcMenu;
     return kSectionMenu;
 }
 

@@ -1,6 +1,8 @@
 // dossier-cli positions: the calculation section's position list.
 #include "CliCommand.h"
 
+#include "Vt_8/Vt8DemoPrograms.h"
+
 #include "suite/DemoPositions.h"
 #include "suite/DemoSuite.h"
 #include "suite/PositionService.h"
@@ -51,6 +53,7 @@ int listPositions(cli::Context& ctx)
 // `dossier-cli demo` gives every calculation section of the sample its positions.
 const bool demoFillerRegistered = [] {
     suite::registerDemoSectionFiller(QvTypeCalc, [](const suite::DemoSection& section, QString& error) {
+        if (!vt8::ConfigureDemoPrograms(error)) return false;
         if (section.positions > 0)
             return suite::addDemoPositionSeries(section.group, section.project, section.positions, error);
         return suite::addDemoPositions(section.group, section.project, section.projectIndex, error);
