@@ -1,10 +1,12 @@
 #include "app/Dossier.h"
 
+#include "app/SectionEntry.h"
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
 #include "platform/WaitCursor.h"
+#include "sections/CommandTable.h"
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
@@ -12,6 +14,7 @@
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
+#include "suite/EnvTree.h"
 #include "suite/IniFile.h"
 #include "suite/KonfDialog.h"
 #include "suite/ProjectServices.h"
@@ -31,6 +34,13 @@ namespace {
 
 constexpr char kUnit[] = "Dossier";
 const QString kProfileName = "dossier.ini";
+const QString kOpenWindows = "Geoeffnete";
+constexpr int kPrintGroupList = 32825;
+constexpr int kConfiguration = 32899;
+constexpr int kVersionAnalysis = 32956;
+constexpr int kGroupCreate = 61014;
+constexpr int kGroupDelete = 61015;
+constexpr int kAboutHelpContext = 0x20064;
 
 CDossierApp* g_app = nullptr;
 
@@ -100,6 +110,53 @@ QStringList CDossierDocManager::documentStrings() const
     return strings;
 }
 
+QStringList CDossierDocManager::OpenWindowEntries()
+{
+    QStringList entries;
+    CProjFrameHost* host = CProjFrameHost::instance();
+    if (!host) return entries;
+    for (CProjFrame* frame : host->FramesInWindowOrder()) {
+        const CProjDoc* doc = frame ? frame->GetActiveDocument() : nullptr;
+        if (!doc) continue;
+        const QString entry =
+            FormatSectionEntry(doc->GetSectionType(), doc->m_szSectionDir, doc->m_szProject, doc->m_szGroup, true);
+        if (!entry.isEmpty()) entries.append(entry);
+    }
+    return entries;
+}
+
+bool CDossierDocManager::CloseAllDocuments(bool /*endSession*/)
+{
+    CDossierApp* app = CDossierApp::instance();
+    const QString profile = app ? app->profilePath() : QString();
+    if (!profile.isEmpty()) {
+        EnvHandle tree = env_open(0);
+        const int read = env_read_file(profile, tree);
+        // An unreadable profile is not overwritten with the open windows alone.
+        if (read == 0 || read == -2) {
+            env_delete(tree, QString(), kOpenWindows, 0);
+            const QStringList entries = OpenWindowEntries();
+            for (int i = 0; i < entries.size(); ++i)
+                env_put_string(tree, QString(), kOpenWindows + env_get_delimiter() + QString::number(i + 1), 1,
+                               entries[i]);
+            if (env_write_file(profile, tree) != 0)
+                qv_message("The list of open windows cannot be written", profile, QString(), kUnit, __LINE__);
+        } else {
+            qv_message("The list of open windows is not stored: the settings file cannot be read", profile,
+                       QString(), kUnit, __LINE__);
+        }
+        env_close(tree);
+    }
+
+    QList<CProjDoc*> open;
+    for (const CRegisteredTemplate& entry : m_templates)
+        if (auto* t = dynamic_cast<CProjDocTemplate*>(entry.impl.get())) open.append(t->documents());
+    for (CProjDoc* doc : open)
+        if (!doc->SaveModified()) return false;
+    for (CProjDoc* doc : open) doc->OnCloseDocument();
+    return true;
+}
+
 bool CDossierDocManager::RegisterShellFileTypes(bool compat)
 {
     platform::RegistryStore store;
@@ -128,6 +185,28 @@ bool CDossierDocManager::UnregisterShellFileTypes()
 CDossierApp::CDossierApp()
 {
     if (!g_app) g_app = this;
+    OnCommand(cmd::NewProject, [this](int) { OnFileNew(); });
+    OnCommand(cmd::OpenProject, [this](int) { OnFileOpen(); });
+    OnCommandRange(cmd::RecentFirst, cmd::RecentLast, [this](int id) { OnOpenRecentFile(id - cmd::RecentFirst); });
+    OnUpdateCommandRange(cmd::RecentFirst, cmd::RecentLast,
+                         [this](CCmdUI& ui) { ui.Enable(!m_recent[ui.m_nID - cmd::RecentFirst].isEmpty()); });
+    OnCommand(cmd::ProjectInfo, [this](int) { OnProjectInfo(); });
+    OnCommand(cmd::DeleteProject, [this](int) { OnDeleteProject(); });
+    OnCommand(cmd::CopyProject, [this](int) { OnCopyProject(); });
+    for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)})
+        OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(!m_recent[0].isEmpty()); });
+    OnCommand(kGroupCreate, [this](int) { OnGroupCreate(); });
+    OnCommand(kGroupDelete, [this](int) { OnGroupDelete(); });
+    OnCommand(cmd::OpenViewer, [this](int) {
+        if (m_mainFrame) m_mainFrame->OpenViewerDialog();
+    });
+    OnCommand(kConfiguration, [this](int) { qv_konf_Dialog(m_mainFrame ? m_mainFrame->windowObject() : nullptr, 0, 0); });
+    OnCommand(cmd::About, [this](int) {
+        if (m_mainFrame) m_mainFrame->AboutDialog(m_strHelpPath, kAboutHelpContext);
+    });
+    OnCommand(kVersionAnalysis, [this](int) { OnVersionAnalysis(); });
+    // The group list print and the archives come with the report and archive parts of the program.
+    for (int id : {kPrintGroupList, int(cmd::OpenArchive)}) OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 CDossierApp::~CDossierApp()
@@ -270,6 +349,7 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
     RegisterTemplates(kTemplatesBeforeShellRegistration, int(templateSlots().size()));
 
     LocateProfile(false);
+    m_recent.ReadList(m_strProfile);
     LoadHelpPath();
     QString backup;
     if (ini_read_string(m_strProfile, "Backup", "backup_dir", backup, 256) == 0)
@@ -299,6 +379,7 @@ void CDossierApp::ExitInstance()
 {
     m_channel.close();
     qv_fio_flush();
+    m_recent.WriteList(m_strProfile);
     if (!m_strBackupDir.isEmpty() && !m_strProfile.isEmpty())
         ini_write_string(m_strProfile, "Backup", "backup_dir", app::BackupDirToSetting(m_strBackupDir));
 }
@@ -371,12 +452,9 @@ bool CDossierApp::ExecuteCommandLine(const CDossierCmdInfo& cmdInfo)
         return NewProjectFromMarker(cmdInfo.m_strFileName);
     case CDossierCmdInfo::Open:
         return OpenFolder(cmdInfo.m_strFileName);
-    case CDossierCmdInfo::Nothing: {
-        long openLast = 1;
-        if (ini_read_long(m_strProfile, "Optionen", "OpenLast", openLast) != 0) openLast = 1;
-        if (openLast != 0) OpenLastWindows();
+    case CDossierCmdInfo::Nothing:
+        OpenLastWindows();
         return true;
-    }
     default:
         return false;
     }
@@ -474,22 +552,114 @@ QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const 
     return best->OpenSection(type, folder, project, group);
 }
 
-void CDossierApp::AddToRecentFileList(const QString& entry)
+void CDossierApp::AddToRecentFileList(const QString& entry) { m_recent.Add(entry); }
+
+void CDossierApp::RemoveRecentEntry(const QString& entry) { m_recent.RemoveEntry(entry); }
+
+bool CDossierApp::CurrentProject(CSectionAddress& address) const
 {
-    if (entry.isEmpty()) return;
-    for (qsizetype i = 0; i < m_recent.size(); ++i)
-        if (m_recent[i].compare(entry, Qt::CaseInsensitive) == 0) {
-            m_recent.removeAt(i);
-            break;
-        }
-    m_recent.prepend(entry);
-    while (m_recent.size() > 10) m_recent.removeLast();
+    address = CSectionAddress();
+    const QString current = m_recent[0];
+    return !current.isEmpty() && ParseSectionEntry(current, address);
 }
 
-void CDossierApp::RemoveRecentEntry(const QString& entry)
+// ---- application commands ------------------------------------------------------------------------
+
+void CDossierApp::OnFileNew()
 {
-    if (m_recent.isEmpty() || m_recent.first().isEmpty()) return;
-    m_recent.removeOne(entry);
+    if (!m_mainFrame) return;
+    QString group;
+    QString project;
+    quint32 type = 0;
+    if (!m_strNewGroup.isEmpty()) {
+        // A group just made is offered once; then the current project's group again.
+        group = m_strNewGroup;
+        m_strNewGroup.clear();
+    } else if (CSectionAddress current; CurrentProject(current)) {
+        group = current.group;
+        project = current.project;
+        type = quint32(current.type) & QvSubfolderTypes;
+    }
+    if (!m_mainFrame->CreateProjectDialog(group, project, type)) return;
+    QString folder;
+    qvproj_GetProjectDir(group, project, QvTypeProject, folder);
+    OpenProjectSection(QvTypeProject, folder, project, group);
+}
+
+void CDossierApp::OnFileOpen()
+{
+    if (!m_mainFrame) return;
+    CSectionAddress address;
+    CurrentProject(address);
+    if (!m_mainFrame->OpenProjectDialog(address)) return;
+    OpenProjectSection(address.type, address.folder, address.project, address.group);
+}
+
+void CDossierApp::OnOpenRecentFile(int index)
+{
+    const QString entry = m_recent[index];
+    if (entry.isEmpty()) return;
+    CSectionAddress address;
+    ParseSectionEntry(entry, address);
+    if (!OpenProjectSection(address.type, address.folder, address.project, address.group)) RemoveRecentEntry(entry);
+}
+
+void CDossierApp::OnProjectInfo()
+{
+    CSectionAddress current;
+    if (!m_mainFrame || !CurrentProject(current)) return;
+    quint32 type = quint32(current.type) & QvSubfolderTypes;
+    m_mainFrame->ProjectInfoDialog(current.group, current.project, type);
+}
+
+void CDossierApp::OnDeleteProject()
+{
+    CSectionAddress current;
+    if (!m_mainFrame || !CurrentProject(current)) return;
+    quint32 type = quint32(current.type) & QvSubfolderTypes;
+    m_mainFrame->DeleteProjectDialog(current.group, current.project, type);
+}
+
+void CDossierApp::OnCopyProject()
+{
+    CSectionAddress current;
+    if (!m_mainFrame || !CurrentProject(current)) return;
+    m_mainFrame->CopyProjectDialog(current.group, current.project);
+}
+
+void CDossierApp::OnGroupCreate()
+{
+    if (!m_mainFrame) return;
+    QString name;
+    if (m_mainFrame->CreateGroupDialog(name) && !name.isEmpty()) m_strNewGroup = name;
+}
+
+void CDossierApp::OnGroupDelete()
+{
+    if (!m_mainFrame) return;
+    QString name;
+    m_mainFrame->DeleteGroupDialog(name);
+}
+
+void CDossierApp::OnVersionAnalysis()
+{
+    const QString programName = "qvArkaVer.exe";
+    const QString infoName = "versinfo.ini";
+    QString program;
+    if (qv_suche_datei("RadezozAzuvuzi", "exe", programName, program) != 0 || program.isEmpty()) {
+        platform::ShowMessage(74, {programName}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return;
+    }
+    QString info;
+    if (qv_suche_datei("RadezozAzuvuzi", "exe", infoName, info) != 0 || info.isEmpty()) {
+        platform::ShowMessage(74, {infoName}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return;
+    }
+    const QString commandLine = program + " \"" + info + '"';
+    // The program and the file go as two arguments as they stand: blanks in the program's folder
+    // cannot split the program name, a quote in a folder name cannot add arguments.
+    if (!suite::startDetached(program, {info}, QString()))
+        platform::ShowMessage(5, {commandLine}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
 QObject* CDossierApp::OpenArchive(const QString& path)
@@ -500,8 +670,30 @@ QObject* CDossierApp::OpenArchive(const QString& path)
 
 void CDossierApp::OpenLastWindows()
 {
-    qv_message("OpenLastWindows: the list of open windows is not read yet", m_strProfile, QString(), kUnit,
-               __LINE__);
+    long openLast = 1;
+    if (ini_read_long(m_strProfile, "Optionen", "OpenLast", openLast) != 0) openLast = 1;
+    if (openLast == 0 || m_strProfile.isEmpty()) return;
+    QStringList entries;
+    {
+        EnvHandle tree = env_open(0);
+        if (env_read_file(m_strProfile, tree) == 0) {
+            const int count = env_count_elements(tree, kOpenWindows, QString());
+            for (int i = count; i >= 1; --i) {
+                QString key;
+                QString value;
+                if (env_get_pos(tree, kOpenWindows, key, value, i) == EnvPlain && !value.trimmed().isEmpty())
+                    entries.append(value.trimmed());
+            }
+        }
+        env_close(tree);
+    }
+    // The last one opened is the one that was active at the end.
+    for (const QString& entry : entries) {
+        CSectionAddress address;
+        ParseSectionEntry(entry, address);
+        if (!OpenProjectSection(address.type, address.folder, address.project, address.group))
+            RemoveRecentEntry(entry);
+    }
 }
 
 int CDossierApp::NotifySectionDocument(const QString& folder, int code, const QString& text)

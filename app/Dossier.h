@@ -2,6 +2,7 @@
 // The application object: start-up, the settings of "dossier.ini" that it keeps, the command line,
 // the single running instance and the end of the program.
 #include "app/MainFrameHost.h"
+#include "app/RecentProjectList.h"
 #include "app/SectionTemplate.h"
 #include "platform/IpcChannel.h"
 #include "sections/CmdTarget.h"
@@ -42,6 +43,12 @@ public:
     const std::vector<CRegisteredTemplate>& templates() const { return m_templates; }
     QStringList documentStrings() const;
 
+    // Stores the open section windows under "Geoeffnete" of the profile (the active one first),
+    // then closes every document; false when a document refused to close.
+    bool CloseAllDocuments(bool endSession);
+    // The long-form entries of the open section windows, the active one first.
+    static QStringList OpenWindowEntries();
+
     // The registry keys and the desktop's files for the registered templates' file types.
     bool RegisterShellFileTypes(bool compat);
     bool UnregisterShellFileTypes();
@@ -81,7 +88,21 @@ public:
     // The recently opened sections, newest first (10 entries; equal texts ignoring case count once).
     void AddToRecentFileList(const QString& entry);
     void RemoveRecentEntry(const QString& entry);
-    const QStringList& recentEntries() const { return m_recent; }
+    QStringList recentEntries() const { return m_recent.entries(); }
+    CRecentProjectList& recentList() { return m_recent; }
+    // The section of recent entry 0 (the current project); false when there is none.
+    bool CurrentProject(CSectionAddress& address) const;
+
+    // The application commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnOpenRecentFile(int index);
+    void OnProjectInfo();
+    void OnDeleteProject();
+    void OnCopyProject();
+    void OnGroupCreate();
+    void OnGroupDelete();
+    void OnVersionAnalysis();
 
     // The notifications that name a section folder go to the section document that shows it.
     using SectionNotifyHook = std::function<int(const QString& folder, int code, const QString& text)>;
@@ -134,6 +155,6 @@ private:
     FrameFactory m_frameFactory;
     std::unique_ptr<CMainFrameHost> m_mainFrame;
     SectionNotifyHook m_sectionNotify;
-    QStringList m_recent;
+    CRecentProjectList m_recent;
     platform::IpcServer m_channel;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the application needs of its main window. The widget layer's CMainFrame implements it; the
 // start-up logic places, shows and addresses the window only through it.
+#include "app/SectionEntry.h"
 #include "app/WindowPlacement.h"
 
 #include <QSize>
@@ -27,6 +28,14 @@ public:
     virtual int ProjectInfoDialog(QString& /*group*/, QString& /*project*/, quint32& /*type*/) { return 0; }
     virtual int DeleteProjectDialog(QString& /*group*/, QString& /*project*/, quint32& /*type*/) { return 0; }
     virtual int CopyProjectDialog(QString& /*group*/, QString& /*project*/) { return 0; }
+    // The open-project browser with address as pre-selection; true with the chosen section on OK.
+    virtual bool OpenProjectDialog(CSectionAddress& /*address*/) { return false; }
+    // The suite's group dialogs (qvproj_GroupCreate, qvproj_GroupDelete); non-zero when done.
+    virtual int CreateGroupDialog(QString& /*name*/) { return 0; }
+    virtual int DeleteGroupDialog(QString& /*name*/) { return 0; }
+    // The suite's viewer (vwrapi_OpenWithDialog) and about box (qv_about_Dialog).
+    virtual void OpenViewerDialog() {}
+    virtual void AboutDialog(const QString& /*helpFile*/, int /*helpContext*/) {}
     // The message pane of the status bar.
     virtual void setStatusPrompt(const QString& /*text*/) {}
 };

@@ -1,13 +1,14 @@
 #include "app/TemplateSlots.h"
 
 #include "Vt_8/Vt8DocTemplate.h"
+#include "sections/Mainprdoc.h"
 
 #include <QStringList>
 
 namespace {
 // clang-format off
 const CTemplateSlot kSlots[] = {
-    {82,     0x8000, "qv-Projekt\n\nQvProj\n\n.qvp\nqv.Projekt\nqv-Projekt",            nullptr, false, nullptr, 0},
+    {82,     0x8000, "qv-Projekt\n\nQvProj\n\n.qvp\nqv.Projekt\nqv-Projekt",            makeMainProjDocTemplate, false, nullptr, 0},
     {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                nullptr, false, nullptr, 0},
     {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       nullptr, false, nullptr, 0},
     {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              nullptr, true,  nullptr, 69},

@@ -112,10 +112,12 @@ unset DOSSIER_EXIT_AFTER_SHOW
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"
 for program in "$benchbin"/bench_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue   # not the *_autogen folders
   name=$(basename "$program")
-  "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv >"$results/$name.csv" 2>"$results/$name.log"
+  if ! "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv >"$results/$name.csv" 2>"$results/$name.log"; then
+    echo "  $name failed (see $results/$name.log)" | tee -a "$summary"
+  fi
   awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "  %-52s %12.3f %s\n", $1, $3, $5 }' \
     "$results/$name.csv" | tee -a "$summary"
 done

@@ -77,6 +77,7 @@ constexpr CMenuItemDef kMainMenu[] = {
         {1, 0, nullptr},
         {1, 32899, nullptr},
         {1, 0, nullptr},
+        {1, 57616, nullptr},
         {1, 57665, nullptr},
     {0, 0, "По&мощь"},
         {1, 57664, nullptr},
@@ -99,6 +100,38 @@ constexpr CMenuItemDef kSectionMenu[] = {
         {1, 32910, nullptr},
         {1, 32911, nullptr},
         {1, 0, nullptr},
+        {1, 57616, nullptr},
+        {1, 57665, nullptr},
+    {0, 0, "&Окна"},
+        {1, 32868, nullptr},
+    {0, 0, "По&мощь"},
+        {1, 57664, nullptr},
+};
+
+// The project page (resource 82): the section commands with the page's own texts.
+constexpr CMenuItemDef kProjectMenu[] = {
+    {0, 0, "П&роект"},
+        {1, 57600, nullptr},
+        {1, 57601, nullptr},
+        {1, 0, nullptr},
+        {1, 32852, nullptr},
+        {1, 32965, nullptr},
+        {1, 32810, nullptr},
+        {1, 32872, nullptr},
+        {1, 0, nullptr},
+        {1, 32954, "&Отчет с информацией о проекте...\tCtrl+I"},
+        {1, 0, nullptr},
+        {1, 0, "&Архив"},
+            {2, 32908, "&Создать..."},
+            {2, 32909, "&Открыть..."},
+        {1, 32910, "О&тправить по e-mail..."},
+        {1, 32911, nullptr},
+        {1, 0, nullptr},
+        {1, 0, "&Группа"},
+            {2, 61014, nullptr},
+            {2, 61015, nullptr},
+        {1, 0, nullptr},
+        {1, 57616, nullptr},
         {1, 57665, nullptr},
     {0, 0, "Пр&авка"},
         {1, 57634, nullptr},
@@ -199,6 +232,7 @@ QString commandShortcut(int id)
 std::span<const CMenuItemDef> menuLayout(int resourceId)
 {
     if (resourceId == kMainMenuResource) return kMainMenu;
+    if (resourceId == 82) return kProjectMenu;
     if (resourceId == 109) return kCalcMenu;
     return kSectionMenu;
 }

@@ -53,7 +53,7 @@ QString commandShortcut(int id);
 struct CMenuItemDef {
     int level;
     int id;
-    const char* text;   // null: the command's own text
+    const char* text;   // null: the command's own text; for a command, the text of this menu's item
 };
 // The main window's menu (resource 2) and the menu of a section template's resource id (until a
 // section type brings its own, every section window shows the common section menu).

@@ -126,6 +126,11 @@ void CDirProjDoc::ReadPositions()
         const QString name = entry.name.section('.', 0, 0);
         // A file whose name starts with a dot names no position (and our temporary copies do so).
         if (name.isEmpty()) continue;
+        // A cut name would name other files than this position's.
+        if (name.size() > CProjPos::kNameChars) {
+            qv_message("Position name too long:", m_szSectionDir, entry.name, kUnit, __LINE__);
+            continue;
+        }
         std::unique_ptr<CProjPos> record = CreateNewProjPos(nullptr);
         auto* pos = dynamic_cast<CDirProjPos*>(record.get());
         if (!pos) {

@@ -1,6 +1,7 @@
 #include "sections/Prdoctmp.h"
 
 #include "app/Dossier.h"
+#include "app/SectionEntry.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
@@ -137,20 +138,7 @@ void CProjDocTemplate::RemoveDocument(CProjDoc* document)
 
 QString CProjDocTemplate::FormatSectionEntry(int type, const QString& project, const QString& group, bool longForm)
 {
-    if (type == int(QvTypeProject)) return platform::messageText(83, {project, group});
-    const quint32 ownType = quint32(type) & ~quint32(QvTypeFolder);
-    QvSectionType info;
-    if (!qvproj_BGInfoByType(ownType, info)) {
-        if (ownType != QvTypeProject) {
-            qv_message("Failed to call projtype_BGInfoByType", QString::number(type), QString(), kUnit, __LINE__);
-            return QString();
-        }
-        info.displayName.clear();
-    }
-    const bool openedAs = (type & QvTypeFolder) || !(type & QvSubfolderTypes);
-    if (longForm) return platform::messageText(26, {project, group, info.displayName});
-    if (openedAs) return platform::messageText(27, {project, group, info.displayName});
-    return platform::messageText(83, {project, group});
+    return ::FormatSectionEntry(type, QString(), project, group, longForm);
 }
 
 int CProjDocTemplate::DispatchNotification(const QString& folder, int code, const QString& text)

@@ -49,10 +49,9 @@ CProjDoc::CProjDoc()
     OnCommand(cmd::ProjectInfo, [this](int) { OnProjectInfo(); });
     OnCommand(cmd::CopyProject, [this](int) { OnCopyProject(); });
     OnCommand(cmd::BaseData, [this](int) { OnBaseData(); });
-    // The browser, the contents list, the archive, the mail and the viewer are not part of this
-    // build yet: their items stay disabled in section windows.
-    for (int id : {int(cmd::OpenProject), int(cmd::Contents), int(cmd::SendMail), int(cmd::OpenViewer),
-                   int(cmd::SaveArchive)})
+    // The contents list, the archive and the mail are not part of this build yet: their items stay
+    // disabled in section windows. Opening a project and the viewer are the application's.
+    for (int id : {int(cmd::Contents), int(cmd::SendMail), int(cmd::SaveArchive)})
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 

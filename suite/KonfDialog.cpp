@@ -1,6 +1,7 @@
 #include "suite/KonfDialog.h"
 
 #include "platform/RegistryStore.h"
+#include "suite/IniDocument.h"
 #include "suite/IniFile.h"
 #include "suite/Programs.h"
 #include "suite/SuiteHome.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -75,6 +77,59 @@ bool applyKonfValues(const KonfValues& values, QString* error)
                                                    || !QFileInfo::exists(profile))) {
         if (ini_write_string(profile, "Pfade", "Hilfe", values.helpFolder.trimmed()) != 0)
             return fail("cannot write " + profile);
+    }
+    return true;
+}
+
+// ---- program sections of qv.ini ------------------------------------------------------------------
+
+namespace {
+const QString kGroupSection = "Gruppen";
+}
+
+QList<KonfProgramEntry> readKonfProgramEntries()
+{
+    QList<KonfProgramEntry> entries;
+    IniDocument doc;
+    if (!doc.load(qvIniPath())) return entries;
+    for (const QString& section : doc.sectionNames()) {
+        if (section.compare(kGroupSection, Qt::CaseInsensitive) == 0) continue;
+        for (const QString& key : doc.keys(section))
+            entries.append({section, key, doc.value(section, key).value_or(QString())});
+    }
+    return entries;
+}
+
+bool applyKonfProgramEntries(const QList<KonfProgramEntry>& entries, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    for (const KonfProgramEntry& e : entries) {
+        if (e.section.trimmed().compare(kGroupSection, Qt::CaseInsensitive) == 0)
+            return fail(QString::fromUtf8("Группы изменяются командами группы, не здесь."));
+        if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()
+            || !IniDocument::validName(e.section.trimmed(), false) || !IniDocument::validName(e.key.trimmed(), true))
+            return fail(QString::fromUtf8("Недопустимое имя: [%1] %2").arg(e.section, e.key));
+        if (!IniDocument::validValue(e.value.trimmed()))
+            return fail(QString::fromUtf8("Недопустимое значение: %1").arg(e.value));
+    }
+    const QString qvIni = qvIniPath();
+    const QList<KonfProgramEntry> current = readKonfProgramEntries();
+    const auto sameEntry = [](const KonfProgramEntry& a, const KonfProgramEntry& b) {
+        return a.section.trimmed().compare(b.section.trimmed(), Qt::CaseInsensitive) == 0
+            && a.key.trimmed().compare(b.key.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    for (const KonfProgramEntry& old : current) {
+        const bool kept = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return sameEntry(e, old); });
+        if (!kept && ini_delete_entry(qvIni, old.section, old.key) != 0) return fail("cannot write " + qvIni);
+    }
+    for (const KonfProgramEntry& e : entries) {
+        const auto it = std::find_if(current.begin(), current.end(), [&](const auto& c) { return sameEntry(c, e); });
+        if (it != current.end() && it->value == e.value.trimmed()) continue;
+        if (ini_write_string(qvIni, e.section.trimmed(), e.key.trimmed(), e.value.trimmed()) != 0)
+            return fail("cannot write " + qvIni);
     }
     return true;
 }

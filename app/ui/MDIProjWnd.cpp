@@ -6,7 +6,9 @@
 #include "sections/ui/PosList.h"
 #include "sections/ui/ProjViewForm.h"
 #include "sections/Prdoctmp.h"
+#include "sections/Mainprdoc.h"
 #include "sections/Projdoc.h"
+#include "sections/ui/MainProjPage.h"
 
 #include <QCloseEvent>
 #include <QListView>
@@ -22,7 +24,13 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
         m_pView->setParent(this);
         m_pView->SetParentFrame(this);
     }
-    m_pViewWidget = CProjViewForm::CreateViewWidget(m_pView, this);
+    // The project page shows the project's information in place of a position list.
+    if (auto* page = qobject_cast<CMainProjView*>(m_pView.data())) {
+        m_pViewWidget = new CMainProjPage(*page, this);
+        resize(640, 560);
+    } else {
+        m_pViewWidget = CProjViewForm::CreateViewWidget(m_pView, this);
+    }
     setWidget(m_pViewWidget);
     new CPosDropTarget(this);
 }

@@ -1,10 +1,14 @@
 #include "app/ui/Mainfrm.h"
 
 #include "app/Dossier.h"
+#include "app/ui/MDIClientWnd.h"
 #include "app/ui/MDIProjWnd.h"
+#include "app/ui/ToolBarIcons.h"
+#include "PBrowser/ui/OpenProject.h"
 #include "platform/MessageService.h"
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
+#include "sections/Projview.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
 #include "suite/IniFile.h"
@@ -13,6 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -28,6 +36,7 @@ namespace {
 // The tool bar follows the command states this often while the program is idle.
 constexpr int kIdleUpdateMs = 250;
 constexpr int kModifiedPane = 59142;
+constexpr int kRecentMarker = -1;
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -53,6 +62,8 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("MDIClient");
     setCentralWidget(m_mdiArea);
+    m_pClient = new CMDIClientWnd(*m_mdiArea);
+    m_pClient->SubclassWindow();
     ReadBackgroundOption(1);
     resize(900, 600);
 
@@ -67,8 +78,19 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     BuildToolBar();
     BuildMenuBar(kMainMenuResource);
     statusBar()->showMessage(platform::messageText(57345));
-    m_pModifiedPane = new QLabel(platform::messageText(kModifiedPane), this);
-    statusBar()->addPermanentWidget(m_pModifiedPane);
+    // The panes after the message pane: "MOD", "CAP", "NUM", "SCRL".
+    for (int id : {kModifiedPane, 59137, 59138, 59139}) {
+        auto* pane = new QLabel(platform::messageText(id), this);
+        pane->setObjectName(QString::number(id));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(pane);
+        m_panes.append(pane);
+        if (id == kModifiedPane) m_pModifiedPane = pane;
+        else pane->setEnabled(false);   // the keyboard's lock states are not reported to programs here
+    }
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     m_pIdleTimer = new QTimer(this);
     m_pIdleTimer->setInterval(kIdleUpdateMs);
@@ -111,6 +133,8 @@ void CMainFrame::activateWindow()
     QMainWindow::activateWindow();
 }
 
+bool CMainFrame::showsBackgroundPicture() const { return m_pClient && m_pClient->showsPicture(); }
+
 void CMainFrame::reloadBackgroundOption()
 {
     // A configuration change reads the option with the default "off".
@@ -119,10 +143,7 @@ void CMainFrame::reloadBackgroundOption()
 
 void CMainFrame::ReadBackgroundOption(long defaultValue)
 {
-    long value = defaultValue;
-    if (ini_read_long(m_app.profilePath(), "Optionen", "BMP", value) != 0) value = defaultValue;
-    m_bShowPicture = value != 0;
-    if (m_mdiArea) m_mdiArea->viewport()->update();
+    m_pClient->ReloadOption(m_app.profilePath(), defaultValue);
 }
 
 int CMainFrame::CreateProjectDialog(QString& group, QString& project, quint32& type)
@@ -145,15 +166,18 @@ void CMainFrame::SavePlacement()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // The section windows close first: their documents save what changed.
-    m_mdiArea->closeAllSubWindows();
-    if (!m_mdiArea->subWindowList().isEmpty()) {
-        for (QMdiSubWindow* window : m_mdiArea->subWindowList())
-            if (window->isVisible()) {
-                event->ignore();
-                return;
-            }
+    // The open windows are noted for the next start, then the documents close and save silently.
+    if (!m_app.docManager().CloseAllDocuments(false)) {
+        event->ignore();
+        return;
     }
+    // Windows without a document of a template (none normally) close as windows.
+    m_mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        if (window->isVisible()) {
+            event->ignore();
+            return;
+        }
     SavePlacement();
     QMainWindow::closeEvent(event);
 }
@@ -171,6 +195,53 @@ int CMainFrame::DeleteProjectDialog(QString& group, QString& project, quint32& t
 int CMainFrame::CopyProjectDialog(QString& group, QString& project) { return qvproj_ProjCopy(this, group, project); }
 
 void CMainFrame::setStatusPrompt(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::GetMessageString(int id) const
+{
+    CMDIProjWnd* window = activeSectionWindow();
+    if (auto* view = qobject_cast<CProjView*>(window ? window->GetActiveView() : nullptr)) {
+        QString prompt;
+        if (view->GetMenuPrompt(id, prompt)) return prompt;
+    }
+    // The string of the command's id: the prompt before the tool tip.
+    const QString text = platform::messageText(id);
+    return text.section('\n', 0, 0);
+}
+
+bool CMainFrame::OpenProjectDialog(CSectionAddress& address)
+{
+    COpenProject dialog(this);
+    dialog.m_nSectionType = quint32(address.type);
+    dialog.m_szFolder = address.folder;
+    dialog.m_szProject = address.project;
+    dialog.m_szGroup = address.group;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    address.type = int(dialog.m_nSectionType);
+    address.folder = dialog.m_szFolder;
+    address.project = dialog.m_szProject;
+    address.group = dialog.m_szGroup;
+    return true;
+}
+
+int CMainFrame::CreateGroupDialog(QString& name) { return qvproj_GroupCreate(this, name); }
+int CMainFrame::DeleteGroupDialog(QString& name) { return qvproj_GroupDelete(this, name); }
+
+void CMainFrame::OpenViewerDialog()
+{
+    // The suite's viewer: a file is chosen and shown by the desktop's program for its type.
+    const QString file = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть Viewer"));
+    if (file.isEmpty()) return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        platform::ShowMessage(5, {file}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+void CMainFrame::AboutDialog(const QString& /*helpFile*/, int /*helpContext*/)
+{
+    QMessageBox::about(this, commandLabel(cmd::About).remove('&').remove("..."),
+                       QString::fromUtf8("<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
+                                         "Проекты, группы и разделы проектов пакета программ.")
+                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
+}
 
 // ---- section windows -----------------------------------------------------------------------------
 
@@ -245,7 +316,10 @@ void CMainFrame::CreateActions()
         action->setData(id);
         action->setIconText(commandLabel(id).remove('&'));
         action->setToolTip(action->iconText());
+        action->setIcon(ToolBarIcon(id));
+        action->setIconVisibleInMenu(false);
         connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+        connect(action, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
         m_actions.insert(id, action);
         // The key: always live, as an accelerator is, so that the active document sees it even
         // when the item is disabled. One key, one command: the first in the table keeps it.
@@ -266,7 +340,12 @@ void CMainFrame::BuildMenuBar(int resourceId)
     if (resourceId == m_nMenuResource) return;
     m_nMenuResource = resourceId;
     QMenuBar* bar = menuBar();
+    // The popups of the last menu go with it (clearing only takes them off the bar).
+    QList<QMenu*> old;
+    for (QAction* action : bar->actions())
+        if (QMenu* popup = action->menu()) old.append(popup);
     bar->clear();
+    for (QMenu* popup : old) popup->deleteLater();
     QList<QMenu*> stack;   // the popup of each level
     for (const CMenuItemDef& item : menuLayout(resourceId)) {
         while (stack.size() > item.level) stack.removeLast();
@@ -277,7 +356,21 @@ void CMainFrame::BuildMenuBar(int resourceId)
             stack.append(popup);
         } else if (item.id == 0) {
             if (parent) parent->addSeparator();
-        } else if (QAction* action = m_actions.value(item.id); action && parent) {
+        } else if (item.id == cmd::RecentFirst && parent) {
+            // The recent entries are put in where the first one stands when the menu opens.
+            auto* marker = parent->addSeparator();
+            marker->setData(kRecentMarker);
+            marker->setVisible(false);
+        } else if (QAction* action = m_actions.value(item.id); action && parent && item.text) {
+            // The same command under this menu's own text: its own item, the same id and route.
+            auto* own = new QAction(QString::fromUtf8(item.text), parent);
+            own->setData(item.id);
+            own->setProperty("menuText", own->text());
+            const int id = item.id;
+            connect(own, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+            connect(own, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+            parent->addAction(own);
+        } else if (action && parent) {
             parent->addAction(action);
         }
     }
@@ -287,6 +380,9 @@ void CMainFrame::BuildToolBar()
 {
     m_pToolBar = addToolBar(QString());
     m_pToolBar->setObjectName("ToolBar");
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_pToolBar->setIconSize(QSize(24, 24));
+    m_pToolBar->setMovable(false);
     for (int id : toolBarLayout()) {
         if (id == 0)
             m_pToolBar->addSeparator();
@@ -306,12 +402,46 @@ void CMainFrame::ApplyUpdate(QAction* action, int id)
         action->setChecked(false);
         action->setCheckable(false);
     }
-    action->setText(ui.m_bTextChanged ? ui.m_strText : commandMenuText(id));
+    const QVariant own = action->property("menuText");
+    action->setText(ui.m_bTextChanged ? ui.m_strText : own.isValid() ? own.toString() : commandMenuText(id));
+}
+
+void CMainFrame::UpdateRecentItems(QMenu* menu)
+{
+    QAction* marker = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == kRecentMarker && action->isSeparator()) marker = action;
+        if (action->property("recent").isValid()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!marker) return;
+    QStringList items = m_app.recentList().UpdateMenu();
+    const bool empty = items.isEmpty();
+    if (empty) items.append(QString::fromUtf8("Последние проекты"));
+    QList<QAction*> made;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* action = new QAction(items[i], menu);
+        action->setProperty("recent", i);
+        action->setData(cmd::RecentFirst + i);
+        action->setEnabled(!empty);
+        const int id = cmd::RecentFirst + i;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+        made.append(action);
+    }
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setProperty("recent", -1);
+    made.append(separator);
+    menu->insertActions(marker, made);
 }
 
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
+    UpdateRecentItems(menu);
     for (QAction* action : menu->actions()) {
+        if (action->property("recent").isValid() || action->data().toInt() == kRecentMarker) continue;
         if (action->isSeparator() || action->menu()) continue;
         const int id = action->data().toInt();
         if (id) ApplyUpdate(action, id);

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 class CDossierApp;
+class CMDIClientWnd;
 class CMDIProjWnd;
 class QAction;
 class QLabel;
@@ -25,7 +26,11 @@ public:
     ~CMainFrame() override;
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
-    bool showsBackgroundPicture() const { return m_bShowPicture; }
+    bool showsBackgroundPicture() const;
+    CMDIClientWnd* clientWindow() const { return m_pClient; }
+    // The status bar prompt of a command: the active view's first, else the string table's.
+    QString GetMessageString(int id) const;
+    const QList<QLabel*>& statusPanes() const { return m_panes; }
 
     // CMainFrameHost
     QSize screenSize() const override;
@@ -40,6 +45,11 @@ public:
     int DeleteProjectDialog(QString& group, QString& project, quint32& type) override;
     int CopyProjectDialog(QString& group, QString& project) override;
     void setStatusPrompt(const QString& text) override;
+    bool OpenProjectDialog(CSectionAddress& address) override;
+    int CreateGroupDialog(QString& name) override;
+    int DeleteGroupDialog(QString& name) override;
+    void OpenViewerDialog() override;
+    void AboutDialog(const QString& helpFile, int helpContext) override;
 
     // CProjFrameHost
     CProjFrame* CreateFrame(CProjDoc& document, CProjDocTemplate& docTemplate) override;
@@ -73,13 +83,15 @@ private:
     void BuildMenuBar(int resourceId);
     void BuildToolBar();
     void ApplyUpdate(QAction* action, int id);
+    void UpdateRecentItems(QMenu* menu);
     void InitMenuItems(QMenu* menu);
     void OnCloseAllWindows();
     void OnSubWindowActivated(QMdiSubWindow* window);
 
     CDossierApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
-    bool m_bShowPicture = true;
+    CMDIClientWnd* m_pClient = nullptr;
+    QList<QLabel*> m_panes;
     bool m_bPlacementSaved = false;
     int m_nLastShowState = app::ShowNormal;
     QHash<int, QAction*> m_actions;

@@ -1,6 +1,7 @@
 #include "sections/ui/RenameDlg.h"
 
 #include "sections/Lnprdoc.h"
+#include "sections/NameRule.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,7 +10,7 @@
 #include <QVBoxLayout>
 
 CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QWidget* parent)
-    : QDialog(parent), m_check(check)
+    : QDialog(parent), m_strOldName(oldName), m_check(check)
 {
     setWindowTitle(QString::fromUtf8("Переименовать"));
     auto* layout = new QVBoxLayout(this);
@@ -30,9 +31,7 @@ QString CRenameDlg::name() const { return m_pEdit->text(); }
 
 bool CRenameDlg::IsAcceptable() const
 {
-    const QString text = m_pEdit->text().trimmed();
-    if (text.isEmpty()) return false;
-    return !m_check || m_check(text);
+    return sections::NewNameAcceptable(m_strOldName, m_pEdit->text().trimmed(), m_check);
 }
 
 void CRenameDlg::UpdateOk() { m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(IsAcceptable()); }

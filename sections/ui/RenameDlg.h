@@ -23,6 +23,7 @@ public:
 private:
     void UpdateOk();
 
+    QString m_strOldName;
     CProjViewWnd::NameCheck m_check;
     QLineEdit* m_pEdit = nullptr;
     QDialogButtonBox* m_pButtons = nullptr;

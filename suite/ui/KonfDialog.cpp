@@ -1,12 +1,19 @@
 #include "suite/ui/KonfDialog.h"
 
+#include "suite/ProjectServices.h"
+#include "suite/ui/ProjectDialogs.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +59,13 @@ KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
     form->addRow(QString::fromUtf8("Папка установки:"), folderRow(m_root, this));
     form->addRow(QString::fromUtf8("Папка настроек (dossier.ini):"), folderRow(m_program, this));
     form->addRow(QString::fromUtf8("Папка справки:"), folderRow(m_help, this));
-    layout->addLayout(form);
+    auto* pages = new QTabWidget(this);
+    auto* paths = new QWidget(pages);
+    paths->setLayout(form);
+    pages->addTab(paths, QString::fromUtf8("Папки"));
+    pages->addTab(ProgramsPage(), QString::fromUtf8("Программы"));
+    pages->addTab(GroupsPage(), QString::fromUtf8("Группы"));
+    layout->addWidget(pages);
     m_error = new QLabel(this);
     m_error->setObjectName("error");
     m_error->setWordWrap(true);
@@ -63,15 +76,110 @@ KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &KonfDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &KonfDialog::reject);
     layout->addWidget(buttons);
-    resize(560, sizeHint().height());
+    resize(640, 420);
 }
 
 KonfValues KonfDialog::values() const { return {m_root->text(), m_rootFixed, m_program->text(), m_help->text()}; }
 
+QWidget* KonfDialog::ProgramsPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    m_programs = new QTableWidget(0, 3, page);
+    m_programs->setObjectName("programs");
+    m_programs->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Раздел"), QString::fromUtf8("Ключ"), QString::fromUtf8("Значение")});
+    m_programs->horizontalHeader()->setStretchLastSection(true);
+    m_programs->verticalHeader()->hide();
+    for (const KonfProgramEntry& e : readKonfProgramEntries()) {
+        // The settings folder is edited on the first page.
+        if (e.section.compare("RadezozAzuvuzi", Qt::CaseInsensitive) == 0 && e.key.compare("start", Qt::CaseInsensitive) == 0) {
+            m_hidden.append(e);
+            continue;
+        }
+        const int row = m_programs->rowCount();
+        m_programs->insertRow(row);
+        m_programs->setItem(row, 0, new QTableWidgetItem(e.section));
+        m_programs->setItem(row, 1, new QTableWidgetItem(e.key));
+        m_programs->setItem(row, 2, new QTableWidgetItem(e.value));
+    }
+    layout->addWidget(m_programs);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QString::fromUtf8("Добавить"), page);
+    auto* remove = new QPushButton(QString::fromUtf8("Удалить"), page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, [this] {
+        const int row = m_programs->rowCount();
+        m_programs->insertRow(row);
+        for (int c = 0; c < 3; ++c) m_programs->setItem(row, c, new QTableWidgetItem);
+        m_programs->editItem(m_programs->item(row, 0));
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_programs->currentRow() >= 0) m_programs->removeRow(m_programs->currentRow());
+    });
+    return page;
+}
+
+QWidget* KonfDialog::GroupsPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    m_groups = new QListWidget(page);
+    m_groups->setObjectName("groups");
+    layout->addWidget(m_groups);
+    auto* buttons = new QHBoxLayout;
+    auto* create = new QPushButton(QString::fromUtf8("Создать..."), page);
+    auto* remove = new QPushButton(QString::fromUtf8("Удалить..."), page);
+    buttons->addWidget(create);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    // Groups change at once through the suite's group dialogs, as from the group menu.
+    connect(create, &QPushButton::clicked, this, [this] {
+        QString name;
+        if (qvproj_GroupCreate(this, name)) FillGroups();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        QString name = m_groups->currentItem() ? m_groups->currentItem()->data(Qt::UserRole).toString() : QString();
+        if (qvproj_GroupDelete(this, name)) FillGroups();
+    });
+    FillGroups();
+    return page;
+}
+
+void KonfDialog::FillGroups()
+{
+    m_groups->clear();
+    QList<QvGroupEntry> groups;
+    qvproj_GetGroupList(groups);
+    for (const QvGroupEntry& g : groups) {
+        auto* item = new QListWidgetItem(g.name + ": [" + g.folder + "]", m_groups);
+        item->setData(Qt::UserRole, g.name);
+    }
+}
+
+QList<KonfProgramEntry> KonfDialog::programEntries() const
+{
+    QList<KonfProgramEntry> entries;
+    for (int row = 0; row < m_programs->rowCount(); ++row) {
+        const auto text = [&](int column) {
+            const QTableWidgetItem* item = m_programs->item(row, column);
+            return item ? item->text().trimmed() : QString();
+        };
+        if (text(0).isEmpty() && text(1).isEmpty() && text(2).isEmpty()) continue;   // an empty new row
+        entries.append({text(0), text(1), text(2)});
+    }
+    return entries;
+}
+
 void KonfDialog::accept()
 {
     QString error;
-    if (!applyKonfValues(values(), &error)) {
+    // The program entries first: the folders of the first page are written over them.
+    if (!applyKonfProgramEntries(programEntries() + m_hidden, &error) || !applyKonfValues(values(), &error)) {
         m_error->setText(error);
         m_error->show();
         return;

@@ -7,6 +7,8 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QTableWidget;
 
 namespace suite::ui {
 
@@ -19,6 +21,10 @@ public:
     QLineEdit* rootEdit() const { return m_root; }
     QLineEdit* programEdit() const { return m_program; }
     QLineEdit* helpEdit() const { return m_help; }
+    // The program sections of qv.ini (section, key, value) and the registered groups.
+    QTableWidget* programTable() const { return m_programs; }
+    QListWidget* groupList() const { return m_groups; }
+    QList<KonfProgramEntry> programEntries() const;
 
     void accept() override;   // stores the values; stays open with the reason when it cannot
 
@@ -28,6 +34,13 @@ private:
     QLineEdit* m_help = nullptr;
     QLabel* m_error = nullptr;
     bool m_rootFixed = false;
+    QTableWidget* m_programs = nullptr;
+    QListWidget* m_groups = nullptr;
+    QList<KonfProgramEntry> m_hidden;   // shown on the first page, kept as they are here
+
+    QWidget* ProgramsPage();
+    QWidget* GroupsPage();
+    void FillGroups();
 };
 
 // Makes qv_konf_Dialog show this dialog (modal over the given window); 1 when OK stored values.

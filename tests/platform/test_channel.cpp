@@ -292,7 +292,14 @@ TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
     for (const Case& c : cases) {
         QProcess& second = start(c.args, c.workingFolder);
         EXPECT_EQ(testsupport::runToEnd(second), 0) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(testsupport::sharedLog().contains(c.seen)) << c.seen.toStdString();
+        if (c.seen.startsWith(projectDir + " |")) {
+            // The project opens as its page: the page answers the project-changed notification.
+            const CliRun asked = runCli({"notify", "11", projectDir});
+            EXPECT_EQ(asked.out, "1") << c.args.join(' ').toStdString();
+            runCli({"notify", "10", projectDir});   // closes it again for the next case
+        } else {
+            EXPECT_TRUE(testsupport::sharedLog().contains(c.seen)) << c.seen.toStdString();
+        }
     }
     EXPECT_EQ(first.state(), QProcess::Running);
 }

@@ -98,7 +98,7 @@ TEST(CommandTable, EveryIdOnceInOrder_MenusAndToolBarNameKnownCommands)
     EXPECT_EQ(commandShortcut(cmd::NewProject), "Ctrl+N");
     for (int resource : {kMainMenuResource, 109})
         for (const CMenuItemDef& item : menuLayout(resource))
-            if (item.id) {
+            if (item.id && item.id != cmd::RecentFirst) {   // the recent entries' place
                 EXPECT_NE(findCommand(item.id), nullptr) << item.id;
             }
     EXPECT_EQ(toolBarLayout().size(), 16u);

@@ -213,6 +213,8 @@ TEST_F(Transfer, ListsOnePositionPerMainFileAndCopiesItsCompanionFiles)
     file(src, "A1.dat", "companion");
     file(src, "B.ext", "b");
     file(src, "A10.dat", "not A1's");
+    file(src, ".hidden.ext", "no position");
+    file(src, QString(80, 'L') + ".ext", "a name too long to be kept");
     TestDirDoc* to = openDir(dst, targetProject);
     TestDirDoc* from = openDir(src, sourceProject);
     EXPECT_EQ(from->names(), (QStringList{"A1", "B"}));

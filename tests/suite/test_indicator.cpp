@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <pty.h>
@@ -88,10 +90,18 @@ TEST(Indicator, HeadlessShowsProgressOnTerminal)
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(slave);
-    char buffer[256] = {};
-    const ssize_t n = ::read(master, buffer, sizeof buffer - 1);
+    // The terminal may hand the output over in pieces: read until it has all been taken.
+    QByteArray shown;
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 2000) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, int(n));
+        if (shown.contains("Copy 1/2")) break;
+    }
     ::close(master);
-    const QByteArray shown(buffer, n > 0 ? int(n) : 0);
     EXPECT_TRUE(shown.contains("Copy 0/2")) << shown.data();
     EXPECT_TRUE(shown.contains("Copy 1/2")) << shown.data();
 }

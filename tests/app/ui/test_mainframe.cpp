@@ -6,7 +6,16 @@
 #include "suite/SuiteHome.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include "sections/CommandTable.h"
+#include "sections/Mainprdoc.h"
+#include "suite/ProjectServices.h"
+#include <QMdiSubWindow>
 #include <QTest>
 
 namespace {
@@ -57,4 +66,71 @@ TEST_F(MainFrameTest, StoresItsNormalPlaceAlsoWhenMaximised)
     ASSERT_EQ(ini_read_long(profile, "Fenster", "FensterState", state), 0);
     EXPECT_EQ(numbers, (QList<long>{40, 540, 430, 30}));
     EXPECT_EQ(state, 3);
+}
+
+TEST_F(MainFrameTest, ToolBarShowsSixteenEntriesWithPicturesAndTheStatusBarFivePanes)
+{
+    const QList<QAction*> items = frame->toolBar()->actions();
+    ASSERT_EQ(items.size(), 16);
+    for (QAction* item : items)
+        if (!item->isSeparator()) {
+            EXPECT_FALSE(item->icon().isNull()) << item->data().toInt();
+        }
+    QStringList panes;
+    for (QLabel* pane : frame->statusPanes()) panes.append(pane->text());
+    EXPECT_EQ(panes, (QStringList{"MOD", "CAP", "NUM", "SCRL"}));   // after the message pane
+    frame->UpdateToolBar();
+    EXPECT_FALSE(frame->modifiedPane()->isEnabled());   // no section window
+}
+
+TEST_F(MainFrameTest, TheProjectMenuListsTheRecentEntriesNumberedAndOpensThem)
+{
+    app.recentList().Add("R&D (G)");
+    app.recentList().Add("Zwei (G)");
+    QMenu* project = frame->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(project, nullptr);
+    frame->UpdateMenu(project);
+    frame->UpdateMenu(project);   // opened again: the entries are not doubled
+    QStringList recent;
+    for (QAction* a : project->actions())
+        if (a->property("recent").toInt() >= 0 && a->property("recent").isValid() && !a->isSeparator())
+            recent.append(a->text());
+    EXPECT_EQ(recent, (QStringList{"&1 Zwei (G)", "&2 R&&D (G)"}));
+    EXPECT_TRUE(frame->commandAction(cmd::ProjectInfo)->isEnabled());
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowStoresTheProjectWindowsActiveFirstAndClosesThem)
+{
+    CRegisteredTemplate entry;
+    entry.resourceId = 82;
+    entry.sectionType = 0x8000;
+    entry.impl = makeMainProjDocTemplate();
+    app.docManager().AddDocTemplate(std::move(entry));
+    const QString group = QString::fromUtf8(suite::defaultGroupName);
+    QStringList folders;
+    for (const char* name : {"Eins", "Zwei", "Drei"}) {
+        QvProjectRecord record;
+        record.name = name;
+        QString error, folder;
+        ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+        qvproj_GetProjectDir(group, record.name, QvTypeProject, folder);
+        ASSERT_NE(app.OpenProjectSection(QvTypeProject, folder, record.name, group), nullptr);
+        folders.append(folder);
+    }
+    frame->show();
+    ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 3);
+    // The page of the first project comes forward again: it is stored first.
+    ASSERT_NE(app.OpenProjectSection(QvTypeProject, folders[0], "Eins", group), nullptr);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(frame->menuBar()->actions().value(0)->text(), QString::fromUtf8("П&роект"));   // the page's menu
+
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList stored;
+    for (int i = 1; i <= 4; ++i) {
+        QString value;
+        if (ini_read_string(profile, "Geoeffnete", QString::number(i), value) == 0) stored.append(value);
+    }
+    EXPECT_EQ(stored, (QStringList{"Eins (" + group + ")", "Drei (" + group + ")", "Zwei (" + group + ")"}));
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
 }

@@ -133,8 +133,9 @@ TEST_F(SectionWindowTest, ASectionOpensInAWindowOfTheMdiAreaWithTheSectionMenu)
 TEST_F(SectionWindowTest, MenusAndToolBarAreEnabledByTheRoute_TheDocumentSeesEachItem)
 {
     frame->UpdateMenu(popup(0));
-    // Without a section window only the main window's own commands are handled.
-    EXPECT_FALSE(frame->commandAction(cmd::NewProject)->isEnabled());
+    // Without a section window the main window's and the application's commands are handled.
+    EXPECT_TRUE(frame->commandAction(cmd::NewProject)->isEnabled());
+    EXPECT_FALSE(frame->commandAction(cmd::ProjectInfo)->isEnabled());   // no current project yet
     EXPECT_TRUE(frame->commandAction(cmd::AppExit)->isEnabled());
 
     WindowDoc* doc = open(1, "Brücke/Statik");
@@ -143,7 +144,7 @@ TEST_F(SectionWindowTest, MenusAndToolBarAreEnabledByTheRoute_TheDocumentSeesEac
     emit project->aboutToShow();
     EXPECT_TRUE(frame->commandAction(cmd::BaseData)->isEnabled());
     EXPECT_TRUE(frame->commandAction(cmd::NewProject)->isEnabled());
-    EXPECT_FALSE(frame->commandAction(cmd::OpenProject)->isEnabled());
+    EXPECT_TRUE(frame->commandAction(cmd::OpenProject)->isEnabled());
     EXPECT_FALSE(frame->commandAction(cmd::SaveArchive)->isEnabled());
     EXPECT_TRUE(doc->offered.contains(cmd::BaseData));
     EXPECT_TRUE(doc->offered.contains(cmd::OpenProject));
@@ -151,7 +152,7 @@ TEST_F(SectionWindowTest, MenusAndToolBarAreEnabledByTheRoute_TheDocumentSeesEac
 
     frame->UpdateToolBar();
     EXPECT_FALSE(frame->commandAction(cmd::CopyPositions)->isEnabled());   // nobody handles it yet
-    EXPECT_FALSE(frame->commandAction(cmd::OpenProject)->isEnabled());
+    EXPECT_FALSE(frame->commandAction(cmd::SaveArchive)->isEnabled());
 }
 
 TEST_F(SectionWindowTest, TheActiveDocumentGetsCommandsAndInputFirst)

@@ -3,7 +3,11 @@
 #include "platform/MessageService.h"
 #include "sections/ui/PosDuplDlg.h"
 #include "sections/ui/PosOverriteDlg.h"
+#include "sections/Placer.h"
 #include "sections/ui/SortType.h"
+#include "sections/ui/TransferDialogs.h"
+
+#include <QApplication>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +42,33 @@ TEST(TransferDialogs, EachOverwriteButtonGivesItsAnswer)
     CPosOverriteDlg escaped("T", "P1");
     QTimer::singleShot(0, &escaped, &QDialog::reject);
     EXPECT_EQ(escaped.exec(), platform::IdCancel);
+}
+
+TEST(TransferDialogs, AnsweringAllOnceAnswersTheRestOfThatTransfer)
+{
+    sections::ui::installTransferDialogs();
+    int shown = 0;
+    auto clickWhenShown = [&shown](const char* button) {
+        QTimer::singleShot(0, [&shown, button] {
+            auto* dialog = qobject_cast<CPosOverriteDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            ++shown;
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+    };
+    COverwriteQuestion question(nullptr, "Ziel (Bau)");
+    clickWhenShown("answer6");
+    EXPECT_EQ(question.Ask("P1"), platform::IdYes);
+    clickWhenShown("answer1");
+    EXPECT_EQ(question.Ask("P2"), platform::IdOk);
+    EXPECT_EQ(question.Ask("P3"), platform::IdOk);
+    EXPECT_EQ(shown, 2);
+    // A new transfer asks again.
+    COverwriteQuestion next(nullptr, "Ziel (Bau)");
+    clickWhenShown("answer7");
+    EXPECT_EQ(next.Ask("P3"), platform::IdNo);
+    EXPECT_EQ(shown, 3);
+    CPlacerUi::setInstance(nullptr);
 }
 
 TEST(TransferDialogs, DuplicateTakesOnlyANewAcceptableName)

@@ -1,0 +1,176 @@
+// The windows open at the end come back at the next start; the application's project commands
+// work on the current project of the recent list.
+#include "sections/SectionFixture.h"
+#include "support/SuiteFixture.h"
+
+#include "app/Dossier.h"
+#include "platform/MessageService.h"
+#include "sections/CommandRouter.h"
+#include "sections/CommandTable.h"
+#include "suite/IniFile.h"
+#include "suite/ProjectServices.h"
+#include "suite/Programs.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QThread>
+
+using namespace fixture;
+
+namespace {
+
+class OpenWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        suite.addGroup("Bau");
+        projectFolder = suite.addProject("Bau", "P", QvTypeCalc | QvTypeWord);
+        app.LocateProfile(false);
+        profile = app.profilePath();
+        ASSERT_FALSE(profile.isEmpty());
+        auto frame = std::make_unique<TestMainFrame>();
+        mainFrame = frame.get();
+        app.attachMainFrame(std::move(frame));
+        for (auto [resource, type] : {std::pair{82, 0x8000}, {88, 0}, {108, 32}, {109, 1}}) {
+            CRegisteredTemplate entry;
+            entry.resourceId = resource;
+            entry.sectionType = type;
+            entry.impl = std::make_unique<CProjDocTemplate>(resource, type, testDocs());
+            app.docManager().AddDocTemplate(std::move(entry));
+        }
+        platform::installScriptedMessages();
+    }
+    void TearDown() override { host.handlePostedCloses(); }
+
+    QString folder(quint32 type) const
+    {
+        QString f;
+        qvproj_GetProjectDir("Bau", "P", type, f);
+        return f;
+    }
+    QStringList titles() const   // the open windows, the active one first
+    {
+        QStringList list;
+        for (CProjFrame* f : host.FramesInWindowOrder()) list.append(f->GetActiveDocument()->GetTitle());
+        return list;
+    }
+    QStringList storedWindows() const
+    {
+        QStringList list;
+        for (int i = 1;; ++i) {
+            QString value;
+            if (ini_read_string(profile, "Geoeffnete", QString::number(i), value) != 0) return list;
+            list.append(value);
+        }
+    }
+    bool enabled(int id) { return CCommandRouter::Update({nullptr, {&app}}, id).m_bEnabled; }
+
+    testsupport::SuiteFixture suite;
+    QString projectFolder;
+    QString profile;
+    CDossierApp app;
+    TestFrameHost host;
+    TestMainFrame* mainFrame = nullptr;
+};
+
+TEST_F(OpenWindowsTest, ClosingAllStoresTheWindowsAndTheNextStartReopensThemActiveOnTop)
+{
+    ASSERT_TRUE(app.OpenProjectSection(QvTypeProject, projectFolder, "P", "Bau"));
+    ASSERT_TRUE(app.OpenProjectSection(QvTypeWord, folder(QvTypeWord), "P", "Bau"));
+    ASSERT_TRUE(app.OpenProjectSection(QvTypeCalc, folder(QvTypeCalc), "P", "Bau"));
+    ini_write_string(profile, "Geoeffnete", "9", "Alt (Bau)");   // an old list goes entirely
+
+    ASSERT_TRUE(app.docManager().CloseAllDocuments(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(host.frames.empty());
+    // The active window first, then the host's window order.
+    const QStringList expected{"P (Bau) : ВЕЛТРА", "P (Bau)", "P (Bau) : Документы"};
+    EXPECT_EQ(storedWindows(), expected);
+    QString old;
+    EXPECT_NE(ini_read_string(profile, "Geoeffnete", "9", old), 0);
+
+    app.OpenLastWindows();
+    EXPECT_EQ(titles(), (QStringList{"P (Bau)", "P (Bau)", "P (Bau)"}));
+    QStringList folders;
+    for (CProjFrame* f : host.FramesInWindowOrder()) folders.append(f->GetActiveDocument()->m_szSectionDir);
+    EXPECT_EQ(folders, (QStringList{folder(QvTypeCalc), folder(QvTypeWord), projectFolder}));
+    EXPECT_EQ(host.active->GetActiveDocument()->m_szSectionDir, folder(QvTypeCalc));
+}
+
+TEST_F(OpenWindowsTest, NothingReopensWhenTheOptionIsOffOrTheListIsEmpty)
+{
+    ini_write_string(profile, "Geoeffnete", "1", "P (Bau)");
+    ini_write_long(profile, "Optionen", "OpenLast", 0);
+    app.OpenLastWindows();
+    EXPECT_TRUE(host.frames.empty());
+    ini_delete_entry(profile, "Optionen", "OpenLast");
+    ini_delete_section(profile, "Geoeffnete");
+    app.OpenLastWindows();
+    EXPECT_TRUE(host.frames.empty());
+}
+
+TEST_F(OpenWindowsTest, ProjectCommandsNeedACurrentProjectAndANewGroupIsOfferedOnce)
+{
+    for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(cmd::NewProject));
+    EXPECT_FALSE(enabled(32825));   // the group list print is not part of this build
+
+    app.recentList().Add("P (Bau) : ВЕЛТРА");
+    for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)}) {
+        EXPECT_TRUE(enabled(id)) << id;
+        CCommandRouter::Execute({nullptr, {&app}}, id);
+    }
+    app.m_strNewGroup = "Neu";
+    app.OnFileNew();
+    app.OnFileNew();
+    EXPECT_EQ(mainFrame->asked,
+              (QStringList{"info Bau / P", "delete Bau / P", "copy Bau / P", "create Neu / ", "create Bau / P"}));
+}
+
+TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
+{
+    app.recentList().Add("Weg (Bau) : ВЕЛТРА");
+    app.recentList().Add("P (Bau)");
+    app.OnOpenRecentFile(1);   // the folder is gone: the retry question is cancelled
+    EXPECT_EQ(app.recentEntries(), (QStringList{"P (Bau)"}));
+    app.OnOpenRecentFile(0);
+    ASSERT_EQ(host.frames.size(), 1u);
+    app.OnOpenRecentFile(0);   // already open: brought forward, no second window
+    EXPECT_EQ(host.frames.size(), 1u);
+    EXPECT_EQ(app.recentEntries(), (QStringList{"P (Bau)"}));
+}
+
+TEST_F(OpenWindowsTest, VersionAnalysisNamesWhatIsMissingAndHandsTheInfoFileAsOneArgument)
+{
+    auto& messages = platform::installScriptedMessages();
+    QString bin;
+    ASSERT_EQ(qv_suche_pfad("RadezozAzuvuzi", "exe", bin), 0);
+    const QString program = bin + "/qvArkaVer.exe";
+    const QString info = bin + "/versinfo.ini";
+    const QString seen = suite.path("seen.txt");
+    QFile::remove(program);
+    QFile::remove(info);
+
+    app.OnVersionAnalysis();
+    ASSERT_TRUE(testsupport::writeAll(program, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen.toUtf8() + "'\n"));
+    app.OnVersionAnalysis();
+    ASSERT_TRUE(testsupport::writeAll(info, "[Versionen]\n"));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner);   // not executable
+    app.OnVersionAnalysis();
+    ASSERT_EQ(messages.shown.size(), 3);
+    EXPECT_EQ(messages.shown[0].id, 74);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("qvArkaVer.exe"));
+    EXPECT_TRUE(messages.shown[1].text.startsWith("versinfo.ini"));
+    EXPECT_EQ(messages.shown[2].id, 5);
+    EXPECT_TRUE(messages.shown[2].text.contains(program + " \"" + info + "\"")) << messages.shown[2].text.toStdString();
+
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    app.OnVersionAnalysis();
+    EXPECT_EQ(messages.shown.size(), 3);
+    for (int i = 0; i < 100 && !QFile::exists(seen); ++i) QThread::msleep(50);
+    QThread::msleep(100);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readAll(seen)), info + "|");
+}
+
+} // namespace

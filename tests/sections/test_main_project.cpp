@@ -1,0 +1,97 @@
+// The project page: its fields from the project services, its tabs and the notifications that
+// reach it.
+#include "sections/SectionFixture.h"
+#include "support/SuiteFixture.h"
+
+#include "sections/Mainprdoc.h"
+#include "suite/ProjectServices.h"
+
+using namespace fixture;
+
+namespace {
+
+class MainProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        suite.addGroup("Bau");
+        suite::ProjectInfo info;
+        info.record.name = "P";
+        info.record.title = QString::fromUtf8("Brücke über die Aue");
+        info.record.author = "Ivanova";
+        info.record.code1 = "K1";
+        info.record.code2 = "K2";
+        info.record.date = "01.02.2026";
+        info.record.sectionMask = QvTypeCalc | QvTypeWord;
+        info.blocks = {{"Zeile eins", "Zeile zwei"}, {}, {"Stadt"}};
+        info.footer = "Fuss";
+        folder = suite.addProject("Bau", info);
+        CRegisteredTemplate entry;
+        entry.resourceId = 82;
+        entry.sectionType = 0x8000;
+        entry.impl = makeMainProjDocTemplate();
+        app.docManager().AddDocTemplate(std::move(entry));
+    }
+    void TearDown() override { host.handlePostedCloses(); }
+
+    CMainProjDoc* open()
+    {
+        return qobject_cast<CMainProjDoc*>(app.OpenProjectSection(QvTypeProject, folder, "P", "Bau"));
+    }
+
+    testsupport::SuiteFixture suite;
+    QString folder;
+    CDossierApp app;
+    TestFrameHost host;
+};
+
+TEST_F(MainProjectTest, FieldsComeFromTheProjectAndBlocksAreJoinedByLineEnds)
+{
+    const CProjectPageFields page = ReadProjectPage("Bau", "P", folder);
+    EXPECT_EQ(page.title, QString::fromUtf8("Brücke über die Aue"));
+    EXPECT_EQ(page.folder, folder);
+    EXPECT_EQ(page.author, "Ivanova");
+    EXPECT_EQ(page.code1, "K1");
+    EXPECT_EQ(page.code2, "K2");
+    EXPECT_EQ(page.date, "01.02.2026");
+    EXPECT_EQ(page.description, "Zeile eins\r\nZeile zwei\r\n");
+    EXPECT_EQ(page.architect, "");   // no lines: an empty field, not a blank line
+    EXPECT_EQ(page.builder, "Stadt\r\n");
+    EXPECT_EQ(page.footer, "Fuss");
+    EXPECT_EQ(page.sectionMask, quint32(QvTypeCalc | QvTypeWord));
+}
+
+TEST_F(MainProjectTest, NotificationElevenFillsThePageAgainAndTenClosesIt)
+{
+    CMainProjDoc* doc = open();
+    ASSERT_NE(doc, nullptr);
+    auto* view = qobject_cast<CMainProjView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fields().title, QString::fromUtf8("Brücke über die Aue"));
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    EXPECT_EQ(view->SectionTabs(), (QStringList{"Проект", "ВЕЛТРА", "Документы"}));
+    EXPECT_EQ(view->CurrentTab(), 0);
+
+    suite::ProjectInfo changed;
+    ASSERT_TRUE(suite::readProjectInfo("Bau", "P", changed));
+    changed.record.title = "Neu";
+    changed.blocks = {{}, {"Architekt A"}, {}};
+    QString error;
+    ASSERT_TRUE(suite::writeProjectInfo("Bau", changed, error)) << error.toStdString();
+    EXPECT_EQ(view->fields().title, QString::fromUtf8("Brücke über die Aue"));   // until told
+
+    EXPECT_EQ(app.OnDossierNotify(11, folder + "/", QString()), 1);
+    EXPECT_EQ(view->fields().title, "Neu");
+    EXPECT_EQ(view->fields().architect, "Architekt A\r\n");
+    EXPECT_EQ(view->fields().description, "");
+
+    EXPECT_EQ(app.OnDossierNotify(11, suite.path("Bau/Other"), QString()), 0);   // no window shows it
+    EXPECT_EQ(app.OnDossierNotify(50, folder, "x"), 0);                            // not a page's code
+    ASSERT_TRUE(app.recentEntries().contains("P (Bau)"));
+    EXPECT_EQ(app.OnDossierNotify(10, folder, QString()), 1);
+    EXPECT_FALSE(app.recentEntries().contains("P (Bau)"));
+    ASSERT_EQ(host.frames.size(), 1u);
+    EXPECT_TRUE(host.frames.front()->closePosted);
+}
+
+} // namespace
