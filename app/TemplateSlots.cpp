@@ -1,7 +1,7 @@
 #include "app/TemplateSlots.h"
 
-#include "sections/Mainprdoc.h"
 #include "Vt_8/Vt8DocTemplate.h"
+#include "sections/Mainprdoc.h"
 
 #include <QStringList>
 

@@ -9,6 +9,8 @@
 #include "Vt_8/Vt8prjvw.h"
 #include "Vt_8/ui/PosProp8Dlg.h"
 #include "platform/MessageService.h"
+#include "sections/Placer.h"
+#include "suite/Calculation.h"
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
@@ -443,4 +445,33 @@ TEST_F(CalcSection, PropertiesDialogShowsWhoHoldsThePositionAndCutsWhatIsTyped)
         EXPECT_TRUE(second.inUseLabel()->text().contains(info("P1").user));
     }
     EXPECT_EQ(info("P1").access, 0);
+}
+
+TEST_F(CalcSection, CopyIntoAnotherCalculationSectionTakesTheCompanionFiles)
+{
+    const QString file = add("P1", "eins");
+    add("P2", "zwei");
+    QString companion;
+    ASSERT_TRUE(abenv_GetVEBFileName(folder + '/' + file, 0, companion));
+    testsupport::writeAll(companion, "results");
+    suite.addProject("Bau", "Ziel", QvTypeCalc);
+    const QString target = suite::calculationSectionFolder("Bau", "Ziel");
+    auto* to = dynamic_cast<CVT8ProjDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, target, "Ziel", "Bau")));
+    RecordingDoc* from = openCalc();
+    ASSERT_TRUE(to && from);
+    select(from, {"P1", "P2"});
+    CPlacer(from->GetFirstView(), to->GetFirstView()).CopySelected();
+
+    AtlsrvPosInfo copied;
+    copied.name = "P1";
+    QString copiedFile;
+    ASSERT_TRUE(atlsrv_GetPosInfo_Ex("Bau", "Ziel", copied, 1, copiedFile));
+    EXPECT_EQ(copied.title, "eins");
+    QString copiedCompanion;
+    ASSERT_TRUE(abenv_GetVEBFileName(target + '/' + copiedFile, 0, copiedCompanion));
+    EXPECT_EQ(testsupport::readAll(copiedCompanion), "results");
+    copied.name = "P2";
+    EXPECT_TRUE(atlsrv_GetPosInfo("Bau", "Ziel", copied));
+    EXPECT_EQ(names(from), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(names(to), (QStringList{"P1", "P2"}));
 }
