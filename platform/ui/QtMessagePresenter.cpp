@@ -61,11 +61,11 @@ QMessageBox* QtMessagePresenter::createBox(const MessageRequest& request, QWidge
     QPushButton* first = nullptr;
     QPushButton* last = nullptr;
     QPushButton* chosenDefault = nullptr;
-    for (const ButtonSpec& spec : buttonSpecs(request.buttons)) {
-        last = box->addButton(QString::fromUtf8(spec.text), spec.role);
-        last->setProperty(kAnswerProperty, int(spec.answer));
+    for (const ButtonSpec& button : buttonSpecs(request.buttons)) {
+        last = box->addButton(QString::fromUtf8(button.text), button.role);
+        last->setProperty(kAnswerProperty, int(button.answer));
         if (!first) first = last;
-        if (spec.answer == request.defaultButton) chosenDefault = last;
+        if (button.answer == request.defaultButton) chosenDefault = last;
     }
     // The first button is the default unless the request names another; Escape and closing the
     // box give the last one, which is the safe answer (Cancel, No, or OK alone).
