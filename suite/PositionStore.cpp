@@ -14,10 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
 #include <QSysInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -217,28 +222,41 @@ bool PositionStore::store(const PositionList& list)
 }
 
 namespace {
-// Holds the in-process mutex and the section's lock file for the time of one change.
+// Holds the in-process mutex and the section's lock file for the time of one change. The lock is
+// an advisory lock on the file, which the system drops when its holder ends in any way, so a
+// program killed in the middle of a change never leaves the section locked.
 class SectionLock {
 public:
-    explicit SectionLock(const QString& folder)
-        : m_guard(&changeMutex())
-        , m_file(folder + '/' + QLatin1String(PositionStore::kLockFile))
+    explicit SectionLock(const QString& folder) : m_guard(&changeMutex())
     {
-        // A change takes milliseconds, a repair of a large section perhaps a minute; a lock
-        // file older than that whose owner is on another host counts as left behind.
-        m_file.setStaleLockTime(5 * 60 * 1000);
-        m_locked = m_file.tryLock(20000);
-        if (!m_locked)
-            qv_message("Position list is locked", folder,
-                       m_file.error() == QLockFile::LockFailedError ? QStringLiteral("held by another program")
-                                                                    : QStringLiteral("lock file cannot be made"),
-                       kUnit, __LINE__);
+        const QString path = folder + '/' + QLatin1String(PositionStore::kLockFile);
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd < 0) {
+            qv_message("Position list is locked", folder, QStringLiteral("lock file cannot be made"), kUnit, __LINE__);
+            return;
+        }
+        const QDeadlineTimer deadline(20000);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_locked = true;
+                return;
+            }
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) break;
+            QThread::msleep(2);
+        }
+        qv_message("Position list is locked", folder, QStringLiteral("held by another program"), kUnit, __LINE__);
     }
+    ~SectionLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
     bool locked() const { return m_locked; }
 
 private:
     QMutexLocker<QMutex> m_guard;
-    QLockFile m_file;
+    int m_fd = -1;
     bool m_locked = false;
 };
 } // namespace
