@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,25 +203,31 @@ IpcServer::~IpcServer() { close(); }
 
 IpcServer::Claim IpcServer::claim(QString* error)
 {
-    if (m_lock && m_lock->isLocked()) return Claim::Owned;
+    if (m_lockFd >= 0) return Claim::Owned;
     if (!ensurePrivateChannelFolder(error)) return Claim::Failed;
-    m_lock = std::make_unique<QLockFile>(ipcChannelFolder() + "/instance.lock");
-    // Only a lock whose process is gone counts as stale, never an old one of a live process.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        const auto why = m_lock->error();
-        m_lock.reset();
-        if (why == QLockFile::LockFailedError) return Claim::Busy;
+    // An advisory lock held for the life of the instance: the system drops it however the instance
+    // ends, so a crashed instance never blocks the next start and a live one is never taken over.
+    const QByteArray path = QFile::encodeName(ipcChannelFolder() + "/instance.lock");
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
         if (error) *error = "cannot take the instance lock in " + ipcChannelFolder();
         return Claim::Failed;
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK) return Claim::Busy;
+        if (error) *error = "cannot take the instance lock in " + ipcChannelFolder();
+        return Claim::Failed;
+    }
+    m_lockFd = fd;
     return Claim::Owned;
 }
 
 bool IpcServer::listen(QString* error)
 {
     if (isListening()) return true;
-    if (!m_lock || !m_lock->isLocked()) {
+    if (m_lockFd < 0) {
         if (error) *error = "the channel is not claimed";
         return false;
     }
@@ -253,9 +262,9 @@ void IpcServer::close()
         delete m_server;
         m_server = nullptr;
     }
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 

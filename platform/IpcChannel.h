@@ -8,7 +8,6 @@
 // the folder and the text in UTF-8. Answer: one signed 32-bit number. A request that is malformed,
 // too long, of an unknown kind or not complete within the time limit is answered 0 and closed.
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QHash>
 #include <QString>
@@ -91,7 +90,7 @@ private:
     void answer(QLocalSocket* socket, qint32 value);
     void finish(QLocalSocket* socket);
 
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;   // the instance lock (flock), held while claimed
     QLocalServer* m_server = nullptr;
     Handler m_handler;
     int m_clientTimeoutMs = 3000;
