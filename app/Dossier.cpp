@@ -35,11 +35,6 @@ namespace {
 constexpr char kUnit[] = "Dossier";
 const QString kProfileName = "dossier.ini";
 const QString kOpenWindows = "Geoeffnete";
-constexpr int kPrintGroupList = 32825;
-constexpr int kConfiguration = 32899;
-constexpr int kVersionAnalysis = 32956;
-constexpr int kGroupCreate = 61014;
-constexpr int kGroupDelete = 61015;
 constexpr int kAboutHelpContext = 0x20064;
 
 CDossierApp* g_app = nullptr;
@@ -195,18 +190,18 @@ CDossierApp::CDossierApp()
     OnCommand(cmd::CopyProject, [this](int) { OnCopyProject(); });
     for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)})
         OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(!m_recent[0].isEmpty()); });
-    OnCommand(kGroupCreate, [this](int) { OnGroupCreate(); });
-    OnCommand(kGroupDelete, [this](int) { OnGroupDelete(); });
+    OnCommand(cmd::GroupCreate, [this](int) { OnGroupCreate(); });
+    OnCommand(cmd::GroupDelete, [this](int) { OnGroupDelete(); });
     OnCommand(cmd::OpenViewer, [this](int) {
         if (m_mainFrame) m_mainFrame->OpenViewerDialog();
     });
-    OnCommand(kConfiguration, [this](int) { qv_konf_Dialog(m_mainFrame ? m_mainFrame->windowObject() : nullptr, 0, 0); });
+    OnCommand(cmd::Configuration, [this](int) { qv_konf_Dialog(m_mainFrame ? m_mainFrame->windowObject() : nullptr, 0, 0); });
     OnCommand(cmd::About, [this](int) {
         if (m_mainFrame) m_mainFrame->AboutDialog(m_strHelpPath, kAboutHelpContext);
     });
-    OnCommand(kVersionAnalysis, [this](int) { OnVersionAnalysis(); });
+    OnCommand(cmd::VersionAnalysis, [this](int) { OnVersionAnalysis(); });
     // The group list print and the archives come with the report and archive parts of the program.
-    for (int id : {kPrintGroupList, int(cmd::OpenArchive)}) OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
+    for (int id : {int(cmd::PrintGroupList), int(cmd::OpenArchive)}) OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 CDossierApp::~CDossierApp()

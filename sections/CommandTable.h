@@ -32,6 +32,18 @@ enum : int {
     Calculate = 32850,
     ShortDetailed = 32851,
     MovePositions = 32783,
+    Refresh = 32817,
+    RenamePosition = 32869,
+    SortByName = 60938,
+    SelectAll = 57642,
+    DetailedForm = 32953,
+    ShortForm = 32772,
+    OpenPosition = 32861,
+    PrintGroupList = 32825,
+    Configuration = 32899,
+    VersionAnalysis = 32956,
+    GroupCreate = 61014,
+    GroupDelete = 61015,
 };
 } // namespace cmd
 

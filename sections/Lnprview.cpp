@@ -1,6 +1,7 @@
 #include "sections/Lnprview.h"
 
 #include "app/Dossier.h"
+#include "sections/CommandTable.h"
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
 #include "suite/Diagnostics.h"
@@ -10,25 +11,20 @@
 
 namespace {
 constexpr const char* kUnit = "Lnprview";
-constexpr int kSelectAll = 57642;
-constexpr int kDetailed = 32953;
-constexpr int kShort = 32772;
-constexpr int kToggleForm = 32851;
-constexpr int kOpen = 32861;
 constexpr int kStatusText = 61236;
 } // namespace
 
 CLinProjView::CLinProjView(CLinProjDoc* document) : CProjView(document)
 {
-    OnCommand(kSelectAll, [this](int) { OnSelectAll(); });
-    OnCommand(kDetailed, [this](int) { SetForm(true); });
-    OnUpdateCommand(kDetailed, [this](CCmdUI& ui) { ui.SetRadio(m_bDetailed); });
-    OnCommand(kShort, [this](int) { SetForm(false); });
-    OnUpdateCommand(kShort, [this](CCmdUI& ui) { ui.SetRadio(!m_bDetailed); });
-    OnCommand(kToggleForm, [this](int) { SetForm(!m_bDetailed); });
-    OnUpdateCommand(kToggleForm, [this](CCmdUI& ui) { ui.SetCheck(m_bDetailed ? 1 : 0); });
+    OnCommand(cmd::SelectAll, [this](int) { OnSelectAll(); });
+    OnCommand(cmd::DetailedForm, [this](int) { SetForm(true); });
+    OnUpdateCommand(cmd::DetailedForm, [this](CCmdUI& ui) { ui.SetRadio(m_bDetailed); });
+    OnCommand(cmd::ShortForm, [this](int) { SetForm(false); });
+    OnUpdateCommand(cmd::ShortForm, [this](CCmdUI& ui) { ui.SetRadio(!m_bDetailed); });
+    OnCommand(cmd::ShortDetailed, [this](int) { SetForm(!m_bDetailed); });
+    OnUpdateCommand(cmd::ShortDetailed, [this](CCmdUI& ui) { ui.SetCheck(m_bDetailed ? 1 : 0); });
     // The command itself belongs to the section types.
-    OnUpdateCommand(kOpen, [this](CCmdUI& ui) { ui.Enable(CanRename()); });
+    OnUpdateCommand(cmd::OpenPosition, [this](CCmdUI& ui) { ui.Enable(CanRename()); });
 }
 
 CLinProjDoc* CLinProjView::GetLinDocument() const { return qobject_cast<CLinProjDoc*>(GetDocument()); }

@@ -1,6 +1,7 @@
 #include "sections/Projview.h"
 
 #include "app/Dossier.h"
+#include "sections/CommandTable.h"
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
 #include "sections/ProjFrame.h"
@@ -15,9 +16,6 @@
 
 namespace {
 constexpr const char* kUnit = "Projview";
-constexpr int kRefresh = 32817;
-constexpr int kRename = 32869;
-constexpr int kSortByName = 60938;
 // The sections that get a tab, in this order, after the project page.
 constexpr quint32 kTabTypes[] = {QvTypeCalc, QvTypeFem, QvTypeWord, QvTypeSektora};
 } // namespace
@@ -26,10 +24,10 @@ CProjFrame* CProjView::s_pWndToReplace = nullptr;
 
 CProjView::CProjView(CProjDoc* document) : CDocView(document)
 {
-    OnCommand(kRename, [this](int) { OnRename(); });
-    OnUpdateCommand(kRename, [this](CCmdUI& ui) { ui.Enable(CanRename()); });
-    OnCommand(kSortByName, [this](int) { OnSortByName(); });
-    OnUpdateCommand(kSortByName, [this](CCmdUI& ui) {
+    OnCommand(cmd::RenamePosition, [this](int) { OnRename(); });
+    OnUpdateCommand(cmd::RenamePosition, [this](CCmdUI& ui) { ui.Enable(CanRename()); });
+    OnCommand(cmd::SortByName, [this](int) { OnSortByName(); });
+    OnUpdateCommand(cmd::SortByName, [this](CCmdUI& ui) {
         ui.Enable(m_bDetailed);
         ui.SetText(platform::messageText(sections::NameSortMenuTextId(EffectiveSortCode())));
     });
@@ -200,7 +198,7 @@ void CProjView::OnDestroy()
 
 void CProjView::OnMenuItemInit(int id, QObject*)
 {
-    if (id == kRefresh && m_pWnd) m_pWnd->UpdateViewerMenu();
+    if (id == cmd::Refresh && m_pWnd) m_pWnd->UpdateViewerMenu();
 }
 
 // ---- section tabs --------------------------------------------------------------------------------
