@@ -121,7 +121,7 @@ arc_group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$arc_project
 mkdir -p "$arc_project_dir/Daten"
 per_file=$((archive_mb / 40))
 for i in $(seq 1 20); do
-  yes "Position $i Lastfall 1.35 G + 1.5 Q; Feld $i Moment $((i * 37)) kNm" | head -c "${per_file}M" >"$arc_project_dir/Daten/result$i.txt"
+  head -c "${per_file}M" < <(yes "Position $i Lastfall 1.35 G + 1.5 Q; Feld $i Moment $((i * 37)) kNm") >"$arc_project_dir/Daten/result$i.txt"
   head -c "${per_file}M" /dev/urandom >"$arc_project_dir/Daten/picture$i.bin"
 done
 (cd "$arc_project_dir" && find . -type f | sed 's|^\./||' | sort) >"$work/archive-files"
