@@ -50,6 +50,7 @@ int CFileProjDoc::CopyPosFile(const QString& sourceFolder, const QString& name, 
 {
     if (fileName.isEmpty() || fio_test_filename(fileName) != 0) {
         qv_message("Failed copy from: ", sourceFolder, fileName, kUnit, __LINE__);
+        qv_message("Failed copy to: ", m_szSectionDir, name, kUnit, __LINE__);
         return 0;
     }
     const QDir folder(m_szSectionDir);
