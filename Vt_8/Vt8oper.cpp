@@ -263,10 +263,24 @@ bool CVT8ProjDoc::CopyCalcPosition(CFileProjDoc& target, const QString& sourceFo
         QString from, to;
         if (abenv_GetVEBFileName(QDir(sourceFolder).filePath(oldFile), index, from)
             && abenv_GetVEBFileName(QDir(target.m_szSectionDir).filePath(fileName), index, to)
-            && QFileInfo::exists(from))
-            fio_copy(from, to);
+            && QFileInfo::exists(from) && fio_copy(from, to) != 0) {
+            // A position without its results is no copy of it (a full disk, for one).
+            qv_message("Failed copy to: ", target.m_szSectionDir, QFileInfo(to).fileName(), kUnit, __LINE__);
+            target.RemoveCopiedFiles(fileName);
+            return false;
+        }
     }
     return true;
+}
+
+void CVT8ProjDoc::RemoveCopiedFiles(const QString& fileName)
+{
+    if (fileName.isEmpty()) return;
+    qv_fio_purge(m_szSectionDir, fileName);
+    for (int index : {0, 1}) {
+        QString companion;
+        if (abenv_GetVEBFileName(fileName, index, companion)) qv_fio_purge(m_szSectionDir, companion);
+    }
 }
 
 void CVT8ProjDoc::OnRepairProject()

@@ -56,6 +56,7 @@ public:
     void OnDDE_NtfPosChange(const QString& text) override;
     bool CopyCalcPosition(CFileProjDoc& target, const QString& sourceFolder, const QString& name,
                           QString& fileName) override;
+    void RemoveCopiedFiles(const QString& fileName) override;
     QString GetSortPageText(const CProjPos* position) const override;
     qint64 GetSortFileTime(const CProjPos* position) const override;
 

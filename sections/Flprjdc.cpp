@@ -8,7 +8,9 @@
 #include "suite/FileIO.h"
 #include "suite/Naming.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
@@ -46,19 +48,42 @@ bool CFileProjDoc::RenamePosition(int index, const QString& oldText, CProjPos* p
 
 int CFileProjDoc::CopyPosFile(const QString& sourceFolder, const QString& name, QString& fileName)
 {
-    QString target;
-    if (!adnam_get_phys_name(m_szSectionDir, name, 1, target)) {
-        qv_message("Bad adnam_get_phys_name call", m_szSectionDir, name, kUnit, __LINE__);
-        return 0;
-    }
-    if (fileName.isEmpty() || fio_test_filename(fileName) != 0
-        || fio_copy(QDir(sourceFolder).filePath(fileName), QDir(m_szSectionDir).filePath(target)) != 0) {
+    if (fileName.isEmpty() || fio_test_filename(fileName) != 0) {
         qv_message("Failed copy from: ", sourceFolder, fileName, kUnit, __LINE__);
-        qv_message("Failed copy to: ", m_szSectionDir, target, kUnit, __LINE__);
+        qv_message("Failed copy to: ", m_szSectionDir, name, kUnit, __LINE__);
         return 0;
     }
-    fileName = target;
-    return 1;
+    const QDir folder(m_szSectionDir);
+    // The copy is made under a private name and linked in without replacing: between the naming
+    // service's answer and the rename another program may have taken that name.
+    const QString copy = folder.filePath(QString(".#dossier-copy-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString target;
+        if (!adnam_get_phys_name(m_szSectionDir, name, 1, target)) {
+            qv_message("Bad adnam_get_phys_name call", m_szSectionDir, name, kUnit, __LINE__);
+            return 0;
+        }
+        if (fio_copy(QDir(sourceFolder).filePath(fileName), copy) != 0) {
+            fio_purge(copy);
+            qv_message("Failed copy from: ", sourceFolder, fileName, kUnit, __LINE__);
+            qv_message("Failed copy to: ", m_szSectionDir, target, kUnit, __LINE__);
+            return 0;
+        }
+        if (fio_rename(copy, folder.filePath(target)) == 0) {
+            fileName = target;
+            return 1;
+        }
+        const bool taken = QFileInfo::exists(folder.filePath(target));
+        fio_purge(copy);
+        if (!taken) break;
+    }
+    qv_message("Failed copy to: ", m_szSectionDir, name, kUnit, __LINE__);
+    return 0;
+}
+
+void CFileProjDoc::RemoveCopiedFiles(const QString& fileName)
+{
+    if (!fileName.isEmpty()) fio_purge(QDir(m_szSectionDir).filePath(fileName));
 }
 
 bool CFileProjDoc::CopyCalcPosition(CFileProjDoc&, const QString& sourceFolder, const QString& name, QString&)

@@ -21,7 +21,11 @@ public:
 
     // Copies fileName of sourceFolder into this section under the file name that the naming service
     // gives position `name` here; fileName then holds that new name. 1 on success, 0 on failure.
+    // The copy never replaces a file: another program copying into this section at the same time
+    // gets a name of its own.
     int CopyPosFile(const QString& sourceFolder, const QString& name, QString& fileName);
+    // Removes the files of a copy that was not entered into the section (its main file fileName).
+    virtual void RemoveCopiedFiles(const QString& fileName);
 
     // ---- what the calculation section supplies -----------------------------------------------
     // Copies the files of position `name` (file fileName in sourceFolder, this section's folder)

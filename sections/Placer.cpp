@@ -154,7 +154,7 @@ bool CPlacer::TransferPos(CLinProjDoc* source, CLinProjDoc* target, CProjPos* po
             request.folder = target->m_szSectionDir;
             request.fileName = fileName;
             if (atlsrv_PosRequest(AtlsrvEnter, request) != AtlsrvDone) {
-                fio_purge(QDir(target->m_szSectionDir).filePath(fileName));
+                targetFile->RemoveCopiedFiles(fileName);
                 copyFailed(name, source, target);
                 return false;
             }
