@@ -178,13 +178,14 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
     QString folder;
     if (scope == ScopeWholeProject) {
         qvproj_GetProjectDir(document.m_szGroup, document.m_szProject, QvTypeProject, folder);
-        if (folder.isEmpty()) {
+        // A folder that is gone is as unknown as one without a name.
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             platform::ShowMessage(61219, {document.m_szProject, document.m_szGroup});
             return false;
         }
     } else {
         qvproj_GetProjectDir(document.m_szGroup, document.m_szProject, quint32(sectionType), folder);
-        if (folder.isEmpty()) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
             platform::ShowMessage(61243, {request.sectionName, document.m_szProject, document.m_szGroup});
             return false;
         }
