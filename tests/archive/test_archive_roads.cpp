@@ -1,7 +1,9 @@
 // The archive roads with scripted dialogs: the scope rules, saving into the chosen file, the
 // restore target rules, restoring, and sending by e-mail.
 #include "app/Dossier.h"
+#include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
+#include "archive/PackedProjDoc.h"
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
 #include "sections/Prdoctmp.h"
@@ -356,4 +358,27 @@ TEST_F(MailTest, CancellingTheScopeSendsNothing_OldArchivesGoAtALaterStart)
     EXPECT_EQ(QDir(MailArchiveRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"neu"});
 }
 
+} // namespace
+
+namespace {
+TEST(PackedArchiveTemplates, BothArchiveKindsHaveATemplateThatOpensNoSection)
+{
+    int found = 0;
+    for (const CTemplateSlot& slot : templateSlots()) {
+        if (slot.resourceId != 88 && slot.resourceId != 92) continue;
+        ++found;
+        ASSERT_NE(slot.create, nullptr);
+        EXPECT_EQ(documentStringField(slot.documentString, 4), slot.resourceId == 88 ? ".dsb" : ".dsp");
+        EXPECT_EQ(documentStringField(slot.documentString, 6), "qv Dossier backup");
+        std::unique_ptr<CSectionTemplate> made = slot.create();
+        auto* packed = dynamic_cast<CProjDocTemplate*>(made.get());
+        ASSERT_NE(packed, nullptr);
+        QObject* document = nullptr;
+        EXPECT_EQ(packed->MatchSection(QvTypeProject, "/x", document), 0);
+        std::unique_ptr<CProjDoc> doc(packed->CreateNewDocument());
+        ASSERT_NE(dynamic_cast<CPackedProjDoc*>(doc.get()), nullptr);
+        EXPECT_TRUE(doc->OnOpenDocument("/nowhere", "P", "G"));
+    }
+    EXPECT_EQ(found, 2);
+}
 } // namespace
