@@ -3,6 +3,7 @@
 #include "app/SectionEntry.h"
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
+#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
 #include "platform/WaitCursor.h"
@@ -200,8 +201,9 @@ CDossierApp::CDossierApp()
         if (m_mainFrame) m_mainFrame->AboutDialog(m_strHelpPath, kAboutHelpContext);
     });
     OnCommand(cmd::VersionAnalysis, [this](int) { OnVersionAnalysis(); });
-    // The group list print and the archives come with the report and archive parts of the program.
-    for (int id : {int(cmd::PrintGroupList), int(cmd::OpenArchive)}) OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
+    OnCommand(cmd::OpenArchive, [this](int) { OpenArchive(QString()); });
+    // The group list print comes with the report part of the program.
+    OnUpdateCommand(cmd::PrintGroupList, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 CDossierApp::~CDossierApp()
@@ -657,11 +659,7 @@ void CDossierApp::OnVersionAnalysis()
         platform::ShowMessage(5, {commandLine}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-QObject* CDossierApp::OpenArchive(const QString& path)
-{
-    qv_message("OpenArchive: archives cannot be restored yet", path, QString(), kUnit, __LINE__);
-    return nullptr;
-}
+QObject* CDossierApp::OpenArchive(const QString& path) { return archive::OpenArchive(path); }
 
 void CDossierApp::OpenLastWindows()
 {

@@ -36,6 +36,8 @@ public:
     // The suite's viewer (vwrapi_OpenWithDialog) and about box (qv_about_Dialog).
     virtual void OpenViewerDialog() {}
     virtual void AboutDialog(const QString& /*helpFile*/, int /*helpContext*/) {}
+    // The command handled later, as a posted command message to the main window.
+    virtual void PostCommand(int /*id*/) {}
     // The message pane of the status bar.
     virtual void setStatusPrompt(const QString& /*text*/) {}
 };

@@ -1,6 +1,7 @@
 #include "app/TemplateSlots.h"
 
 #include "Vt_8/Vt8DocTemplate.h"
+#include "archive/PackedProjDoc.h"
 #include "sections/Mainprdoc.h"
 
 #include <QStringList>
@@ -9,8 +10,8 @@ namespace {
 // clang-format off
 const CTemplateSlot kSlots[] = {
     {82,     0x8000, "qv-Projekt\n\nQvProj\n\n.qvp\nqv.Projekt\nqv-Projekt",            makeMainProjDocTemplate, false, nullptr, 0},
-    {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                nullptr, false, nullptr, 0},
-    {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       nullptr, false, nullptr, 0},
+    {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                makePackedProjDocTemplate, false, nullptr, 0},
+    {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       makeCabPackedProjDocTemplate, false, nullptr, 0},
     {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              nullptr, true,  nullptr, 69},
     {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        nullptr, false, nullptr, 0},
     {141,    1024,   "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora",        nullptr, false, nullptr, 0},

@@ -1,6 +1,8 @@
 // dossier: the desktop program.
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
+#include "archive/ArchiveRoads.h"
+#include "archive/ui/ArchiveDialogs.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
@@ -71,8 +73,11 @@ int main(int argc, char* argv[])
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
     sections::ui::installTransferDialogs();
+    archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();
     suite::ensureSuiteHome();
+    // Archives handed to the mail program at an earlier start have been read by now.
+    archive::PurgeOldMailArchives();
     suite::ui::installQtKonfDialog();
 
     CDossierApp dossier;

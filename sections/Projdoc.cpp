@@ -1,6 +1,7 @@
 #include "sections/Projdoc.h"
 
 #include "app/Dossier.h"
+#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/CommandTable.h"
@@ -49,10 +50,12 @@ CProjDoc::CProjDoc()
     OnCommand(cmd::ProjectInfo, [this](int) { OnProjectInfo(); });
     OnCommand(cmd::CopyProject, [this](int) { OnCopyProject(); });
     OnCommand(cmd::BaseData, [this](int) { OnBaseData(); });
-    // The contents list, the archive and the mail are not part of this build yet: their items stay
-    // disabled in section windows. Opening a project and the viewer are the application's.
-    for (int id : {int(cmd::Contents), int(cmd::SendMail), int(cmd::SaveArchive)})
-        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
+    OnCommand(cmd::SaveArchive, [this](int) { OnFileSaveArchive(); });
+    OnCommand(cmd::SendMail, [this](int) { OnFileSendArchive(); });
+    OnUpdateCommand(cmd::SendMail, [](CCmdUI& ui) { ui.Enable(archive::MailAvailable()); });
+    // The contents list is not part of this build yet: its item stays disabled in section windows.
+    // Opening a project and the viewer are the application's.
+    OnUpdateCommand(cmd::Contents, [](CCmdUI& ui) { ui.Enable(false); });
 }
 
 CProjDoc::~CProjDoc()
@@ -167,10 +170,7 @@ bool CProjDoc::OnNewDocument()
 
 bool CProjDoc::OnSaveDocument(const QString& path)
 {
-    if (m_bSendMode) {
-        qv_message("OnSaveDocument: archives for sending cannot be made yet", path, QString(), kUnit, __LINE__);
-        return false;
-    }
+    if (m_bSendMode) return SaveArchive(path) && QFileInfo(path).isFile();
     // A section keeps its data in its folder; there is no document file to write.
     qv_message("OnSaveDocument: a section document is not saved to a file", path, QString(), kUnit, __LINE__);
     return false;
@@ -279,3 +279,9 @@ void CProjDoc::OnBaseData()
     if (!suite::startDetached(program, {folder}, QString()))
         platform::ShowMessage(5, {commandLine}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
+
+bool CProjDoc::SaveArchive(const QString& fileName) { return archive::SaveArchive(*this, fileName); }
+
+void CProjDoc::OnFileSaveArchive() { SaveArchive(); }
+
+void CProjDoc::OnFileSendArchive() { archive::SendArchive(*this); }

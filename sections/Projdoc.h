@@ -91,6 +91,12 @@ public:
     // The folder of the project that the section belongs to, without a trailing separator.
     virtual QString ProjectFolder() const;
 
+    // The archive of the project, this section or its selected positions: no file name asks for
+    // the file and the scope. TRUE when the archive file was written.
+    bool SaveArchive(const QString& fileName = QString());
+    void OnFileSaveArchive();   // 32908
+    void OnFileSendArchive();   // 32910
+
 protected:
     void OnNewProject();
     void OnDeleteProject();

@@ -295,6 +295,11 @@ CCommandRoute CMainFrame::CommandRoute() const
     return route;
 }
 
+void CMainFrame::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { OnCommandId(id); }, Qt::QueuedConnection);
+}
+
 bool CMainFrame::OnCommandId(int id)
 {
     CCommandRoute route = CommandRoute();

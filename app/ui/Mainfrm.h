@@ -45,6 +45,7 @@ public:
     int DeleteProjectDialog(QString& group, QString& project, quint32& type) override;
     int CopyProjectDialog(QString& group, QString& project) override;
     void setStatusPrompt(const QString& text) override;
+    void PostCommand(int id) override;
     bool OpenProjectDialog(CSectionAddress& address) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;

@@ -1,6 +1,7 @@
 // Command routing and enabling, and the "Проект" commands of a section document.
 #include "SectionFixture.h"
 
+#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
@@ -180,11 +181,12 @@ TEST_F(ProjectCommandTest, TheServiceDialogsGetTheSectionsProject_LaterCommandsS
     EXPECT_EQ(mainFrame->asked, (QStringList{"info " + which, "delete " + which, "copy " + which}));
 
     const CCommandRoute route{doc, {doc->GetFirstView(), doc}};
-    for (int id : {int(cmd::OpenProject), int(cmd::Contents), int(cmd::SendMail), int(cmd::OpenViewer),
-                   int(cmd::SaveArchive)})
+    for (int id : {int(cmd::OpenProject), int(cmd::Contents), int(cmd::OpenViewer)})
         EXPECT_FALSE(CCommandRouter::Update(route, id).m_bEnabled) << id;
-    for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData)})
+    for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData), int(cmd::SaveArchive)})
         EXPECT_TRUE(CCommandRouter::Update(route, id).m_bEnabled) << id;
+    // Sending needs the desktop's mail command.
+    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, archive::MailAvailable());
 }
 
 TEST_F(ProjectCommandTest, BaseDataStartsTheProgramWithTheProjectFolder)

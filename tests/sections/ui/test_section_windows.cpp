@@ -145,14 +145,14 @@ TEST_F(SectionWindowTest, MenusAndToolBarAreEnabledByTheRoute_TheDocumentSeesEac
     EXPECT_TRUE(frame->commandAction(cmd::BaseData)->isEnabled());
     EXPECT_TRUE(frame->commandAction(cmd::NewProject)->isEnabled());
     EXPECT_TRUE(frame->commandAction(cmd::OpenProject)->isEnabled());
-    EXPECT_FALSE(frame->commandAction(cmd::SaveArchive)->isEnabled());
+    EXPECT_TRUE(frame->commandAction(cmd::SaveArchive)->isEnabled());
     EXPECT_TRUE(doc->offered.contains(cmd::BaseData));
     EXPECT_TRUE(doc->offered.contains(cmd::OpenProject));
     EXPECT_FALSE(doc->offered.contains(0));
 
     frame->UpdateToolBar();
     EXPECT_FALSE(frame->commandAction(cmd::CopyPositions)->isEnabled());   // nobody handles it yet
-    EXPECT_FALSE(frame->commandAction(cmd::SaveArchive)->isEnabled());
+    EXPECT_TRUE(frame->commandAction(cmd::SaveArchive)->isEnabled());
 }
 
 TEST_F(SectionWindowTest, TheActiveDocumentGetsCommandsAndInputFirst)
