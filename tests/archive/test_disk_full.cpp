@@ -210,6 +210,9 @@ TEST_F(ArchiveDiskFull, MovingTheSavedArchiveOntoAFullDiskFailsAndKeepsTheOldArc
         EXPECT_FALSE(MoveArchiveOnto(temp, c.target));
         const QList<int> expected = c.answer == platform::IdOk ? QList<int>{61288, 61294} : QList<int>{61288};
         EXPECT_EQ(shown.shownIds(), expected);
+        if (!shown.shown.isEmpty()) {
+            EXPECT_TRUE(shown.shown.last().text.contains(QDir::toNativeSeparators(c.target)));
+        }
         EXPECT_EQ(QFileInfo::exists(temp), c.tempKept);
         if (c.tempKept) {
             EXPECT_EQ(readAll(temp), packed);
