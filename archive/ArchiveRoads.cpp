@@ -113,10 +113,10 @@ bool MoveArchiveOnto(const QString& tempFile, const QString& target)
                                 && tempDevice == targetDevice;
     // A rename needs no room; a copy to another file system needs the whole archive there.
     if (folderOf(tempFile) != folderOf(target) && !sameFileSystem) {
-        qint64 free = FreeSpaceOf(folderOf(target));
+        // An archive already at target is not counted as room: the copy replaces it only when
+        // complete, so both are on the disk for a moment.
+        const qint64 free = FreeSpaceOf(folderOf(target));
         if (free >= 0) {
-            const QFileInfo existing(target);
-            if (existing.isFile()) free += existing.size();
             if (temp.size() > free) {
                 platform::MessageRequest request;
                 request.id = 61288;
@@ -132,17 +132,19 @@ bool MoveArchiveOnto(const QString& tempFile, const QString& target)
             }
         }
     }
+    // A failed move is told to the user; the temporary archive stays for another try.
+    auto notMoved = [&](const char* what) {
+        qv_message(what, tempFile, target, kUnit, __LINE__);
+        platform::ShowMessage(61294, {QDir::toNativeSeparators(tempFile), QDir::toNativeSeparators(target)});
+        return false;
+    };
     if (sameFileSystem) {
         if (::rename(QFile::encodeName(tempFile).constData(), QFile::encodeName(target).constData()) == 0)
             return true;
-        qv_message("MoveArchiveOnto: rename failed", tempFile, target, kUnit, __LINE__);
-        return false;
+        return notMoved("MoveArchiveOnto: rename failed");
     }
     // fio_copy replaces the target only with a complete copy.
-    if (fio_copy(tempFile, target) != 0) {
-        qv_message("MoveArchiveOnto: copy failed", tempFile, target, kUnit, __LINE__);
-        return false;
-    }
+    if (fio_copy(tempFile, target) != 0) return notMoved("MoveArchiveOnto: copy failed");
     QFile::remove(tempFile);
     return true;
 }

@@ -60,7 +60,8 @@ bool SaveArchive(CProjDoc& document, const QString& fileName);
 
 // Moves a finished temporary archive onto target. When the two lie on different file systems it
 // first checks the target's free space (message 61288; Cancel deletes the temporary file). A failed
-// move leaves the temporary file where it is. TRUE when the archive is at target.
+// move is reported (message 61294) and leaves the temporary file where it is. TRUE when the
+// archive is at target.
 bool MoveArchiveOnto(const QString& tempFile, const QString& target);
 // Free bytes of the file system holding folder for this user; -1 when unknown.
 qint64 FreeSpaceOf(const QString& folder);

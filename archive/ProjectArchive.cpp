@@ -213,9 +213,16 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
         return false;
     };
 
+    // The fresh project beside the old one is the first part of the extraction: when it cannot be
+    // made (a full disk, typically) the archive could not be restored there, and the old project
+    // was never touched.
+    auto notExtracted = [&](const QString& why) {
+        qv_message("The replacement of a project could not be made", why, archivePath, "ProjectArchive", __LINE__);
+        return damaged();
+    };
     const QString parent = wholeProject ? QFileInfo(projectDir).absolutePath() : projectDir;
     const QString staging = hiddenName(parent, "restore");
-    if (!QDir().mkdir(staging)) return cannotReplace();
+    if (!QDir().mkdir(staging)) return notExtracted(QStringLiteral("Cannot make the folder %1").arg(staging));
     struct StagingGuard {
         QString path;
         ~StagingGuard() { QDir(path).removeRecursively(); }
@@ -225,16 +232,13 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
     record.name = project;
     record.sectionMask = RestoreSectionMask;
     QString error;
-    if (!qvproj_CreateProject(staging, record, error)) {
-        platform::ShowMessage(61232, {project, group, error});
-        return false;
-    }
+    if (!qvproj_CreateProject(staging, record, error)) return notExtracted(error);
     QString fresh;
     qvproj_GetProjectDir(staging, project, type, fresh);
     QString freshCalc;
     qvproj_GetProjectDir(staging, project, QvTypeCalc, freshCalc);
     if (!freshCalc.isEmpty()) fio_purge(freshCalc + '/' + kPositionListFile);
-    if (fresh.isEmpty() || !QFileInfo(fresh).isDir()) return cannotReplace();
+    if (fresh.isEmpty() || !QFileInfo(fresh).isDir()) return notExtracted(QStringLiteral("No section folder in %1").arg(staging));
 
     if (packer) {
         const auto before = snapshot(fresh);

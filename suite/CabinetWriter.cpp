@@ -94,6 +94,20 @@ void compressBlock(Block& b, int level)
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Writes everything or fails with the system's reason: a write cut short (the disk filled up
+// within it) is followed by another, whose failure carries the reason.
+bool writeWhole(QFileDevice& file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 put = file.write(data, size);
+        if (put <= 0) return false;
+        data += put;
+        size -= put;
+    }
+    return true;
+}
+bool writeWhole(QFileDevice& file, const QByteArray& data) { return writeWhole(file, data.constData(), data.size()); }
+
 } // namespace
 
 struct CabinetWriter::Impl {
@@ -160,14 +174,16 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
                         .arg(kMaxHeaderReserve));
     d->path = QFileInfo(archivePath).absoluteFilePath();
     d->reserve = headerReserve;
+    // Both files unbuffered: a write that finds the disk full fails at once with its reason, and no
+    // buffer is left for a close to lose (QSaveFile commits even when its last flush failed).
     d->out = std::make_unique<QSaveFile>(d->path);
-    if (!d->out->open(QIODevice::WriteOnly)) {
+    if (!d->out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString why = d->out->errorString();
         d->out.reset();
         return fail(QStringLiteral("Cannot create the archive %1: %2").arg(nativePath(archivePath), why));
     }
     d->spool = std::make_unique<QTemporaryFile>(QFileInfo(d->path).absolutePath() + "/.cabspool-XXXXXX");
-    if (!d->spool->open()) {
+    if (!static_cast<QFile&>(*d->spool).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         const QString why = d->spool->errorString();
         discard();
         return fail(QStringLiteral("Cannot create a work file beside %1: %2").arg(nativePath(archivePath), why));
@@ -218,8 +234,7 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
         put32(head, blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), compressed, plain));
         put16(head + 4, compressed);
         put16(head + 6, plain);
-        if (d.spool->write(head, kDataHeaderSize) != kDataHeaderSize ||
-            d.spool->write(b.output) != b.output.size()) {
+        if (!writeWhole(*d.spool, head, kDataHeaderSize) || !writeWhole(*d.spool, b.output)) {
             error = QStringLiteral("Cannot write the work file of the archive: %1").arg(d.spool->errorString());
             return false;
         }
@@ -466,11 +481,11 @@ bool CabinetWriter::finish()
         q += kFileEntrySize + f.name.size() + 1;
     }
 
-    bool ok = d->out->write(head) == head.size() && d->spool->seek(0);
+    bool ok = writeWhole(*d->out, head) && d->spool->seek(0);
     QByteArray buffer;
     while (ok && !d->spool->atEnd()) {
         buffer = d->spool->read(1 << 20);
-        ok = !buffer.isEmpty() && d->out->write(buffer) == buffer.size();
+        ok = !buffer.isEmpty() && writeWhole(*d->out, buffer);
     }
     if (ok) ok = d->out->commit();
     if (!ok) {
