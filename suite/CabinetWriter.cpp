@@ -44,12 +44,14 @@ struct FolderEntry {
 
 struct Block {
     QByteArray input;
-    QByteArray dictionary;   // the preceding input of the same folder, at most one block
     QByteArray output;       // "CK" and the deflate stream
     bool ok = false;
 };
 
-// One deflate state per thread, reset for every block.
+// One deflate state per thread, reset for every block. Every block is a deflate stream of its own
+// without the preceding input as history (which the format allows and gcab does too): priming
+// each block with the previous 32 KiB cost more than half again the compression time for a few
+// per cent of size on text, and a block's bytes still depend on its input alone.
 struct Deflater {
     z_stream stream{};
     bool ready = false;
@@ -75,10 +77,6 @@ void compressBlock(Block& b, int level)
     } else if (deflateReset(&t.stream) != Z_OK) {
         return;
     }
-    if (!b.dictionary.isEmpty() &&
-        deflateSetDictionary(&t.stream, reinterpret_cast<const Bytef*>(b.dictionary.constData()),
-                             uInt(b.dictionary.size())) != Z_OK)
-        return;
     const uLong bound = deflateBound(&t.stream, uLong(b.input.size())) + 16;
     b.output.resize(qsizetype(2 + bound));
     b.output[0] = 'C';
@@ -93,6 +91,45 @@ void compressBlock(Block& b, int level)
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Appends the spooled blocks behind the header: inside the kernel where it can (no copy through
+// this process), by reading and writing otherwise.
+bool copySpool(int from, int to, qint64 toOffset, qint64 bytes)
+{
+    off_t in = 0;
+    off_t out = off_t(toOffset);
+    while (bytes > 0) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(std::min<qint64>(bytes, 1 << 30)), 0);
+        if (n > 0) {
+            bytes -= n;
+            continue;
+        }
+        if (n == 0) {
+            errno = EIO;   // the work file is shorter than what was spooled
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+        break;   // not offered between these files: copy by hand
+    }
+    std::vector<char> buffer(bytes > 0 ? 1 << 20 : 0);
+    while (bytes > 0) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(std::min<qint64>(bytes, qint64(buffer.size()))), in);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) errno = EIO;
+        if (got <= 0) return false;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), out);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+            out += put;
+        }
+        in += got;
+        bytes -= got;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -110,7 +147,6 @@ struct CabinetWriter::Impl {
 
     QByteArray pending;      // input of the block being filled
     int pendingFill = 0;
-    QByteArray lastInput;    // dictionary for the next block of the open folder
     std::vector<Block> batch;
 
     int threads = 0;
@@ -199,8 +235,6 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
 {
     auto& d = impl;
     if (d.batch.empty()) return true;
-    for (size_t i = 0; i < d.batch.size(); ++i)
-        d.batch[i].dictionary = i == 0 ? d.lastInput : d.batch[i - 1].input;
     const int level = d.level;
     if (d.pool && d.batch.size() > 1)
         QtConcurrent::blockingMap(d.pool.get(), d.batch, [level](Block& b) { compressBlock(b, level); });
@@ -229,7 +263,6 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
             return false;
         }
     }
-    d.lastInput = d.batch.back().input;
     d.batch.clear();
     if (d.headerBytes() + d.spoolSize > kMaxCabinetBytes) {
         error = QStringLiteral("The archive would reach 4 GiB, more than a cabinet file can hold.");
@@ -303,7 +336,6 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         if (d->pendingFill > 0) pushPending(*d);
         if (!flushBatch(m_progress, m_bytesDone, *d, m_error)) return false;
         d->folderOpen = false;
-        d->lastInput.clear();
     }
     if (!d->folderOpen) {
         if (int(d->folders.size()) >= kMaxFolders)
@@ -466,15 +498,18 @@ bool CabinetWriter::finish()
         q += kFileEntrySize + f.name.size() + 1;
     }
 
-    bool ok = d->out->write(head) == head.size() && d->spool->seek(0);
-    QByteArray buffer;
-    while (ok && !d->spool->atEnd()) {
-        buffer = d->spool->read(1 << 20);
-        ok = !buffer.isEmpty() && d->out->write(buffer) == buffer.size();
+    bool ok = d->out->write(head) == head.size() && d->out->flush() && d->spool->flush();
+    QString why = d->out->errorString();
+    if (ok && !copySpool(d->spool->handle(), d->out->handle(), head.size(), d->spoolSize)) {
+        ok = false;
+        why = QString::fromLocal8Bit(strerror(errno));
     }
-    if (ok) ok = d->out->commit();
+    if (ok && !d->out->commit()) {
+        ok = false;
+        why = d->out->errorString();
+    }
     if (!ok) {
-        fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), d->out->errorString()));
+        fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), why));
         discard();
         return false;
     }
