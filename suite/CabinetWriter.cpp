@@ -45,6 +45,7 @@ struct FolderEntry {
 struct Block {
     QByteArray input;
     QByteArray output;       // "CK" and the deflate stream
+    quint32 checksum = 0;    // of the CFDATA entry
     bool ok = false;
 };
 
@@ -86,8 +87,11 @@ void compressBlock(Block& b, int level)
     t.stream.next_out = reinterpret_cast<Bytef*>(b.output.data() + 2);
     t.stream.avail_out = uInt(bound);
     const int rc = deflate(&t.stream, Z_FINISH);
-    b.ok = rc == Z_STREAM_END;
+    b.ok = rc == Z_STREAM_END && 2 + t.stream.total_out <= 0xFFFF;
     b.output.resize(qsizetype(2 + t.stream.total_out));
+    if (b.ok)
+        b.checksum = blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), quint16(b.output.size()),
+                                   quint16(b.input.size()));
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -147,7 +151,10 @@ struct CabinetWriter::Impl {
 
     QByteArray pending;      // input of the block being filled
     int pendingFill = 0;
-    std::vector<Block> batch;
+    std::vector<Block> batch;      // being filled
+    std::vector<Block> inFlight;   // compressing on the pool meanwhile, written before batch
+    QFuture<void> compressing;
+    bool inFlightRunning = false;
 
     int threads = 0;
     int level = 6;
@@ -227,31 +234,25 @@ void CabinetWriter::discard()
     d->out.reset();
     d->spool.reset();   // removes the work file
     d->batch.clear();
+    d->inFlight.clear();
+    d->inFlightRunning = false;
 }
 
 namespace {
 
-bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error)
+// Appends compressed blocks to the spool behind those written before.
+bool writeBlocks(auto& d, std::vector<Block>& blocks, QString& error)
 {
-    auto& d = impl;
-    if (d.batch.empty()) return true;
-    const int level = d.level;
-    if (d.pool && d.batch.size() > 1)
-        QtConcurrent::blockingMap(d.pool.get(), d.batch, [level](Block& b) { compressBlock(b, level); });
-    else
-        for (Block& b : d.batch) compressBlock(b, level);
     FolderEntry& folder = d.folders.back();
-    for (Block& b : d.batch) {
-        if (!b.ok || b.output.size() > 0xFFFF) {
+    for (const Block& b : blocks) {
+        if (!b.ok) {
             error = QStringLiteral("Compression of a block failed.");
             return false;
         }
         char head[kDataHeaderSize];
-        const auto compressed = quint16(b.output.size());
-        const auto plain = quint16(b.input.size());
-        put32(head, blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), compressed, plain));
-        put16(head + 4, compressed);
-        put16(head + 6, plain);
+        put32(head, b.checksum);
+        put16(head + 4, quint16(b.output.size()));
+        put16(head + 6, quint16(b.input.size()));
         if (d.spool->write(head, kDataHeaderSize) != kDataHeaderSize ||
             d.spool->write(b.output) != b.output.size()) {
             error = QStringLiteral("Cannot write the work file of the archive: %1").arg(d.spool->errorString());
@@ -263,10 +264,39 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
             return false;
         }
     }
-    d.batch.clear();
+    blocks.clear();
     if (d.headerBytes() + d.spoolSize > kMaxCabinetBytes) {
         error = QStringLiteral("The archive would reach 4 GiB, more than a cabinet file can hold.");
         return false;
+    }
+    return true;
+}
+
+// Hands the filled batch over to compression. With a pool the batch compresses in the background
+// while the next one is read, and the batch before it is written first; drain (at the end of a
+// cabinet folder) waits for everything and writes it.
+bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error, bool drain)
+{
+    auto& d = impl;
+    if (d.inFlightRunning) {
+        d.compressing.waitForFinished();
+        d.inFlightRunning = false;
+        if (!writeBlocks(d, d.inFlight, error)) return false;
+    }
+    if (d.batch.empty()) return true;
+    const int level = d.level;
+    const auto compress = [level](Block& b) { compressBlock(b, level); };
+    if (d.pool && !drain) {
+        d.inFlight = std::move(d.batch);
+        d.batch.clear();
+        d.compressing = QtConcurrent::map(d.pool.get(), d.inFlight, compress);
+        d.inFlightRunning = true;
+    } else {
+        if (d.pool && d.batch.size() > 1)
+            QtConcurrent::blockingMap(d.pool.get(), d.batch, compress);
+        else
+            for (Block& b : d.batch) compress(b);
+        if (!writeBlocks(d, d.batch, error)) return false;
     }
     if (progress) progress(bytesDone);
     return true;
@@ -334,7 +364,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
 
     if (d->folderOpen && d->folders.back().bytes + size > d->folderBytes) {
         if (d->pendingFill > 0) pushPending(*d);
-        if (!flushBatch(m_progress, m_bytesDone, *d, m_error)) return false;
+        if (!flushBatch(m_progress, m_bytesDone, *d, m_error, true)) return false;
         d->folderOpen = false;
     }
     if (!d->folderOpen) {
@@ -374,7 +404,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         m_bytesDone += got;
         if (d->pendingFill == kBlockSize) {
             pushPending(*d);
-            if (int(d->batch.size()) >= d->batchBlocks() && !flushBatch(m_progress, m_bytesDone, *d, m_error))
+            if (int(d->batch.size()) >= d->batchBlocks() && !flushBatch(m_progress, m_bytesDone, *d, m_error, false))
                 return false;
         }
     }
@@ -451,7 +481,7 @@ bool CabinetWriter::finish()
     if (m_error.isEmpty() && m_abort.load()) fail(QStringLiteral("Packing was cancelled."));
     if (m_error.isEmpty() && d->folderOpen) {
         if (d->pendingFill > 0) pushPending(*d);
-        flushBatch(m_progress, m_bytesDone, *d, m_error);
+        flushBatch(m_progress, m_bytesDone, *d, m_error, true);
         d->folderOpen = false;
     }
     if (!m_error.isEmpty()) {
