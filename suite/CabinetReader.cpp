@@ -12,6 +12,7 @@
 
 #include <mspack.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -39,10 +40,20 @@ struct System {
     Context* context;
 };
 
+// The archive is read through a buffer of its own: libmspack asks for every block header and block
+// separately, which would be two system calls per 32 KiB.
+constexpr size_t kReadBuffer = 1 << 16;
+
 struct PosixFile {
     int fd;
     bool output;
     Context* context;
+    std::vector<char> buffer;   // input only
+    size_t at = 0;              // next unread byte in buffer
+    size_t end = 0;             // bytes in buffer
+    off_t filePos = 0;          // the descriptor's offset: just past the buffered bytes
+
+    off_t position() const { return filePos - off_t(end - at); }
 };
 
 mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
@@ -53,7 +64,9 @@ mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
     else if (mode == MSPACK_SYS_OPEN_WRITE)
         fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    auto* f = new PosixFile{fd, mode == MSPACK_SYS_OPEN_WRITE, reinterpret_cast<System*>(self)->context};
+    const bool output = mode == MSPACK_SYS_OPEN_WRITE;
+    auto* f = new PosixFile{fd, output, reinterpret_cast<System*>(self)->context, {}};
+    if (!output) f->buffer.resize(kReadBuffer);
     return reinterpret_cast<mspack_file*>(f);
 }
 
@@ -65,19 +78,42 @@ void sysClose(mspack_file* file)
     delete f;
 }
 
+// One read(2), retried on EINTR: bytes read, 0 at the end, -1 on failure.
+ssize_t readSome(PosixFile& f, char* into, size_t bytes)
+{
+    for (;;) {
+        const ssize_t got = ::read(f.fd, into, bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got > 0) f.filePos += got;
+        return got;
+    }
+}
+
 int sysRead(mspack_file* file, void* buffer, int bytes)
 {
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f || bytes < 0) return -1;
+    char* into = static_cast<char*>(buffer);
     int done = 0;
     while (done < bytes) {
-        const ssize_t got = ::read(f->fd, static_cast<char*>(buffer) + done, size_t(bytes - done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
+        const size_t want = size_t(bytes - done);
+        if (f->at < f->end) {
+            const size_t n = std::min(want, f->end - f->at);
+            std::memcpy(into + done, f->buffer.data() + f->at, n);
+            f->at += n;
+            done += int(n);
+            continue;
         }
+        const bool direct = want >= f->buffer.size();   // also every read of an output file
+        const ssize_t got = direct ? readSome(*f, into + done, want) : readSome(*f, f->buffer.data(), f->buffer.size());
+        if (got < 0) return -1;
         if (got == 0) break;
-        done += int(got);
+        if (direct) {
+            done += int(got);
+        } else {
+            f->at = 0;
+            f->end = size_t(got);
+        }
     }
     return done;
 }
@@ -96,6 +132,7 @@ int sysWrite(mspack_file* file, void* buffer, int bytes)
         }
         done += int(put);
     }
+    f->filePos += done;
     if (f->output && f->context) {
         Context& c = *f->context;
         c.written += done;
@@ -111,14 +148,26 @@ int sysSeek(mspack_file* file, off_t offset, int mode)
 {
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f) return -1;
-    const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    return ::lseek(f->fd, offset, whence) < 0 ? -1 : 0;
+    if (mode == MSPACK_SYS_SEEK_CUR) {
+        offset += f->position();
+        mode = MSPACK_SYS_SEEK_START;
+    }
+    const off_t bufferStart = f->filePos - off_t(f->end);
+    if (mode == MSPACK_SYS_SEEK_START && offset >= bufferStart && offset <= f->filePos) {
+        f->at = size_t(offset - bufferStart);   // inside what is buffered already
+        return 0;
+    }
+    const off_t now = ::lseek(f->fd, offset, mode == MSPACK_SYS_SEEK_START ? SEEK_SET : SEEK_END);
+    if (now < 0) return -1;
+    f->filePos = now;
+    f->at = f->end = 0;
+    return 0;
 }
 
 off_t sysTell(mspack_file* file)
 {
     auto* f = reinterpret_cast<PosixFile*>(file);
-    return f ? ::lseek(f->fd, 0, SEEK_CUR) : -1;
+    return f ? f->position() : -1;
 }
 
 void sysMessage(mspack_file*, const char*, ...) {}
@@ -320,6 +369,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
 
     // 3. Extract under temporary names, then rename everything into place.
     std::vector<QString> madeFolders;
+    QSet<QString> readyFolders;   // made or found as a folder already: not asked again
     auto undo = [&]() {
         for (const Entry& e : entries)
             if (!e.tempPath.isEmpty()) ::unlink(QFile::encodeName(e.tempPath).constData());
@@ -334,6 +384,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         QString folder = target;
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
             folder += '/' + parts[i];
+            if (readyFolders.contains(folder)) continue;
             const QByteArray local = QFile::encodeName(folder);
             if (::mkdir(local.constData(), 0777) == 0) {
                 madeFolders.push_back(folder);
@@ -344,6 +395,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
                     return fail(QStringLiteral("Cannot make the folder %1.").arg(QDir::toNativeSeparators(folder)));
                 }
             }
+            readyFolders.insert(folder);
         }
         const QString temp = folder + QStringLiteral("/.~cab%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
         e.tempPath = temp;

@@ -44,12 +44,15 @@ struct FolderEntry {
 
 struct Block {
     QByteArray input;
-    QByteArray dictionary;   // the preceding input of the same folder, at most one block
     QByteArray output;       // "CK" and the deflate stream
+    quint32 checksum = 0;    // of the CFDATA entry
     bool ok = false;
 };
 
-// One deflate state per thread, reset for every block.
+// One deflate state per thread, reset for every block. Every block is a deflate stream of its own
+// without the preceding input as history (which the format allows and gcab does too): priming
+// each block with the previous 32 KiB cost more than half again the compression time for a few
+// per cent of size on text, and a block's bytes still depend on its input alone.
 struct Deflater {
     z_stream stream{};
     bool ready = false;
@@ -75,10 +78,6 @@ void compressBlock(Block& b, int level)
     } else if (deflateReset(&t.stream) != Z_OK) {
         return;
     }
-    if (!b.dictionary.isEmpty() &&
-        deflateSetDictionary(&t.stream, reinterpret_cast<const Bytef*>(b.dictionary.constData()),
-                             uInt(b.dictionary.size())) != Z_OK)
-        return;
     const uLong bound = deflateBound(&t.stream, uLong(b.input.size())) + 16;
     b.output.resize(qsizetype(2 + bound));
     b.output[0] = 'C';
@@ -88,8 +87,11 @@ void compressBlock(Block& b, int level)
     t.stream.next_out = reinterpret_cast<Bytef*>(b.output.data() + 2);
     t.stream.avail_out = uInt(bound);
     const int rc = deflate(&t.stream, Z_FINISH);
-    b.ok = rc == Z_STREAM_END;
+    b.ok = rc == Z_STREAM_END && 2 + t.stream.total_out <= 0xFFFF;
     b.output.resize(qsizetype(2 + t.stream.total_out));
+    if (b.ok)
+        b.checksum = blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), quint16(b.output.size()),
+                                   quint16(b.input.size()));
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -108,6 +110,45 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size)
 }
 bool writeWhole(QFileDevice& file, const QByteArray& data) { return writeWhole(file, data.constData(), data.size()); }
 
+// Appends the spooled blocks behind the header: inside the kernel where it can (no copy through
+// this process), by reading and writing otherwise.
+bool copySpool(int from, int to, qint64 toOffset, qint64 bytes)
+{
+    off_t in = 0;
+    off_t out = off_t(toOffset);
+    while (bytes > 0) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(std::min<qint64>(bytes, 1 << 30)), 0);
+        if (n > 0) {
+            bytes -= n;
+            continue;
+        }
+        if (n == 0) {
+            errno = EIO;   // the work file is shorter than what was spooled
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+        break;   // not offered between these files: copy by hand
+    }
+    std::vector<char> buffer(bytes > 0 ? 1 << 20 : 0);
+    while (bytes > 0) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(std::min<qint64>(bytes, qint64(buffer.size()))), in);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) errno = EIO;
+        if (got <= 0) return false;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), out);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+            out += put;
+        }
+        in += got;
+        bytes -= got;
+    }
+    return true;
+}
+
 } // namespace
 
 struct CabinetWriter::Impl {
@@ -124,8 +165,10 @@ struct CabinetWriter::Impl {
 
     QByteArray pending;      // input of the block being filled
     int pendingFill = 0;
-    QByteArray lastInput;    // dictionary for the next block of the open folder
-    std::vector<Block> batch;
+    std::vector<Block> batch;      // being filled
+    std::vector<Block> inFlight;   // compressing on the pool meanwhile, written before batch
+    QFuture<void> compressing;
+    bool inFlightRunning = false;
 
     int threads = 0;
     int level = 6;
@@ -207,33 +250,25 @@ void CabinetWriter::discard()
     d->out.reset();
     d->spool.reset();   // removes the work file
     d->batch.clear();
+    d->inFlight.clear();
+    d->inFlightRunning = false;
 }
 
 namespace {
 
-bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error)
+// Appends compressed blocks to the spool behind those written before.
+bool writeBlocks(auto& d, std::vector<Block>& blocks, QString& error)
 {
-    auto& d = impl;
-    if (d.batch.empty()) return true;
-    for (size_t i = 0; i < d.batch.size(); ++i)
-        d.batch[i].dictionary = i == 0 ? d.lastInput : d.batch[i - 1].input;
-    const int level = d.level;
-    if (d.pool && d.batch.size() > 1)
-        QtConcurrent::blockingMap(d.pool.get(), d.batch, [level](Block& b) { compressBlock(b, level); });
-    else
-        for (Block& b : d.batch) compressBlock(b, level);
     FolderEntry& folder = d.folders.back();
-    for (Block& b : d.batch) {
-        if (!b.ok || b.output.size() > 0xFFFF) {
+    for (const Block& b : blocks) {
+        if (!b.ok) {
             error = QStringLiteral("Compression of a block failed.");
             return false;
         }
         char head[kDataHeaderSize];
-        const auto compressed = quint16(b.output.size());
-        const auto plain = quint16(b.input.size());
-        put32(head, blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), compressed, plain));
-        put16(head + 4, compressed);
-        put16(head + 6, plain);
+        put32(head, b.checksum);
+        put16(head + 4, quint16(b.output.size()));
+        put16(head + 6, quint16(b.input.size()));
         if (!writeWhole(*d.spool, head, kDataHeaderSize) || !writeWhole(*d.spool, b.output)) {
             error = QStringLiteral("Cannot write the work file of the archive: %1").arg(d.spool->errorString());
             return false;
@@ -244,11 +279,39 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
             return false;
         }
     }
-    d.lastInput = d.batch.back().input;
-    d.batch.clear();
+    blocks.clear();
     if (d.headerBytes() + d.spoolSize > kMaxCabinetBytes) {
         error = QStringLiteral("The archive would reach 4 GiB, more than a cabinet file can hold.");
         return false;
+    }
+    return true;
+}
+
+// Hands the filled batch over to compression. With a pool the batch compresses in the background
+// while the next one is read, and the batch before it is written first; drain (at the end of a
+// cabinet folder) waits for everything and writes it.
+bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error, bool drain)
+{
+    auto& d = impl;
+    if (d.inFlightRunning) {
+        d.compressing.waitForFinished();
+        d.inFlightRunning = false;
+        if (!writeBlocks(d, d.inFlight, error)) return false;
+    }
+    if (d.batch.empty()) return true;
+    const int level = d.level;
+    const auto compress = [level](Block& b) { compressBlock(b, level); };
+    if (d.pool && !drain) {
+        d.inFlight = std::move(d.batch);
+        d.batch.clear();
+        d.compressing = QtConcurrent::map(d.pool.get(), d.inFlight, compress);
+        d.inFlightRunning = true;
+    } else {
+        if (d.pool && d.batch.size() > 1)
+            QtConcurrent::blockingMap(d.pool.get(), d.batch, compress);
+        else
+            for (Block& b : d.batch) compress(b);
+        if (!writeBlocks(d, d.batch, error)) return false;
     }
     if (progress) progress(bytesDone);
     return true;
@@ -316,9 +379,8 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
 
     if (d->folderOpen && d->folders.back().bytes + size > d->folderBytes) {
         if (d->pendingFill > 0) pushPending(*d);
-        if (!flushBatch(m_progress, m_bytesDone, *d, m_error)) return false;
+        if (!flushBatch(m_progress, m_bytesDone, *d, m_error, true)) return false;
         d->folderOpen = false;
-        d->lastInput.clear();
     }
     if (!d->folderOpen) {
         if (int(d->folders.size()) >= kMaxFolders)
@@ -357,7 +419,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         m_bytesDone += got;
         if (d->pendingFill == kBlockSize) {
             pushPending(*d);
-            if (int(d->batch.size()) >= d->batchBlocks() && !flushBatch(m_progress, m_bytesDone, *d, m_error))
+            if (int(d->batch.size()) >= d->batchBlocks() && !flushBatch(m_progress, m_bytesDone, *d, m_error, false))
                 return false;
         }
     }
@@ -434,7 +496,7 @@ bool CabinetWriter::finish()
     if (m_error.isEmpty() && m_abort.load()) fail(QStringLiteral("Packing was cancelled."));
     if (m_error.isEmpty() && d->folderOpen) {
         if (d->pendingFill > 0) pushPending(*d);
-        flushBatch(m_progress, m_bytesDone, *d, m_error);
+        flushBatch(m_progress, m_bytesDone, *d, m_error, true);
         d->folderOpen = false;
     }
     if (!m_error.isEmpty()) {
@@ -481,15 +543,18 @@ bool CabinetWriter::finish()
         q += kFileEntrySize + f.name.size() + 1;
     }
 
-    bool ok = writeWhole(*d->out, head) && d->spool->seek(0);
-    QByteArray buffer;
-    while (ok && !d->spool->atEnd()) {
-        buffer = d->spool->read(1 << 20);
-        ok = !buffer.isEmpty() && writeWhole(*d->out, buffer);
+    bool ok = writeWhole(*d->out, head) && d->out->flush() && d->spool->flush();
+    QString why = d->out->errorString();
+    if (ok && !copySpool(d->spool->handle(), d->out->handle(), head.size(), d->spoolSize)) {
+        ok = false;
+        why = QString::fromLocal8Bit(strerror(errno));
     }
-    if (ok) ok = d->out->commit();
+    if (ok && !d->out->commit()) {
+        ok = false;
+        why = d->out->errorString();
+    }
     if (!ok) {
-        fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), d->out->errorString()));
+        fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), why));
         discard();
         return false;
     }

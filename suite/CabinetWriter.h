@@ -3,11 +3,11 @@
 //
 // Files are streamed: they are read 32 KiB at a time and the compressed blocks go to a spool file
 // beside the archive, so memory stays bounded whatever the file sizes; the finished archive is the
-// header, the folder and file entries and then the spooled blocks. Each block's deflate stream
-// starts from the preceding 32 KiB of input as its dictionary (as the format's decoders keep the
-// window from block to block), which lets the blocks of one batch compress on several cores while
-// the content stays the same as a single-threaded run. A new cabinet folder starts only when the
-// next file would pass the 65535 blocks of one folder.
+// header, the folder and file entries and then the spooled blocks (copied inside the kernel where
+// it can). Each block is compressed on its own, without the preceding input as history, so the
+// blocks of one batch compress on several cores and the archive is byte for byte the same whatever
+// the thread count. A new cabinet folder starts only when the next file would pass the 65535
+// blocks of one folder.
 //
 // Everything the format cannot hold is refused with a message in errorString(): more than 65535
 // files, a name longer than 255 bytes, a file larger than one folder holds, an archive of 4 GiB or
