@@ -67,6 +67,21 @@ TEST_F(IniTest, LookupFollowsWindowsRules)
     }
 }
 
+// Callers list a section's keys and then read each: every key listed must be readable, also when
+// the section's name occurs twice (only the first occurrence is read).
+TEST_F(IniTest, KeysListedAreTheKeysRead)
+{
+    const suite::IniDocument doc =
+        suite::IniDocument::fromBytes("[A]\nk=1\n[B]\nx=0\n[a]\nj=3\nK=2\n[A]\nlast=4\n");
+    EXPECT_EQ(doc.keys("A"), QStringList{"k"});
+    for (const QString& section : doc.sectionNames())
+        for (const QString& key : doc.keys(section)) {
+            SCOPED_TRACE((section + '/' + key).toStdString());
+            EXPECT_TRUE(doc.value(section, key).has_value());
+        }
+    EXPECT_FALSE(doc.value("A", "j").has_value());
+}
+
 struct RewriteCase {
     const char* what;
     QByteArray before;
