@@ -75,6 +75,11 @@ bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 k
 bool ExtractArchive(const QString& group, const QString& project, const QString& archivePath, qint32 kind);
 bool RunPacker(const QString& target, const QString& archivePath);
 
+// Progress of the cabinet extractions that ExtractArchive runs (bytes written so far, cumulative,
+// and the archive's total), called on the extracting thread; empty: none.
+using ExtractProgress = std::function<void(qint64 bytesDone, qint64 bytesTotal)>;
+void SetExtractProgress(ExtractProgress progress);
+
 // What follows a successful restore: the calculation section's repair for selected calculation
 // positions, else a refresh of the opened section.
 enum class RestoreFollowUp { Repair, Refresh };

@@ -818,6 +818,8 @@ bool unregisterGroup(const QString& name, QString& error)
     return true;
 }
 
+bool foreignLockIn(const QString& folder, QString& holder) { return ::foreignLockIn(folder, holder); }
+
 QStringList projectFiles(const QString& folder)
 {
     QStringList files;

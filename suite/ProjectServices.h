@@ -194,4 +194,8 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
 // The files and sub-folders of a project or section that copying would take (relative paths).
 QStringList projectFiles(const QString& folder);
 
+// True when a live process other than this one holds a lock in folder or below it (what
+// qvproj_DeleteProject refuses to delete); holder then describes it.
+bool foreignLockIn(const QString& folder, QString& holder);
+
 } // namespace suite

@@ -1,0 +1,251 @@
+// dossier-cli archive-info / pack / restore: project archives from the command line.
+#include "CliCommand.h"
+
+#include "archive/ProjectArchive.h"
+#include "platform/MessageService.h"
+#include "sections/Dirprjdc.h"
+#include "suite/Calculation.h"
+#include "suite/PositionService.h"
+#include "suite/ProjectServices.h"
+#include "suite/SectionTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+int refuse(cli::Context& ctx, const QString& reason)
+{
+    ctx.err << "dossier-cli: " << reason << '\n';
+    return cli::Refused;
+}
+
+int usage(cli::Context& ctx, const QString& text)
+{
+    ctx.err << "usage: dossier-cli " << text << '\n';
+    return cli::Usage;
+}
+
+// A group named by a relative folder path is taken from the working folder.
+QString groupArg(const QString& arg)
+{
+    return arg.contains('/') && !QFileInfo(arg).isAbsolute() ? QFileInfo(arg).absoluteFilePath() : arg;
+}
+
+// A section type by its code (decimal or 0x...), its sub-folder or its display name.
+bool sectionTypeArg(const QString& arg, quint32& type)
+{
+    bool ok = false;
+    const uint code = arg.startsWith("0x", Qt::CaseInsensitive) ? arg.mid(2).toUInt(&ok, 16) : arg.toUInt(&ok, 10);
+    QvSectionType info;
+    if (ok) {
+        if (!suite::SectionTypes::byType(code, info)) return false;
+    } else if (!suite::SectionTypes::bySubFolder(arg, info) && !suite::SectionTypes::byDisplayName(arg, info)) {
+        return false;
+    }
+    type = info.type;
+    return (type & QvSubfolderTypes) != 0;
+}
+
+// Terminal progress on stderr, only when stderr is a terminal; called from the working thread.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(const char* what) : m_what(what), m_enabled(::isatty(2) != 0) {}
+    ~TerminalProgress()
+    {
+        if (m_shown >= 0) std::fputc('\n', stderr);
+    }
+    void show(qint64 done, double total)
+    {
+        if (!m_enabled) return;
+        const int percent = total > 0 ? int(double(done) * 100.0 / total) : 100;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (percent == m_shown) return;
+        m_shown = qBound(0, percent, 100);
+        std::fprintf(stderr, "\r%s %3d%%", m_what, m_shown);
+        std::fflush(stderr);
+    }
+
+private:
+    const char* m_what;
+    bool m_enabled;
+    std::mutex m_mutex;
+    int m_shown = -1;
+};
+
+// The files of the named positions in the section folder, as the section documents give them for
+// packing: a calculation position's file and its existing companions through the position
+// service; elsewhere the files "NAME" and "NAME.*".
+bool filesOfPositions(const QString& group, const QString& project, quint32 type, const QString& folder,
+                      const QStringList& names, QStringList& files, QString& missing)
+{
+    for (const QString& name : names) {
+        QStringList found;
+        if (type == QvTypeCalc || type == QvTypeCalcOld) {
+            AtlsrvPosRequest request;
+            request.group = group;
+            request.project = project;
+            request.position = name;
+            if (atlsrv_PosRequest(AtlsrvLocate, request) == AtlsrvDone && !request.fileName.isEmpty()) {
+                found << request.fileName;
+                for (int index : {0, 1}) {
+                    QString companion;
+                    if (abenv_GetVEBFileName(request.fileName, index, companion)
+                        && QFileInfo::exists(folder + '/' + companion))
+                        found << companion;
+                }
+            }
+        } else {
+            found = sections::positionFiles(folder, name);
+        }
+        if (found.isEmpty()) {
+            missing = name;
+            return false;
+        }
+        files << found;
+    }
+    return true;
+}
+
+int runArchiveInfo(cli::Context& ctx)
+{
+    if (ctx.args.size() != 1) return usage(ctx, "archive-info FILE");
+    const QString path = ctx.args[0];
+    qint32 kind = archive::KindWholeProject;
+    quint8 whole = 1;
+    if (!archive::IsPackerArchive(path) && !archive::ReadArchiveInfo(path, kind, whole))
+        return refuse(ctx, QStringLiteral("%1 is not an archive").arg(path));
+    ctx.out << "kind=" << kind << " whole=" << whole << '\n';
+    return cli::Ok;
+}
+
+int runPack(cli::Context& ctx)
+{
+    static const char* const kUsage = "pack GROUP PROJECT OUT [--section TYPE] [--positions NAME,NAME...]";
+    QStringList args = ctx.args;
+    QString sectionArg;
+    QString positionsArg;
+    bool haveSection = false;
+    bool havePositions = false;
+    QStringList plain;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == "--section" || arg == "--positions") {
+            if (args.isEmpty()) return usage(ctx, kUsage);
+            (arg == "--section" ? sectionArg : positionsArg) = args.takeFirst();
+            (arg == "--section" ? haveSection : havePositions) = true;
+        } else if (arg.startsWith("--")) {
+            return usage(ctx, kUsage);
+        } else {
+            plain << arg;
+        }
+    }
+    if (plain.size() != 3) return usage(ctx, kUsage);
+    if (havePositions && !haveSection) return usage(ctx, "pack ... --positions needs --section TYPE");
+    const QString group = groupArg(plain[0]);
+    const QString project = plain[1];
+    const QString out = QFileInfo(plain[2]).absoluteFilePath();
+
+    quint32 type = QvTypeProject;
+    if (haveSection && !sectionTypeArg(sectionArg, type))
+        return refuse(ctx, QStringLiteral("no section type %1").arg(sectionArg));
+    QString folder;
+    qvproj_GetProjectDir(group, project, type, folder);
+    if (folder.isEmpty() || !qvproj_ExistProject(group, project, QvTypeProject))
+        return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(project, plain[0]));
+    if (!QFileInfo(folder).isDir())
+        return refuse(ctx, QStringLiteral("the project %1 has no section %2").arg(project, sectionArg));
+
+    QStringList files;
+    if (havePositions) {
+        const QStringList names = positionsArg.split(',', Qt::SkipEmptyParts);
+        if (names.isEmpty()) return usage(ctx, kUsage);
+        QString missing;
+        if (!filesOfPositions(group, project, type, folder, names, files, missing))
+            return refuse(ctx, QStringLiteral("no position %1 in the section").arg(missing));
+    }
+
+    TerminalProgress progress("packing");
+    archive::SetPackRunner([&progress](const archive::PackJob& job) {
+        return archive::RunPackHeadless(job, [&progress, total = job.totalBytes](qint64 done) { progress.show(done, total); });
+    });
+    const bool ok = havePositions ? archive::PackSelectedFiles(out, folder, files, qint32(type))
+                                  : archive::PackFolder(folder, out, qint32(type));
+    archive::SetPackRunner({});
+    if (!ok) return refuse(ctx, QStringLiteral("the archive %1 could not be written").arg(QDir::toNativeSeparators(out)));
+    return cli::Ok;
+}
+
+// The questions of a restore: Yes to replacing when told so, else each box's default answer.
+class RestoreAnswers : public platform::MessagePresenter {
+public:
+    explicit RestoreAnswers(bool yes) : m_yes(yes) {}
+    int present(const platform::MessageRequest& request) override
+    {
+        const QByteArray line = request.text.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        if (m_yes && request.buttons == platform::MsgButtons::YesNo) return platform::IdYes;
+        return platform::defaultAnswer(request.buttons);
+    }
+    bool presentsOnAnyThread() const override { return true; }
+
+private:
+    bool m_yes;
+};
+
+int runRestore(cli::Context& ctx)
+{
+    static const char* const kUsage = "restore ARCHIVE GROUP PROJECT [--yes]";
+    QStringList args = ctx.args;
+    const bool yes = args.removeAll("--yes") > 0;
+    for (const QString& a : args)
+        if (a.startsWith("--")) return usage(ctx, kUsage);
+    if (args.size() != 3) return usage(ctx, kUsage);
+    const QString path = QFileInfo(args[0]).absoluteFilePath();
+    const QString group = groupArg(args[1]);
+    const QString project = args[2];
+    if (!qvproj_CheckProjectName(project)) return refuse(ctx, QStringLiteral("%1 is no project name").arg(project));
+
+    qint32 kind = archive::KindWholeProject;
+    quint8 whole = 1;
+    if (!archive::IsPackerArchive(path) && !archive::ReadArchiveInfo(path, kind, whole))
+        return refuse(ctx, QStringLiteral("%1 is not an archive").arg(args[0]));
+
+    platform::setMessagePresenter(std::make_unique<RestoreAnswers>(yes));
+    struct PresenterGuard {
+        ~PresenterGuard() { platform::setMessagePresenter(nullptr); }
+    } presenterGuard;
+    if (!archive::PrepareRestoreTarget(group, project, kind))
+        return refuse(ctx, yes ? QStringLiteral("the restore target was refused")
+                               : QStringLiteral("the restore target was refused (--yes replaces an existing one)"));
+
+    TerminalProgress progress("restoring");
+    archive::SetExtractProgress([&progress](qint64 done, qint64 total) { progress.show(done, double(total)); });
+    const bool ok = archive::ExtractArchive(group, project, path, kind);
+    archive::SetExtractProgress({});
+    if (!ok) return refuse(ctx, QStringLiteral("the archive %1 could not be restored").arg(args[0]));
+
+    QString folder;
+    qvproj_GetProjectDir(group, project, quint32(kind), folder);
+    if (archive::FollowUpOf(kind, whole) == archive::RestoreFollowUp::Repair) {
+        // The restored positions join the section's list.
+        if (!atlsrv_RepairProject(group, folder, {}, nullptr))
+            return refuse(ctx, QStringLiteral("the position list of %1 could not be rebuilt").arg(QDir::toNativeSeparators(folder)));
+    }
+    ctx.out << "restored\t" << QDir::toNativeSeparators(folder) << '\n';
+    return cli::Ok;
+}
+
+} // namespace
+
+DOSSIER_CLI_COMMAND("archive-info", "archive-info FILE", "the kind of a project archive: kind=<type> whole=<0|1>",
+                    runArchiveInfo);
+DOSSIER_CLI_COMMAND("pack", "pack GROUP PROJECT OUT [--section TYPE] [--positions NAME,...]",
+                    "pack a project, a section or positions of a section into a cabinet archive", runPack);
+DOSSIER_CLI_COMMAND("restore", "restore ARCHIVE GROUP PROJECT [--yes]",
+                    "restore an archive into a project (--yes: replace an existing project or section)", runRestore);
