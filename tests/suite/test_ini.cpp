@@ -129,6 +129,24 @@ TEST_F(IniTest, DeleteSectionRemovesEveryCopyAndKeepsTheRest)
     EXPECT_EQ(readAll(path()), QByteArray("; top\n[B]\nj=1\n[C]\n"));
 }
 
+// A rewrite of a UTF-8 file keeps every line it does not change byte for byte, whatever the lines hold.
+TEST_F(IniTest, UnchangedUtf8LinesAreWrittenBackByteForByte)
+{
+    const QByteArray cases[] = {
+        "\xEF\xBB\xBF\xEF\xBB\xBF[A]\n",   // a byte order mark as text after the file's own
+        "[A]\n\xEF\xBB\xBFk=1\n",            // one starting a later line
+        "[A]\nk=a\0b\n\0\n",                  // zero bytes
+        "[A]\nk=1\r\r\n\r",                 // lone carriage returns
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.toHex().toStdString());
+        ASSERT_TRUE(writeAll(path(), text));
+        ASSERT_EQ(ini_write_string(path(), "Z", "n", "v"), 0);
+        EXPECT_TRUE(readAll(path()).startsWith(text));
+        EXPECT_EQ(suite::IniDocument::fromBytes(text).toBytes(), text);
+    }
+}
+
 TEST_F(IniTest, Windows1251FileIsReadAndWrittenBackUtf8)
 {
     const QString title = QStringLiteral("Проект №1 «Мост»");
