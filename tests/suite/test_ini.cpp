@@ -76,7 +76,7 @@ TEST_F(IniTest, KeysListedAreTheKeysRead)
     EXPECT_EQ(doc.keys("A"), QStringList{"k"});
     for (const QString& section : doc.sectionNames())
         for (const QString& key : doc.keys(section)) {
-            SCOPED_TRACE((section + '/' + key).toStdString());
+            SCOPED_TRACE(QString(section + "/" + key).toStdString());
             EXPECT_TRUE(doc.value(section, key).has_value());
         }
     EXPECT_FALSE(doc.value("A", "j").has_value());
