@@ -16,6 +16,10 @@ jobs=${FUZZ_JOBS:-6}
 run_one() {
   local target=$1 seconds=$2
   local out=build/fuzz/runs/$target
+  if [ ! -x "build/fuzz/bin/fuzz_$target" ]; then
+    echo "FUZZ $target: no such target (build/fuzz/bin/fuzz_$target is not built)"
+    return 1
+  fi
   rm -rf "$out"
   mkdir -p "$out/corpus" "$out/artifacts"
   cp -r "fuzz/corpus/$target/." "$out/corpus/" 2>/dev/null || true
