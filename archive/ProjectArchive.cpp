@@ -2,6 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
+#include "suite/Diagnostics.h"
 #include "suite/CabinetReader.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
@@ -337,7 +338,11 @@ bool RunPackWorker(FciHandle handle, const PackJob& job)
 {
     if (!job.selectedFiles) return fciapi_CompressDirectory(handle, job.folder, QString(), 1, 0) != 0;
     for (const QString& name : job.names) {
-        if (!staysInside(name)) return false;
+        if (!staysInside(name)) {
+            qv_message("A name of the selection leads out of the packed folder", name, job.folder, "ProjectArchive", __LINE__);
+            fciapi_SetUserAbort(handle);   // an archive without it would count as complete
+            return false;
+        }
         const QString path = job.folder + '/' + name;
         const QFileInfo info(path);
         const bool ok = info.isDir() && !info.isSymLink()
@@ -365,6 +370,7 @@ int RunPackHeadless(const PackJob& job, const std::function<void(qint64)>& progr
     }
     worker.join();
     const bool packed = done.get();
+    if (!packed) fciapi_SetUserAbort(handle);   // nothing of a failed job stays at the archive path
     const bool closed = fciapi_Close(handle) != 0;
     return packed && closed ? 1 : 0;
 }

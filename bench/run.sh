@@ -108,6 +108,50 @@ export QT_QPA_PLATFORM=$platform DOSSIER_EXIT_AFTER_SHOW=1
 compare "start to the first shown window ($platform)" "$bin/dossier" "$benchbin/peer_window" "<= 1.50"
 unset DOSSIER_EXIT_AFTER_SHOW
 
+# --- Packing and restoring a project archive: `dossier-cli pack` against `gcab -c -z` on the same
+# files, `dossier-cli restore` against `cabextract` into an empty folder; on every core and on one.
+archive_mb=${BENCH_ARCHIVE_MB:-300}
+archive_runs=${BENCH_ARCHIVE_RUNS:-5}
+export VIREON_HOME=$work/suite-archive
+"$bin/dossier-cli" demo --projects 1 --positions 200 >/dev/null
+arc_project_dir=$(dirname "$(dirname "$(find "$VIREON_HOME" -name projekt.ini | head -n1)")")
+arc_project=$(basename "$arc_project_dir")
+arc_group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$arc_project_dir")" '$2 == d { print $1 }')
+# Half text-like (compressible drawings and results), half noise (pictures, compressed models).
+mkdir -p "$arc_project_dir/Daten"
+per_file=$((archive_mb / 40))
+for i in $(seq 1 20); do
+  head -c "${per_file}M" < <(yes "Position $i Lastfall 1.35 G + 1.5 Q; Feld $i Moment $((i * 37)) kNm") >"$arc_project_dir/Daten/result$i.txt"
+  head -c "${per_file}M" /dev/urandom >"$arc_project_dir/Daten/picture$i.bin"
+done
+(cd "$arc_project_dir" && find . -type f | sed 's|^\./||' | sort) >"$work/archive-files"
+arc_files=$(tr '\n' ' ' <"$work/archive-files")
+arc_out=$work/archive-out
+mkdir -p "$arc_out"
+"$bin/dossier-cli" pack "$arc_group" "$arc_project" "$arc_out/restore-source.dsp"
+for cores in all one; do
+  pin=""
+  [ "$cores" = one ] && pin="taskset -c 0 "
+  label_cores=$([ "$cores" = one ] && echo "1 core" || echo "$(nproc) cores")
+  csv=$results/archive_pack_$cores.csv
+  hyperfine --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
+    --prepare "rm -f $arc_out/ours.dsp $arc_out/gcab.cab" \
+    "${pin}$bin/dossier-cli pack '$arc_group' $arc_project $arc_out/ours.dsp" \
+    "cd $arc_project_dir && ${pin}gcab -c -z $arc_out/gcab.cab $arc_files" >>"$results/hyperfine.log" 2>&1
+  a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+  row "pack ${archive_mb} MB ($label_cores) vs gcab -c -z" "$a" "$b" "$(ratio "$a" "$b")" \
+    "$([ "$cores" = one ] && echo '<= 1.00' || echo '<= 0.50')"
+  csv=$results/archive_restore_$cores.csv
+  hyperfine --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
+    --prepare "rm -rf $(dirname "$arc_project_dir")/RESTORED $arc_out/cabextract" \
+    "${pin}$bin/dossier-cli restore $arc_out/restore-source.dsp '$arc_group' RESTORED" \
+    "${pin}cabextract -q -d $arc_out/cabextract $arc_out/restore-source.dsp" >>"$results/hyperfine.log" 2>&1
+  a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+  row "restore ${archive_mb} MB ($label_cores) vs cabextract" "$a" "$b" "$(ratio "$a" "$b")" "<= 1.00"
+done
+rm -rf "$arc_out" "$arc_project_dir/Daten"
+# --- end of the archive rows
+
 # --- In-process figures.
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"

@@ -6,6 +6,7 @@
 #include "suite/CabinetReader.h"
 #include "suite/CabinetWriter.h"
 #include "suite/Diagnostics.h"
+#include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,53 +26,13 @@
 
 using testsupport::readAll;
 using testsupport::writeAll;
+using testsupport::cabextract;
+using testsupport::noise;
+using testsupport::text;
+using testsupport::treeOf;
+using testsupport::ToolRun;
 
 namespace {
-
-// Every file below root, relative path -> content.
-QMap<QString, QByteArray> treeOf(const QString& root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), readAll(path));
-    }
-    return out;
-}
-
-QByteArray noise(int bytes, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(bytes, Qt::Uninitialized);
-    for (char& c : b) c = char(gen.bounded(256));
-    return b;
-}
-
-QByteArray text(int bytes)
-{
-    QByteArray b;
-    for (int i = 0; b.size() < bytes; ++i) b += "Position " + QByteArray::number(i) + " load case 1.35 G + 1.5 Q\n";
-    b.truncate(bytes);
-    return b;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun cabextract(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("cabextract", args);
-    ToolRun r;
-    if (!p.waitForFinished(60000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromLocal8Bit(p.readAll());
-    return r;
-}
 
 int packFolder(const QString& folder, const QString& archive, const QString& prefix = QString(), quint16 reserve = 6170)
 {

@@ -3,6 +3,7 @@
 #include "suite/CabinetApi.h"
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
+#include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,71 +18,11 @@
 
 using testsupport::readAll;
 using testsupport::writeAll;
+using testsupport::buildCabinet;
+using testsupport::everything;
+using testsupport::RawEntry;
 
 namespace {
-
-struct RawEntry {
-    QByteArray name;
-    QByteArray content;
-    quint16 attribs = cabinet::kAttribArchive;
-};
-
-// One folder of stored (uncompressed) blocks holding the entries in order.
-QByteArray buildCabinet(const QList<RawEntry>& entries)
-{
-    using namespace cabinet;
-    QByteArray data;
-    for (const RawEntry& e : entries) data += e.content;
-    QByteArray files;
-    quint32 offset = 0;
-    for (const RawEntry& e : entries) {
-        char f[kFileEntrySize] = {};
-        put32(f, quint32(e.content.size()));
-        put32(f + 4, offset);
-        put16(f + 10, (45 << 9) | (6 << 5) | 15);   // 2025-06-15
-        put16(f + 14, e.attribs);
-        files += QByteArray(f, kFileEntrySize) + e.name + '\0';
-        offset += quint32(e.content.size());
-    }
-    QByteArray blocks;
-    int count = 0;
-    for (qsizetype at = 0; at < data.size() || (at == 0 && count == 0 && !data.isEmpty()); at += kBlockSize) {
-        const QByteArray chunk = data.mid(at, kBlockSize);
-        char h[kDataHeaderSize];
-        put32(h, blockChecksum(reinterpret_cast<const unsigned char*>(chunk.constData()), quint16(chunk.size()),
-                               quint16(chunk.size())));
-        put16(h + 4, quint16(chunk.size()));
-        put16(h + 6, quint16(chunk.size()));
-        blocks += QByteArray(h, kDataHeaderSize) + chunk;
-        ++count;
-    }
-    const quint32 filesStart = kHeaderSize + kFolderEntrySize;
-    const quint32 dataStart = filesStart + quint32(files.size());
-    QByteArray head(kHeaderSize + kFolderEntrySize, '\0');
-    char* p = head.data();
-    std::memcpy(p, "MSCF", 4);
-    put32(p + 8, dataStart + quint32(blocks.size()));
-    put32(p + 16, filesStart);
-    p[24] = 3;
-    p[25] = 1;
-    put16(p + 26, 1);
-    put16(p + 28, quint16(entries.size()));
-    put32(p + kHeaderSize, dataStart);
-    put16(p + kHeaderSize + 4, quint16(count));
-    put16(p + kHeaderSize + 6, 0);   // stored
-    return head + files + blocks;
-}
-
-// Relative paths of everything (files, folders, links) below root.
-QStringList everything(const QString& root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
 
 class HostileCabinetTest : public ::testing::Test {
 protected:
