@@ -7,31 +7,21 @@
 #include "suite/CabinetApi.h"
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetWriter.h"
+#include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <random>
 
+using testsupport::everything;
 using testsupport::readAll;
 using testsupport::writeAll;
 
 namespace {
-
-// Relative paths of everything below root (files, folders, links, hidden ones too).
-QStringList everything(const QString& root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
 
 class ArchiveSweepTest : public ::testing::Test {
 protected:
