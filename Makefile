@@ -1,7 +1,10 @@
 # The two commands of the README: `make run` and `make test`. Each does all the set-up it needs.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup run build test build-asan bench clean
+# `make fuzz`: the libFuzzer targets (clang), each for FUZZ_SECONDS; `make fuzz-ci` briefly.
+FUZZ_SECONDS ?= 600
+
+.PHONY: setup run build test build-asan bench clean build-fuzz fuzz fuzz-ci
 
 setup:
 	@tools/setup.sh
@@ -23,6 +26,18 @@ build-asan: setup build/asan/build.ninja
 
 test: build-asan
 	ctest --preset asan -j $(JOBS)
+
+build/fuzz/build.ninja: | setup
+	cmake --preset fuzz
+
+build-fuzz: setup build/fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	tools/fuzz.sh $(FUZZ_SECONDS)
+
+fuzz-ci: build-fuzz
+	tools/fuzz.sh 30
 
 bench: build
 	@if [ -x bench/run.sh ]; then bench/run.sh; else echo "no benchmarks yet"; fi

@@ -3,8 +3,8 @@
 #include "suite/IniFile.h"
 
 CRecentProjectList::CRecentProjectList(int size, const QString& section, const QString& entryFormat,
-                                       int maxDisplayLength)
-    : m_strSection(section), m_strEntryFormat(entryFormat), m_nMaxDisplayLength(maxDisplayLength)
+                                       int /*maxDisplayLength: the menu shows whole entries*/)
+    : m_strSection(section), m_strEntryFormat(entryFormat)
 {
     for (int i = 0; i < size; ++i) m_entries.append(QString());
 }

@@ -31,5 +31,4 @@ private:
     QStringList m_entries;   // always GetSize() long
     QString m_strSection;
     QString m_strEntryFormat;
-    int m_nMaxDisplayLength;   // kept for the profile's layout; the menu shows whole entries
 };

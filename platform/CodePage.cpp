@@ -5,6 +5,9 @@
 
 namespace platform {
 namespace {
+// A byte order mark inside the text is text: only the one a file starts with is taken off (by
+// decodeLegacyText itself), and a decoder left to its default would drop the next one as well.
+constexpr QStringConverter::Flags kStrictUtf8 = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 // Bytes 0x80..0xFF; 0x98 is unassigned in the code page and kept as the C1 control of that number.
 constexpr char16_t kHigh[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -56,7 +59,7 @@ QByteArray encodeWindows1251(const QString& text)
 
 bool isValidUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, kStrictUtf8);
     const QString ignored = decoder.decode(bytes);
     return !decoder.hasError();
 }
@@ -69,7 +72,7 @@ DecodedText decodeLegacyText(const QByteArray& bytes)
         result.bom = true;
         view = view.sliced(3);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, kStrictUtf8);
     QString text = decoder.decode(view);
     if (!decoder.hasError()) {
         result.text = std::move(text);
@@ -85,7 +88,7 @@ DecodedText decodeLegacyText(const QByteArray& bytes)
         qsizetype end = view.indexOf('\n', pos);
         end = end < 0 ? view.size() : end + 1;
         const QByteArrayView line = view.sliced(pos, end - pos);
-        QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder lineDecoder(QStringDecoder::Utf8, kStrictUtf8);
         const QString decoded = lineDecoder.decode(line);
         result.text += lineDecoder.hasError() ? decodeWindows1251(line.toByteArray()) : decoded;
         pos = end;

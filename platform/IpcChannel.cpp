@@ -40,7 +40,8 @@ quint32 getU32(const QByteArray& data, int offset)
 
 bool decodeUtf8(const QByteArray& bytes, QString& out)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte order mark is part of the text sent, not a marker to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     out = decoder.decode(bytes);
     return !decoder.hasError() && !out.contains(QChar(0));
 }

@@ -42,6 +42,7 @@ struct EnvNode {
     QString headerText;
     QString headerEnding;
     qint64 seq = -1;
+    bool marked = false;   // as read: placed by a marker line, which keeps it even when empty
 
     // Roots only.
     int mode = 0;
@@ -234,6 +235,7 @@ struct Reader {
                 item->node = std::make_unique<EnvNode>();
                 item->node->name = item->key;
                 item->node->parent = current;
+                item->node->marked = true;
                 const QString name = item->key;
                 add(current, name, std::move(item));
                 continue;
@@ -351,7 +353,9 @@ struct Writer {
             if (item->kind != EnvItem::Subtree || item->marker) return true;
             children = true;
         }
-        return !children;
+        // An empty level without a header of its own still needs one to exist, unless its
+        // marker line (always written) stands for it.
+        return !children && !node->marked;
     }
 };
 

@@ -264,13 +264,14 @@ QStringList IniDocument::sectionNames() const
 
 QStringList IniDocument::keys(const QString& sectionName) const
 {
-    const QString section = sectionName.trimmed();
+    // Only the first section of the name, which is the one value() reads.
+    const qsizetype header = findSection(sectionName);
+    if (header == -2) return {};
     QStringList names;
-    bool inside = section.isEmpty();
-    for (const IniLine& line : m_lines) {
-        if (line.kind == IniLine::Section) inside = !section.isEmpty() && sameName(line.name, section);
-        else if (inside && line.kind == IniLine::Entry && !names.contains(line.name, Qt::CaseInsensitive))
-            names << line.name;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const IniLine& line = m_lines[i];
+        if (line.kind == IniLine::Entry && !names.contains(line.name, Qt::CaseInsensitive)) names << line.name;
     }
     return names;
 }

@@ -59,7 +59,7 @@ public:
     bool hasSection(const QString& section) const;
     std::optional<QString> value(const QString& section, const QString& key) const;
     QStringList sectionNames() const;                  // first spelling of each, in file order
-    QStringList keys(const QString& section) const;    // of every section of that name, first of each
+    QStringList keys(const QString& section) const;    // of its first section (the one read), first of each
 
     // False when a name or the value cannot be stored in a line (line breaks; "=" in a key,
     // an empty key). Creates the section at the end when missing.

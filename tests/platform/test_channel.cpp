@@ -96,6 +96,16 @@ TEST(ChannelFormat, RoundTripKeepsEveryField)
         EXPECT_EQ(platform::parseIpcRequest(frame.left(cut), got, used), IpcParse::NeedMore) << cut;
 }
 
+TEST(ChannelFormat, TextStartingWithAByteOrderMarkArrivesWhole)
+{
+    const IpcRequest sent{IpcKind::Notify, 1, QString(QChar(0xFEFF)) + "/x", QString(QChar(0xFEFF))};
+    IpcRequest got;
+    int used = 0;
+    ASSERT_EQ(platform::parseIpcRequest(platform::encodeIpcRequest(sent), got, used), IpcParse::Complete);
+    EXPECT_EQ(got.folder, sent.folder);
+    EXPECT_EQ(got.text, sent.text);
+}
+
 TEST(ChannelFormat, RefusesWhatIsNoRequest)
 {
     const quint32 magic = platform::kIpcMagic;

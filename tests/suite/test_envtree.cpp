@@ -86,6 +86,8 @@ TEST(EnvTree, ReadAndWrittenBackUnchangedByteForByte)
         "",
         "\n\n",
         "[]\nk=1\n[\nnot an entry\n",
+        ";@sub A\nk=1\n",                 // an empty sub-tree placed by its marker alone
+        ";@sub B\n;@sub B\n[B\\C]",       // two of them, the first holding a level
     };
     for (const QByteArray& text : cases) {
         SCOPED_TRACE(text.toStdString());

@@ -67,6 +67,21 @@ TEST_F(IniTest, LookupFollowsWindowsRules)
     }
 }
 
+// Callers list a section's keys and then read each: every key listed must be readable, also when
+// the section's name occurs twice (only the first occurrence is read).
+TEST_F(IniTest, KeysListedAreTheKeysRead)
+{
+    const suite::IniDocument doc =
+        suite::IniDocument::fromBytes("[A]\nk=1\n[B]\nx=0\n[a]\nj=3\nK=2\n[A]\nlast=4\n");
+    EXPECT_EQ(doc.keys("A"), QStringList{"k"});
+    for (const QString& section : doc.sectionNames())
+        for (const QString& key : doc.keys(section)) {
+            SCOPED_TRACE(QString(section + "/" + key).toStdString());
+            EXPECT_TRUE(doc.value(section, key).has_value());
+        }
+    EXPECT_FALSE(doc.value("A", "j").has_value());
+}
+
 struct RewriteCase {
     const char* what;
     QByteArray before;
@@ -112,6 +127,24 @@ TEST_F(IniTest, DeleteSectionRemovesEveryCopyAndKeepsTheRest)
     ASSERT_TRUE(writeAll(path(), "; top\n[A]\nk=1\n\n[B]\nj=1\n[a]\nk=2\n[C]\n"));
     EXPECT_EQ(ini_delete_section(path(), "A"), 0);
     EXPECT_EQ(readAll(path()), QByteArray("; top\n[B]\nj=1\n[C]\n"));
+}
+
+// A rewrite of a UTF-8 file keeps every line it does not change byte for byte, whatever the lines hold.
+TEST_F(IniTest, UnchangedUtf8LinesAreWrittenBackByteForByte)
+{
+    const QByteArray cases[] = {
+        "\xEF\xBB\xBF\xEF\xBB\xBF[A]\n",   // a byte order mark as text after the file's own
+        "[A]\n\xEF\xBB\xBFk=1\n",            // one starting a later line
+        "[A]\nk=a\0b\n\0\n",                  // zero bytes
+        "[A]\nk=1\r\r\n\r",                 // lone carriage returns
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.toHex().toStdString());
+        ASSERT_TRUE(writeAll(path(), text));
+        ASSERT_EQ(ini_write_string(path(), "Z", "n", "v"), 0);
+        EXPECT_TRUE(readAll(path()).startsWith(text));
+        EXPECT_EQ(suite::IniDocument::fromBytes(text).toBytes(), text);
+    }
 }
 
 TEST_F(IniTest, Windows1251FileIsReadAndWrittenBackUtf8)
