@@ -37,7 +37,7 @@ fuzz: build-fuzz
 	tools/fuzz.sh $(FUZZ_SECONDS)
 
 fuzz-ci: build-fuzz
-	tools/fuzz.sh 30
+	FUZZ_SEED=1 tools/fuzz.sh 30
 
 bench: build
 	@if [ -x bench/run.sh ]; then bench/run.sh; else echo "no benchmarks yet"; fi

@@ -2,7 +2,8 @@
 # Runs the libFuzzer targets of the fuzz build: tools/fuzz.sh SECONDS [TARGET...] (all of fuzz/ when
 # none is named). Each target starts from its seed corpus (fuzz/corpus/<target>/, only read) and
 # keeps what it finds (new inputs, crashes, its log) in build/fuzz/runs/<target>/. At most
-# FUZZ_JOBS targets (6 unless set) run at once. Fails when any target finds something.
+# FUZZ_JOBS targets (6 unless set) run at once; FUZZ_SEED fixes the fuzzer's random seed (CI, so
+# that a run goes the same way every time). Fails when any target finds something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}
@@ -24,9 +25,11 @@ run_one() {
   mkdir -p "$out/corpus" "$out/artifacts"
   cp -r "fuzz/corpus/$target/." "$out/corpus/" 2>/dev/null || true
   local started=$SECONDS status=0
+  local seed=()
+  [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
   # A unit slower than 25 s counts as a finding (a hang), as does more than 2 GB of memory.
   "build/fuzz/bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1 || status=$?
+    "${seed[@]}" -print_final_stats=1 -artifact_prefix="$out/artifacts/" "$out/corpus" >"$out/log" 2>&1 || status=$?
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/log" | grep -o '[0-9]*$' || echo '?')
   if ((status != 0)) || [ -n "$(ls -A "$out/artifacts")" ]; then
