@@ -18,23 +18,9 @@
 
 namespace {
 
-int refuse(cli::Context& ctx, const QString& reason)
-{
-    ctx.err << "dossier-cli: " << reason << '\n';
-    return cli::Refused;
-}
-
-int usage(cli::Context& ctx, const QString& text)
-{
-    ctx.err << "usage: dossier-cli " << text << '\n';
-    return cli::Usage;
-}
-
-// A group named by a relative folder path is taken from the working folder.
-QString groupArg(const QString& arg)
-{
-    return arg.contains('/') && !QFileInfo(arg).isAbsolute() ? QFileInfo(arg).absoluteFilePath() : arg;
-}
+using cli::groupArg;
+using cli::refuse;
+using cli::usage;
 
 // A section type by its code (decimal or 0x...), its sub-folder or its display name.
 bool sectionTypeArg(const QString& arg, quint32& type)

@@ -3,6 +3,7 @@
 // DOSSIER_CLI_COMMAND; main() looks them up by name.
 //
 // Exit status: 0 success, 1 the request was refused (reason on stderr), 2 usage error.
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -33,6 +34,24 @@ QList<const Command*> allCommands();
 struct Registrar {
     explicit Registrar(Command command) { registerCommand(std::move(command)); }
 };
+
+inline int refuse(Context& ctx, const QString& reason)
+{
+    ctx.err << "dossier-cli: " << reason << '\n';
+    return Refused;
+}
+
+inline int usage(Context& ctx, const QString& text)
+{
+    ctx.err << "usage: dossier-cli " << text << '\n';
+    return Usage;
+}
+
+// A group named by a relative folder path is taken from the working folder.
+inline QString groupArg(const QString& arg)
+{
+    return arg.contains('/') && !QFileInfo(arg).isAbsolute() ? QFileInfo(arg).absoluteFilePath() : arg;
+}
 
 } // namespace cli
 

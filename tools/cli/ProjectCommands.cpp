@@ -18,23 +18,9 @@ QString field(QString text)
     return text;
 }
 
-int refuse(cli::Context& ctx, const QString& reason)
-{
-    ctx.err << "dossier-cli: " << reason << '\n';
-    return cli::Refused;
-}
-
-int usage(cli::Context& ctx, const QString& text)
-{
-    ctx.err << "usage: dossier-cli " << text << '\n';
-    return cli::Usage;
-}
-
-// A group named by a relative folder path is taken from the working folder.
-QString groupArg(const QString& arg)
-{
-    return arg.contains('/') && !QFileInfo(arg).isAbsolute() ? QFileInfo(arg).absoluteFilePath() : arg;
-}
+using cli::groupArg;
+using cli::refuse;
+using cli::usage;
 
 QString noQvIni() { return QStringLiteral("cannot read the suite's configuration %1").arg(suite::qvIniPath()); }
 
