@@ -129,7 +129,7 @@ TEST(PositionIndex, AnswersFromTheLineOfTheName)
     IndexedSection s(records);
     ASSERT_TRUE(QFile::exists(s.store.indexFilePath()));
     const suite::PositionList whole = suite::PositionList::parse(testsupport::readAll(s.store.listFilePath()));
-    for (const QString name : {QString("A1"), QString("A300"), QString("A150"), QString::fromUtf8("Стена\\1")}) {
+    for (const QString& name : {QString("A1"), QString("A300"), QString("A150"), QString::fromUtf8("Стена\\1")}) {
         suite::PositionRecord r;
         ASSERT_EQ(s.lookUp(name, r), suite::positionindex::Lookup::Found) << qPrintable(name);
         EXPECT_TRUE(sameRecord(r, *whole.find(name))) << qPrintable(name);
