@@ -76,7 +76,7 @@ public:
 
     // ---- the list ----------------------------------------------------------------------------
     // The first record of that name in the list (through an index by name, made again after a
-    // change of the chain that it does not follow).
+    // change of the chain that it does not follow). Names change through CProjPos::SetName.
     CProjPos* FindPosition(const QString& name) const;
     // The section window that a drag over windowUnderCursor would drop into; null when none.
     CProjFrame* FindDropFrame(QObject* windowUnderCursor) const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -137,4 +138,49 @@ TEST(PositionIndex, AnswersFromTheLineOfTheName)
     suite::PositionRecord r;
     EXPECT_EQ(s.lookUp("A301", r), suite::positionindex::Lookup::NotListed);
     EXPECT_EQ(s.lookUp("a1", r), suite::positionindex::Lookup::NotListed);
+}
+
+TEST(PositionIndex, AStaleOrWrongIndexNeverGivesAnotherPositionsEntry)
+{
+    QList<suite::PositionRecord> records;
+    for (int i = 10; i < 99; ++i) records.append(record(QString("B%1").arg(i), 1));
+    IndexedSection s(records);
+    const QString path = s.store.listFilePath();
+
+    // A program that knows no index rewrites the list: the index is not used, the answer comes
+    // from the file, and the index is made again for the new list.
+    records[5].state = 3;
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(testsupport::writeAll(path, suite::PositionList::serialize(records)));
+    suite::PositionRecord r;
+    EXPECT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Unusable);
+    ASSERT_TRUE(s.store.find("B15", r));
+    EXPECT_EQ(r.state, 3);
+    ASSERT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Found);
+    EXPECT_EQ(r.state, 3);
+
+    // An index that carries the right identity but the offsets of another list (names of the
+    // same length in another order): each line found is checked, none is taken for another name.
+    QList<suite::PositionRecord> shuffled = records;
+    std::reverse(shuffled.begin(), shuffled.end());
+    QFile list(path);
+    struct stat st {};
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly) && ::fstat(list.handle(), &st) == 0);
+    ASSERT_TRUE(testsupport::writeAll(s.store.indexFilePath(),
+                                      suite::positionindex::build(suite::PositionList::serialize(shuffled),
+                                                                  suite::ListFileIdentity::of(st))));
+    for (const suite::PositionRecord& expected : records) {
+        suite::PositionRecord found;
+        if (s.lookUp(expected.name, found) == suite::positionindex::Lookup::Found) {
+            EXPECT_EQ(found.name, expected.name);
+        }
+        ASSERT_TRUE(s.store.find(expected.name, found));
+        EXPECT_TRUE(sameRecord(found, expected)) << qPrintable(expected.name);
+    }
+
+    // Garbage in place of the index.
+    ASSERT_TRUE(testsupport::writeAll(s.store.indexFilePath(), QByteArray(200, 'x')));
+    EXPECT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Unusable);
+    ASSERT_TRUE(s.store.find("B98", r));
+    EXPECT_EQ(r.name, "B98");
 }
