@@ -7,7 +7,6 @@
 #include "suite/SectionTypes.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -17,6 +16,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +43,44 @@ QString joinPath(const QString& folder, const QString& name)
 bool lessByName(const BrowseItem& a, const BrowseItem& b)
 {
     return a.m_szName.compare(b.m_szName, Qt::CaseInsensitive) < 0;
+}
+
+// The key of lessByName: the name with each character case-folded, compared by code units.
+QString foldedName(const QString& name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const char32_t c : QStringView(name).toUcs4()) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            key.append(QChar(QChar::highSurrogate(folded)));
+            key.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            key.append(QChar(char16_t(folded)));
+        }
+    }
+    return key;
+}
+
+// Calls `take` with the name of every sub-folder of `path` that is not hidden (a name that starts
+// with a dot), in directory order: the entry types of the listing, a stat only for links and
+// entries of unknown type. False when the folder cannot be read.
+bool listSubfolders(const QString& path, const std::function<void(const QString&)>& take)
+{
+    const QByteArray folder = QFile::encodeName(path);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return false;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir) take(QFile::decodeName(e->d_name));
+    }
+    ::closedir(dir);
+    return true;
 }
 
 quint32 lowestBit(quint32 bits) { return bits & (~bits + 1); }
@@ -70,11 +109,9 @@ void classify(BrowseItem& c, const ProjectTree::ListingRequest& request)
             c.m_nType = QvTypeFolder;
             c.m_szInfo = QStringLiteral("Папка %1").arg(path);
         }
-    } else if (qvproj_IsProject(path)) {
+    } else if (suite::readProjectTitle(path, c.m_szInfo)) {
         c.m_nKind = BrowseItem::KindProject;
         c.m_nType = QvTypeProject;
-        QvProjectRecord record;
-        if (qvproj_GetProjInfo(request.path, c.m_szName, record)) c.m_szInfo = record.title;
     } else {
         c.m_nKind = BrowseItem::KindFolder;
         c.m_nType = QvTypeFolder;
@@ -291,15 +328,16 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
     }
     // Names that start with a dot are hidden on this platform (and the services' private ones).
     QList<BrowseItem> found;
-    QDirIterator it(request.path, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (request.progress) ++*request.progress;
-        BrowseItem c;
-        c.m_szName = it.fileName();
-        c.m_szPath = joinPath(request.path, c.m_szName);
-        c.m_nLevel = request.level + 1;
-        found.append(std::move(c));
+    if (!listSubfolders(request.path, [&](const QString& name) {
+            if (request.progress) ++*request.progress;
+            BrowseItem c;
+            c.m_szName = name;
+            c.m_szPath = joinPath(request.path, name);
+            c.m_nLevel = request.level + 1;
+            found.append(std::move(c));
+        })) {
+        out.reachable = false;
+        return out;
     }
     // Each entry costs a few file look-ups, which on a network share wait for the server: many
     // entries are classified side by side (this thread takes part, so a busy pool cannot stall it).
@@ -309,9 +347,14 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
     };
     if (found.size() > 16) QtConcurrent::blockingMap(listingPool(), found, classifyOne);
     else std::for_each(found.begin(), found.end(), classifyOne);
-    for (BrowseItem& c : found)
-        if (c.m_nType & request.showMask) out.children.append(std::move(c));
-    std::stable_sort(out.children.begin(), out.children.end(), lessByName);
+    // By name without case: each name folded once, the rows moved once.
+    std::vector<std::pair<QString, qsizetype>> order;
+    order.reserve(size_t(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i)
+        if (found[i].m_nType & request.showMask) order.emplace_back(foldedName(found[i].m_szName), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.children.reserve(qsizetype(order.size()));
+    for (const auto& entry : order) out.children.append(std::move(found[entry.second]));
     return out;
 }
 

@@ -70,9 +70,10 @@ void GetPosListCached(benchmark::State& state)
 }
 BENCHMARK(GetPosListCached)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A calculation program (another process) changed one position's state, then the section asks
-// for that position: the service's share of a changed-position notification. The last position
-// of the list, the one that is found last.
+// A program that knows no list index (another process) rewrote the list for one position's
+// state, then the section asks for that position: the look-up without a usable index (the file
+// searched, the index made again). The last position of the list, the one that is found last.
+// bench_notification measures the usual case, the list and its index written by the service.
 void GetPosInfoAfterChange(benchmark::State& state)
 {
     Section& s = section(int(state.range(0)));

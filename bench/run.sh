@@ -152,6 +152,57 @@ done
 rm -rf "$arc_out" "$arc_project_dir/Daten"
 # --- end of the archive rows
 
+# --- Memory of a section of 100,000 positions open in a window: the program started with the
+# section folder on its command line (a fresh user, so no other window is brought back), its peak
+# resident memory (VmHWM) read once it has stopped growing, then ended with SIGTERM, which closes
+# the section window and writes its place to qvanwen.ini in the section folder: the proof that
+# the window was open.
+memory_of_section() {
+  local n=$1 home=$work/mem-$1 folder pid hwm last=0 still=0
+  mkdir -p "$home"/{home,config,data,state,cache,runtime}
+  chmod 700 "$home/runtime"
+  (
+    export HOME=$home/home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
+    export XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime VIREON_HOME=$home/suite
+    "$bin/dossier-cli" demo --projects 1 --positions "$n" >/dev/null
+    folder=$(dirname "$(find "$VIREON_HOME" -name projekt.ini | head -n1)")
+    rm -f "$folder/qvanwen.ini"
+    "$bin/dossier" "$folder" >"$results/memory-$n.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 120); do
+      sleep 0.25
+      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
+      if [ "$hwm" = "$last" ]; then still=$((still + 1)); else still=0; last=$hwm; fi
+      [ "$still" -ge 8 ] && break
+    done
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+    [ -f "$folder/qvanwen.ini" ] || last=-1
+    echo "$last"
+  )
+}
+for n in 1000 100000; do
+  kb=$(memory_of_section "$n")
+  if [ "$kb" -lt 0 ]; then
+    row "peak memory, section of $n open (MB)" "no window" "-" "-" "the section window did not open"
+  else
+    goal="-"
+    [ "$n" = 100000 ] && goal="< 150"
+    row "peak memory, section of $n open (MB)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "$goal"
+  fi
+done
+
+# --- The peer of expanding a group of 10,000 projects in the project tree (bench_projecttree,
+# in-process): `ls` of a folder shaped like the benchmark's, as a whole process.
+tree=$work/tree-group
+mkdir -p "$tree"
+for i in $(seq -w 0 9999); do
+  mkdir -p "$tree/Projekt$i/Statik"
+  printf '[Projekt]\nTitel=Projekt Nummer %s\nBereiche=0x1\n' "$i" >"$tree/Projekt$i/qv_proj.ini"
+done
+hyperfine -N --style basic --runs "$runs" --warmup 2 --export-csv "$results/ls_tree.csv" "ls $tree" >>"$results/hyperfine.log" 2>&1
+ls_tree_ms=$(median_ms "$results/ls_tree.csv" 1)
+
 # --- In-process figures.
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"
@@ -165,5 +216,8 @@ for program in "$benchbin"/bench_*; do
   awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "  %-52s %12.3f %s\n", $1, $3, $5 }' \
     "$results/$name.csv" | tee -a "$summary"
 done
+tree_ms=$(awk -F, '/OpenGroupOfProjects\/10000_median/ { printf "%.1f", $3 }' "$results/bench_projecttree.csv" 2>/dev/null)
+echo | tee -a "$summary"
+row "expand a group of 10,000 projects vs ls" "${tree_ms:--}" "$ls_tree_ms" "$(ratio "${tree_ms:-0}" "$ls_tree_ms")" "<= 3.00"
 echo
 echo "bench: results in $results"

@@ -13,6 +13,36 @@ constexpr char kUnit[] = "Lnprdoc";
 
 CLinProjDoc::~CLinProjDoc() { CLinProjDoc::DeleteContents(); }
 
+void CProjPos::SetName(const QString& name)
+{
+    const QString oldName = m_szName;
+    m_szName = sections::boundedText(name, kNameChars);
+    if (m_pDoc && m_szName != oldName) m_pDoc->PositionRenamed(this, oldName);
+}
+
+void CLinProjDoc::PositionRenamed(CProjPos* position, const QString& oldName)
+{
+    if (!m_bNameIndexValid || !IsInList(position)) return;
+    if (m_bNamesRepeated || m_byName.contains(position->m_szName)) {
+        m_bNameIndexValid = false;   // which record is the first of a name: the chain decides
+        return;
+    }
+    if (m_byName.value(oldName) == position) m_byName.remove(oldName);
+    m_byName.insert(position->m_szName, position);
+}
+
+void CLinProjDoc::RebuildNameIndex() const
+{
+    m_byName.clear();
+    m_bNamesRepeated = false;
+    for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext)
+        if (!m_byName.contains(pos->m_szName))
+            m_byName.insert(pos->m_szName, pos);
+        else
+            m_bNamesRepeated = true;
+    m_bNameIndexValid = true;
+}
+
 // ---- defaults of the section types' operations ---------------------------------------------------
 
 std::unique_ptr<CProjPos> CLinProjDoc::CreateNewProjPos(const CProjPos* templatePos)
@@ -45,6 +75,12 @@ void CLinProjDoc::DeletePosition(CProjPos* position)
     else if (m_pLastPos == position)
         m_pLastPos = prev;
     position->m_pPrev = position->m_pNext = nullptr;
+    if (m_bNameIndexValid && m_byName.value(position->m_szName) == position) {
+        if (m_bNamesRepeated)
+            m_bNameIndexValid = false;   // a later record of the name may be the first now
+        else
+            m_byName.remove(position->m_szName);
+    }
     // Every view, not only the first: none may keep a pointer to the record.
     for (CDocView* view : views()) view->model()->ClearRecord(position);
     delete position;
@@ -154,9 +190,14 @@ void CLinProjDoc::OnDDE_NtfPosChange(const QString& text)
 
 CProjPos* CLinProjDoc::FindPosition(const QString& name) const
 {
-    for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext)
-        if (pos->m_szName == name) return pos;
-    return nullptr;
+    if (!m_bNameIndexValid) RebuildNameIndex();
+    CProjPos* pos = m_byName.value(name);
+    if (pos && pos->m_szName != name) {
+        // The name was changed without SetName: the chain decides.
+        RebuildNameIndex();
+        pos = m_byName.value(name);
+    }
+    return pos;
 }
 
 bool CLinProjDoc::IsPositionFreeByName(const QString& name)
@@ -186,6 +227,12 @@ CProjPos* CLinProjDoc::AppendPosition(std::unique_ptr<CProjPos> position)
     else
         m_pFirstPos = pos;
     m_pLastPos = pos;
+    if (m_bNameIndexValid) {
+        if (m_byName.contains(pos->m_szName))
+            m_bNamesRepeated = true;
+        else
+            m_byName.insert(pos->m_szName, pos);
+    }
     return pos;
 }
 
@@ -193,6 +240,7 @@ void CLinProjDoc::SetPositionChain(CProjPos* first)
 {
     m_pFirstPos = first;
     m_pLastPos = nullptr;
+    m_bNameIndexValid = false;
     if (first) first->m_pPrev = nullptr;
     for (CProjPos* pos = first; pos; pos = pos->m_pNext) {
         pos->m_pDoc = this;
@@ -229,6 +277,8 @@ void CLinProjDoc::DeleteContents()
     for (CDocView* view : views()) view->model()->SetRecords({});
     CProjPos* pos = m_pFirstPos;
     m_pFirstPos = m_pLastPos = nullptr;
+    m_byName.clear();
+    m_bNameIndexValid = false;
     while (pos) {
         CProjPos* next = pos->m_pNext;
         delete pos;

@@ -3,6 +3,7 @@
 // doubly linked list that the document owns; the framework finds them by name (exact comparison).
 #include "sections/Projdoc.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -19,7 +20,8 @@ public:
     virtual void InvalidateInfo() { m_bInfoLoaded = 0; }
     virtual void LoadInfo() { m_bInfoLoaded = 1; }
 
-    void SetName(const QString& name) { m_szName = sections::boundedText(name, kNameChars); }
+    // The document of a record in its list hears of the new name (its index by name).
+    void SetName(const QString& name);
 
     static constexpr int kNameChars = 79;
     CProjPos* m_pPrev = nullptr;
@@ -73,6 +75,8 @@ public:
     virtual void OnDDE_NtfPosChange(const QString& text);
 
     // ---- the list ----------------------------------------------------------------------------
+    // The first record of that name in the list (through an index by name, made again after a
+    // change of the chain that it does not follow). Names change through CProjPos::SetName.
     CProjPos* FindPosition(const QString& name) const;
     // The section window that a drag over windowUnderCursor would drop into; null when none.
     CProjFrame* FindDropFrame(QObject* windowUnderCursor) const;
@@ -93,4 +97,17 @@ public:
     // position's name and rest, a changed position's name.
     static constexpr int kDeletedNameChars = 79;
     static constexpr int kNotificationChars = 255;
+
+private:
+    friend class CProjPos;
+    bool IsInList(const CProjPos* position) const { return position->m_pPrev || m_pFirstPos == position; }
+    void PositionRenamed(CProjPos* position, const QString& oldName);
+    void RebuildNameIndex() const;
+
+    // Records by name, the first of the list for a name listed twice. Kept by appends, deletes
+    // and renames; SetPositionChain and a rename or delete among names listed twice make it
+    // again at the next look-up.
+    mutable QHash<QString, CProjPos*> m_byName;
+    mutable bool m_bNameIndexValid = false;
+    mutable bool m_bNamesRepeated = false;
 };

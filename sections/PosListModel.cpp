@@ -24,7 +24,16 @@ void CPosListModel::SetRecords(const QList<CProjPos*>& records)
     m_rows.clear();
     m_rows.reserve(records.size());
     for (CProjPos* record : records) m_rows.append(Row{record, record ? record->m_szName : QString()});
+    IndexRows();
     endResetModel();
+}
+
+void CPosListModel::IndexRows()
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].record) m_rowOf.insert(m_rows[i].record, i);
 }
 
 CProjPos* CPosListModel::RecordAt(int row) const
@@ -35,9 +44,8 @@ CProjPos* CPosListModel::RecordAt(int row) const
 int CPosListModel::RowOf(const CProjPos* record) const
 {
     if (!record) return -1;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].record == record) return i;
-    return -1;
+    const int row = m_rowOf.value(record, -1);
+    return row >= 0 && row < m_rows.size() && m_rows[row].record == record ? row : -1;
 }
 
 void CPosListModel::ClearRecord(const CProjPos* record)
@@ -45,6 +53,7 @@ void CPosListModel::ClearRecord(const CProjPos* record)
     const int row = RowOf(record);
     if (row < 0) return;
     m_rows[row].record = nullptr;
+    m_rowOf.remove(record);
     emit dataChanged(index(row), index(row));
 }
 
@@ -68,6 +77,7 @@ void CPosListModel::ReorderRows(const QList<int>& order)
         newRowOf[order[i]] = i;
     }
     m_rows = std::move(sorted);
+    IndexRows();
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -79,6 +89,8 @@ void CPosListModel::ReorderRows(const QList<int>& order)
 void CPosListModel::ReplaceRow(int row, CProjPos* record, const QString& name)
 {
     if (row < 0 || row >= m_rows.size()) return;
+    if (m_rows[row].record && m_rowOf.value(m_rows[row].record, -1) == row) m_rowOf.remove(m_rows[row].record);
+    if (record) m_rowOf.insert(record, row);
     m_rows[row] = Row{record, name};
     emit dataChanged(index(row), index(row));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a section view's position list: each row holds a position record as its item data
-// (null once the record was deleted, until the list is rebuilt) and the name it showed.
+// (null once the record was deleted, until the list is rebuilt) and the name it showed. A record
+// has at most one row.
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 class CProjPos;
@@ -33,4 +35,8 @@ private:
         QString name;
     };
     QList<Row> m_rows;
+    void IndexRows();
+    // Row by record, made whenever the rows are set or reordered (which touch every row anyway),
+    // so that the row of one changed record is found without a walk through the rows.
+    QHash<const CProjPos*, int> m_rowOf;
 };

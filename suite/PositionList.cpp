@@ -157,24 +157,19 @@ QByteArray PositionList::serialize(const QList<PositionRecord>& records)
     return out;
 }
 
-PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
+namespace {
+// Walks the lines of a list file as every reader must: comments and blank lines skipped, the
+// entries of "[Positionen]" handed to `onEntry(line, lineStart, lineNo)` (line without its end),
+// the header's "Anzahl" to `onCount`. Answers the number of lines.
+template <typename OnEntry, typename OnCount>
+int walkLines(const QByteArray& content, OnEntry&& onEntry, OnCount&& onCount)
 {
-    PositionList list;
-    qsizetype lines = 1;
-    for (const char* p = content.constData(), *end = p + content.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-        ++lines;
-    list.m_records.reserve(lines);
-    list.m_index.reserve(lines);
-    auto report = [problems](int line, const QString& what) {
-        if (problems) problems->append(QStringLiteral("line %1: %2").arg(line).arg(what));
-    };
     bool inPositions = false;
     bool inHeader = false;
-    int announced = -1;   // "Anzahl": tells a list cut short from a whole one
     qsizetype start = 0;
     int lineNo = 0;
     while (start < content.size()) {
+        const qsizetype lineStart = start;
         qsizetype end = content.indexOf('\n', start);
         if (end < 0) end = content.size();
         QByteArrayView line(content.constData() + start, end - start);
@@ -189,29 +184,82 @@ PositionList PositionList::parse(const QByteArray& content, QStringList* problem
         }
         if (inHeader && line.startsWith("Anzahl=")) {
             bool ok = false;
-            announced = line.sliced(7).trimmed().toInt(&ok);
-            if (!ok) announced = -1;
+            const int announced = line.sliced(7).trimmed().toInt(&ok);
+            onCount(ok ? announced : -1);
         }
-        if (!inPositions) continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq < 0) {
-            report(lineNo, QStringLiteral("not an entry"));
-            continue;
-        }
-        PositionRecord r;
-        int count = 0;
-        bool badFileName = false;
-        if (!parseEntry(line.sliced(eq + 1), r, count, badFileName)) {
-            report(lineNo, QStringLiteral("no usable position name"));
-            continue;
-        }
-        if (count < kFieldCount) report(lineNo, QStringLiteral("position %1 is incomplete").arg(r.name));
-        if (badFileName) report(lineNo, QStringLiteral("position %1 has an unusable file name").arg(r.name));
-        if (!list.append(r)) report(lineNo, QStringLiteral("position %1 is listed twice").arg(r.name));
+        if (inPositions) onEntry(line, lineStart, lineNo);
     }
+    return lineNo;
+}
+} // namespace
+
+PositionList PositionList::parse(const QByteArray& content, QStringList* problems)
+{
+    PositionList list;
+    qsizetype lines = 1;
+    for (const char* p = content.constData(), *end = p + content.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++lines;
+    list.m_records.reserve(lines);
+    list.m_index.reserve(lines);
+    auto report = [problems](int line, const QString& what) {
+        if (problems) problems->append(QStringLiteral("line %1: %2").arg(line).arg(what));
+    };
+    int announced = -1;   // "Anzahl": tells a list cut short from a whole one
+    const int lineNo = walkLines(
+        content,
+        [&](QByteArrayView line, qsizetype, int lineNo) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq < 0) {
+                report(lineNo, QStringLiteral("not an entry"));
+                return;
+            }
+            PositionRecord r;
+            int count = 0;
+            bool badFileName = false;
+            if (!parseEntry(line.sliced(eq + 1), r, count, badFileName)) {
+                report(lineNo, QStringLiteral("no usable position name"));
+                return;
+            }
+            if (count < kFieldCount) report(lineNo, QStringLiteral("position %1 is incomplete").arg(r.name));
+            if (badFileName) report(lineNo, QStringLiteral("position %1 has an unusable file name").arg(r.name));
+            if (!list.append(r)) report(lineNo, QStringLiteral("position %1 is listed twice").arg(r.name));
+        },
+        [&](int count) { announced = count; });
     if (announced >= 0 && announced != list.size())
         report(lineNo, QStringLiteral("%1 positions announced, %2 found").arg(announced).arg(list.size()));
     return list;
+}
+
+void PositionList::forEachEntry(const QByteArray& content,
+                                const std::function<void(const QString& name, qsizetype lineStart)>& onEntry)
+{
+    walkLines(
+        content,
+        [&](QByteArrayView line, qsizetype lineStart, int) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq < 0) return;
+            QByteArrayView rest = line.sliced(eq + 1);
+            const qsizetype tab = rest.indexOf('\t');
+            const QString name = unescaped(tab < 0 ? rest : rest.first(tab));
+            if (acceptableName(name)) onEntry(name, lineStart);
+        },
+        [](int) {});
+}
+
+bool PositionList::parseEntryLine(QByteArrayView line, PositionRecord& record)
+{
+    if (line.endsWith('\n')) line.chop(1);
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty() || line.startsWith(';') || line.startsWith('[')) return false;
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) return false;
+    PositionRecord r;
+    int count = 0;
+    bool badFileName = false;
+    if (!parseEntry(line.sliced(eq + 1), r, count, badFileName)) return false;
+    record = std::move(r);
+    return true;
 }
 
 const PositionRecord* PositionList::find(const QString& name) const

@@ -16,10 +16,13 @@
 // Reading is forgiving: a damaged line is reported and skipped (or kept with defaults for the
 // fields that are missing), and the rest of the list stays.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace suite {
 
@@ -43,6 +46,13 @@ public:
     // The entry of one name as parse would give it, found by one search through `content`
     // without building the other records. False when not found this way (a whole parse decides).
     static bool findEntry(const QByteArray& content, const QString& name, PositionRecord& record);
+    // The entries that parse reads, in file order (a name listed twice is handed over twice; the
+    // first one counts), with the offset of each entry's line: what an index of the file holds.
+    static void forEachEntry(const QByteArray& content,
+                             const std::function<void(const QString& name, qsizetype lineStart)>& onEntry);
+    // One entry line "N=fields" (its line end may be included) as parse reads it; false when it
+    // is no entry with a usable name.
+    static bool parseEntryLine(QByteArrayView line, PositionRecord& record);
 
     const QList<PositionRecord>& records() const { return m_records; }
     int size() const { return int(m_records.size()); }

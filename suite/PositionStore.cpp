@@ -5,6 +5,7 @@
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
 #include "suite/Naming.h"
+#include "suite/PositionIndex.h"
 #include "suite/PositionService.h"
 #include "suite/ProjectServices.h"
 
@@ -157,6 +158,8 @@ PositionStore::PositionStore(const QString& sectionFolder)
 
 QString PositionStore::listFilePath() const { return m_folder + '/' + QLatin1String(kListFile); }
 
+QString PositionStore::indexFilePath() const { return m_folder + '/' + QLatin1String(positionindex::kIndexFile); }
+
 PositionSnapshot PositionStore::load(bool& exists)
 {
     LoadState state;
@@ -198,7 +201,19 @@ bool PositionStore::find(const QString& name, PositionRecord& record)
             if (r) record = *r;
             return r != nullptr;
         }
-        if (PositionList::findEntry(file.readAll(), name, record)) return true;
+        const ListFileIdentity listIdentity = ListFileIdentity::of(st);
+        switch (positionindex::find(indexFilePath(), file.handle(), listIdentity, name, record)) {
+        case positionindex::Lookup::Found:
+            return true;
+        case positionindex::Lookup::NotListed:
+            break;   // rare: the whole list below decides
+        case positionindex::Lookup::Unusable: {
+            const QByteArray content = file.readAll();
+            refreshIndex(content, listIdentity);
+            if (PositionList::findEntry(content, name, record)) return true;
+            break;
+        }
+        }
     }
     // Not found by the search, or no list file: the whole list decides.
     const PositionSnapshot list = read();
@@ -211,13 +226,18 @@ bool PositionStore::store(const PositionList& list)
 {
     const QString path = listFilePath();
     QString error;
-    if (!writeFileAtomically(path, PositionList::serialize(list.records()), &error)) {
+    const QByteArray content = PositionList::serialize(list.records());
+    if (!writeFileAtomically(path, content, &error)) {
         qv_message("Position list cannot be written", path, error, kUnit, __LINE__);
         return false;
     }
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         remember(path, identityOf(st), std::make_shared<const PositionList>(list));
+        positionindex::write(indexFilePath(), content, ListFileIdentity::of(st));
+    } else {
+        QFile::remove(indexFilePath());
+    }
     return true;
 }
 
@@ -260,6 +280,22 @@ private:
     bool m_locked = false;
 };
 } // namespace
+
+void PositionStore::refreshIndex(const QByteArray& content, const ListFileIdentity& identity)
+{
+    // Only while no change runs, and only for the list that is there now: a change writes its
+    // own index, and an index of an older list would only be found stale.
+    if (!changeMutex().tryLock()) return;
+    const QString lockPath = m_folder + '/' + QLatin1String(kLockFile);
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(listFilePath()).constData(), &st) == 0 && ListFileIdentity::of(st) == identity)
+            positionindex::write(indexFilePath(), content, identity);
+    }
+    if (fd >= 0) ::close(fd);
+    changeMutex().unlock();
+}
 
 int PositionStore::modify(const std::function<int(PositionList&, bool&)>& change)
 {
@@ -370,6 +406,13 @@ bool PositionStore::repair(const std::function<void(int)>& progress)
     const bool ok = store(rebuilt);
     if (count > 0 && progress) progress(-2);
     return ok;
+}
+
+void PositionStore::forgetCachedLists()
+{
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    c.entries.clear();
 }
 
 QString PositionStore::currentUser()

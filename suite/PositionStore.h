@@ -10,6 +10,8 @@
 
 namespace suite {
 
+struct ListFileIdentity;
+
 using PositionSnapshot = std::shared_ptr<const PositionList>;
 
 class PositionStore {
@@ -21,14 +23,16 @@ public:
 
     const QString& folder() const { return m_folder; }
     QString listFilePath() const;
+    QString indexFilePath() const;   // see PositionIndex.h
 
     // The current list; null when the section folder does not exist. A folder without a list
     // file but with position files gets its list rebuilt first (a restored archive).
     PositionSnapshot read();
 
     // One position by name, as read() would give it. When the list file changed since the last
-    // read, the entry is searched in the file without parsing the whole list (a notification
-    // about one position of a large section). False when there is no such position.
+    // read (a notification about one position of a large section), the entry is read through the
+    // list's index; without a valid index the file is searched without parsing the whole list,
+    // and the index is made again. False when there is no such position.
     bool find(const QString& name, PositionRecord& record);
 
     // Runs `change` on a copy of the current list while holding the section's lock. When it
@@ -40,6 +44,9 @@ public:
     // is missing or the list could not be written.
     bool repair(const std::function<void(int)>& progress);
 
+    // Forgets the lists this process has parsed: what another process sees (tests, benchmarks).
+    static void forgetCachedLists();
+
     // The identity of this process as the holder of a reservation, and the user text shown.
     static QString currentHolder();
     static QString currentUser();
@@ -50,7 +57,8 @@ public:
 
 private:
     PositionSnapshot load(bool& exists);
-    bool store(const PositionList& list);
+    bool store(const PositionList& list);   // the list file and its index
+    void refreshIndex(const QByteArray& content, const ListFileIdentity& identity);
 
     QString m_folder;
 };

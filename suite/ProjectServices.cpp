@@ -17,6 +17,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using suite::IniDocument;
 using suite::ProjectLock;
@@ -646,6 +650,37 @@ bool qvIniForWriting(IniDocument& doc, QString& error)
     return true;
 }
 } // namespace
+
+bool readProjectTitle(const QString& folder, QString& title)
+{
+    title.clear();
+    if (folder.trimmed().isEmpty()) return false;
+    // One open, one fstat and one read per project: a group of thousands of projects is opened
+    // at about the speed of listing its folder.
+    const int fd = ::open(QFile::encodeName(cleanFolder(folder) + '/' + kProjectFile).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? false : qvproj_IsProject(folder) != 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;   // not a file: no project
+    }
+    QByteArray bytes;
+    if (st.st_size <= IniDocument::maxFileSize) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    title = readValue(IniDocument::fromBytes(bytes), kProjectSection, "Titel", qvsize::Title);
+    return true;
+}
 
 bool readProjectInfo(const QString& group, const QString& project, ProjectInfo& info)
 {

@@ -171,6 +171,10 @@ QString checkName(const QString& name, int size);
 // Reads / writes the information of an existing project. write keeps the section mask as it is
 // on disk (the folders decide it); true on success.
 bool readProjectInfo(const QString& group, const QString& project, ProjectInfo& info);
+// The title alone of the project in `folder` (what a tree of many projects shows): one file read,
+// no section folder looked at. False when the folder holds no project; a project whose file
+// cannot be read has an empty title.
+bool readProjectTitle(const QString& folder, QString& title);
 bool writeProjectInfo(const QString& group, const ProjectInfo& info, QString& error);
 // Creates a project with all of info (qvproj_CreateProject with the blocks and the footer).
 bool createProject(const QString& group, const ProjectInfo& info, QString& error);

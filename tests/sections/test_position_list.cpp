@@ -308,3 +308,44 @@ TEST(PositionList, UnlinkingKeepsBothDirectionsAndAChainBecomesTheList)
     EXPECT_FALSE(doc.IsPositionFreeByName("nothing"));
     EXPECT_TRUE(diagnosed("position not found : "));
 }
+
+TEST(PositionList, FindingByNameFollowsRenamesDeletesAndNamesListedTwice)
+{
+    TestDoc doc;
+    for (const char* name : {"A", "B", "A", "C"}) doc.AppendPosition(doc.CreateNewProjPos(nullptr))->SetName(name);
+    auto nth = [&](int n) {
+        CProjPos* p = doc.m_pFirstPos;
+        while (n-- > 0) p = p->m_pNext;
+        return p;
+    };
+    CProjPos* firstA = nth(0);
+    CProjPos* secondA = nth(2);
+    EXPECT_EQ(doc.FindPosition("A"), firstA);   // the first of the list
+    EXPECT_EQ(doc.FindPosition("C"), nth(3));
+    EXPECT_EQ(doc.FindPosition("a"), nullptr);  // exact names
+
+    // Renamed: found by the new name only; the other record of the old name is found now.
+    firstA->SetName("D");
+    EXPECT_EQ(doc.FindPosition("D"), firstA);
+    EXPECT_EQ(doc.FindPosition("A"), secondA);
+    firstA->SetName("A");
+    EXPECT_EQ(doc.FindPosition("A"), firstA);
+    doc.DeletePosition(firstA);
+    EXPECT_EQ(doc.FindPosition("A"), secondA);
+    doc.DeletePosition(secondA);
+    EXPECT_EQ(doc.FindPosition("A"), nullptr);
+
+    // A record made but not linked is not found; once appended it is.
+    auto made = doc.CreateNewProjPos(nullptr);
+    made->SetName("E");
+    EXPECT_EQ(doc.FindPosition("E"), nullptr);
+    CProjPos* e = doc.AppendPosition(std::move(made));
+    EXPECT_EQ(doc.FindPosition("E"), e);
+
+    // A name written straight into the record (not through SetName) no longer finds it.
+    e->m_szName = "F";
+    EXPECT_EQ(doc.FindPosition("E"), nullptr);
+    EXPECT_EQ(doc.FindPosition("F"), e);   // the look-up of the old name made the index again
+    doc.DeleteContents();
+    EXPECT_EQ(doc.FindPosition("B"), nullptr);
+}

@@ -66,9 +66,14 @@ TEST(PositionListRows, AReplacedRowShowsTheReturnedRecordOrItsText)
     other.SetName("Z");
     rows.model.ReplaceRow(1, &other, "Z");
     EXPECT_EQ(rows.model.RecordAt(1), &other);
+    EXPECT_EQ(rows.model.RowOf(&other), 1);
+    EXPECT_EQ(rows.model.RowOf(rows.records[1].get()), -1);
     EXPECT_EQ(rows.names(), (QStringList{"A", "Z"}));
     rows.model.ReplaceRow(1, nullptr, "gone");
     EXPECT_EQ(rows.model.RecordAt(1), nullptr);
+    EXPECT_EQ(rows.model.RowOf(&other), -1);
+    rows.model.ClearRecord(rows.records[0].get());
+    EXPECT_EQ(rows.model.RowOf(rows.records[0].get()), -1);
     EXPECT_EQ(rows.names(), (QStringList{"A", "gone"}));
     rows.model.ReplaceRow(5, &other, "X");   // outside: nothing
     EXPECT_EQ(rows.model.rowCount(), 2);

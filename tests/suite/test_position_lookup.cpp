@@ -1,11 +1,16 @@
 // Looking one position up in a list file that another program changed: the search through the
 // file must give what a whole parse gives, or leave the answer to the whole parse.
+#include "suite/PositionIndex.h"
 #include "suite/PositionList.h"
 #include "suite/PositionStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kHead = "[Projekt]\nFormat=1\nAnzahl=3\n[Positionen]\n";
@@ -78,4 +83,104 @@ TEST(PositionLookup, StoreSeesAnotherProgramsChangeAndFallsBackWithoutAList)
     ASSERT_TRUE(store.find("D4", r));
     EXPECT_EQ(r.fileName, "d4.vt8");
     EXPECT_EQ(r.title, "Four");
+}
+
+namespace {
+// A section whose list the service wrote (with its index), as another program sees it.
+struct IndexedSection {
+    QTemporaryDir dir;
+    suite::PositionStore store{dir.path()};
+    explicit IndexedSection(const QList<suite::PositionRecord>& records)
+    {
+        EXPECT_EQ(store.modify([&](suite::PositionList& list, bool& changed) {
+            for (const suite::PositionRecord& r : records) list.append(r);
+            changed = true;
+            return 0;
+        }),
+                  0);
+        suite::PositionStore::forgetCachedLists();
+    }
+    suite::positionindex::Lookup lookUp(const QString& name, suite::PositionRecord& r)
+    {
+        QFile list(store.listFilePath());
+        struct stat st {};
+        if (!list.open(QIODevice::ReadOnly) || ::fstat(list.handle(), &st) != 0)
+            return suite::positionindex::Lookup::Unusable;
+        return suite::positionindex::find(store.indexFilePath(), list.handle(), suite::ListFileIdentity::of(st), name, r);
+    }
+};
+
+suite::PositionRecord record(const QString& name, int state = 0, const QString& title = QString())
+{
+    suite::PositionRecord r;
+    r.name = name;
+    r.fileName = name.toLower() + ".vt8";
+    r.program = "v8";
+    r.state = state;
+    r.title = title;
+    return r;
+}
+} // namespace
+
+TEST(PositionIndex, AnswersFromTheLineOfTheName)
+{
+    QList<suite::PositionRecord> records;
+    for (int i = 1; i <= 300; ++i) records.append(record(QString("A%1").arg(i), i % 4, QString("T%1").arg(i)));
+    records.append(record(QString::fromUtf8("Стена\\1"), 2, "with\ttab"));
+    IndexedSection s(records);
+    ASSERT_TRUE(QFile::exists(s.store.indexFilePath()));
+    const suite::PositionList whole = suite::PositionList::parse(testsupport::readAll(s.store.listFilePath()));
+    for (const QString& name : {QString("A1"), QString("A300"), QString("A150"), QString::fromUtf8("Стена\\1")}) {
+        suite::PositionRecord r;
+        ASSERT_EQ(s.lookUp(name, r), suite::positionindex::Lookup::Found) << qPrintable(name);
+        EXPECT_TRUE(sameRecord(r, *whole.find(name))) << qPrintable(name);
+    }
+    suite::PositionRecord r;
+    EXPECT_EQ(s.lookUp("A301", r), suite::positionindex::Lookup::NotListed);
+    EXPECT_EQ(s.lookUp("a1", r), suite::positionindex::Lookup::NotListed);
+}
+
+TEST(PositionIndex, AStaleOrWrongIndexNeverGivesAnotherPositionsEntry)
+{
+    QList<suite::PositionRecord> records;
+    for (int i = 10; i < 99; ++i) records.append(record(QString("B%1").arg(i), 1));
+    IndexedSection s(records);
+    const QString path = s.store.listFilePath();
+
+    // A program that knows no index rewrites the list: the index is not used, the answer comes
+    // from the file, and the index is made again for the new list.
+    records[5].state = 3;
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(testsupport::writeAll(path, suite::PositionList::serialize(records)));
+    suite::PositionRecord r;
+    EXPECT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Unusable);
+    ASSERT_TRUE(s.store.find("B15", r));
+    EXPECT_EQ(r.state, 3);
+    ASSERT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Found);
+    EXPECT_EQ(r.state, 3);
+
+    // An index that carries the right identity but the offsets of another list (names of the
+    // same length in another order): each line found is checked, none is taken for another name.
+    QList<suite::PositionRecord> shuffled = records;
+    std::reverse(shuffled.begin(), shuffled.end());
+    QFile list(path);
+    struct stat st {};
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly) && ::fstat(list.handle(), &st) == 0);
+    ASSERT_TRUE(testsupport::writeAll(s.store.indexFilePath(),
+                                      suite::positionindex::build(suite::PositionList::serialize(shuffled),
+                                                                  suite::ListFileIdentity::of(st))));
+    for (const suite::PositionRecord& expected : records) {
+        suite::PositionRecord found;
+        if (s.lookUp(expected.name, found) == suite::positionindex::Lookup::Found) {
+            EXPECT_EQ(found.name, expected.name);
+        }
+        ASSERT_TRUE(s.store.find(expected.name, found));
+        EXPECT_TRUE(sameRecord(found, expected)) << qPrintable(expected.name);
+    }
+
+    // Garbage in place of the index.
+    ASSERT_TRUE(testsupport::writeAll(s.store.indexFilePath(), QByteArray(200, 'x')));
+    EXPECT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Unusable);
+    ASSERT_TRUE(s.store.find("B98", r));
+    EXPECT_EQ(r.name, "B98");
 }
