@@ -13,6 +13,7 @@
 #include <mspack.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -210,6 +211,8 @@ struct Entry {
     QString name;
     QString finalPath;
     QString tempPath;
+    QString asidePath;   // the file that was at finalPath, kept until every entry is in place
+    bool placed = false;
     bool extracted = false;
 };
 
@@ -335,7 +338,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         if (files.contains(name)) return damaged(QStringLiteral("the name %1 occurs twice").arg(name));
         files.insert(name);
         for (qsizetype at = name.indexOf('/'); at >= 0; at = name.indexOf('/', at + 1)) folders.insert(name.left(at));
-        entries.push_back(Entry{f, name, {}, {}});
+        entries.push_back(Entry{f, name, {}, {}, {}});
         m_total += f->length;
     }
     if (int(entries.size()) != headerFiles)
@@ -351,6 +354,9 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         QString path = target;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             path += '/' + parts[i];
+            // Checked before anything is written: the system would refuse the name only half-way.
+            if (QFile::encodeName(parts[i]).size() > NAME_MAX)
+                return damaged(QStringLiteral("%1 has a name longer than a folder can hold").arg(e.name));
             struct stat st {};
             if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
                 if (errno == ENOENT) break;
@@ -422,13 +428,42 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         undo();
         return fail(QStringLiteral("Extraction was cancelled."));
     }
+    // 4. Into place. A file the archive replaces is first moved aside, so that a rename failing
+    // half-way can put back every file as it was.
+    auto unplace = [&]() {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            const QByteArray final = QFile::encodeName(it->finalPath);
+            if (it->placed) {
+                if (!it->asidePath.isEmpty()) ::rename(QFile::encodeName(it->asidePath).constData(), final.constData());
+                else ::unlink(final.constData());
+            } else if (!it->asidePath.isEmpty()) {
+                ::rename(QFile::encodeName(it->asidePath).constData(), final.constData());
+            }
+        }
+    };
     for (Entry& e : entries) {
-        if (::rename(QFile::encodeName(e.tempPath).constData(), QFile::encodeName(e.finalPath).constData()) != 0) {
+        const QByteArray final = QFile::encodeName(e.finalPath);
+        struct stat st {};
+        bool ok = true;
+        if (::lstat(final.constData(), &st) == 0) {
+            e.asidePath = QFileInfo(e.finalPath).absolutePath()
+                + QStringLiteral("/.~cab%1.old").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+            if (::rename(final.constData(), QFile::encodeName(e.asidePath).constData()) != 0) {
+                e.asidePath.clear();
+                ok = false;
+            }
+        }
+        if (ok && ::rename(QFile::encodeName(e.tempPath).constData(), final.constData()) != 0) ok = false;
+        if (!ok) {
             const QString why = QString::fromLocal8Bit(strerror(errno));
+            unplace();
             undo();
             return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(e.finalPath), why));
         }
+        e.placed = true;
         e.tempPath.clear();
     }
+    for (const Entry& e : entries)
+        if (!e.asidePath.isEmpty()) ::unlink(QFile::encodeName(e.asidePath).constData());
     return true;
 }

@@ -64,6 +64,8 @@ TEST_F(HostileCabinetTest, BadNamesRefuseTheWholeArchive)
         {"same name twice", {{"twice.txt", "1"}, {"twice.txt", "2"}}},
         {"same after the separators are unified", {{"sub\\x.txt", "1"}, {"sub/x.txt", "2"}}},
         {"a file that is also a folder", {{"both", "1"}, {"both\\x.txt", "2"}}},
+        // 200 bytes in the code page are 400 in the file system's UTF-8: more than a name may hold.
+        {"a name too long once read in the code page", {{"sub\\" + QByteArray(200, '\xCF'), "x"}}},
     };
     int n = 0;
     for (const Case& c : cases) {
