@@ -11,6 +11,9 @@
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -68,6 +71,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    // The program speaks Russian; Qt's own dialogs (the file dialogs of the archive roads) follow.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     ExitAfterFirstShow exitAfterShow;
     if (qEnvironmentVariable("DOSSIER_EXIT_AFTER_SHOW") == "1") app.installEventFilter(&exitAfterShow);
     suite::ui::installQtIndicatorBackend();

@@ -7,7 +7,7 @@ packages=(
   libmspack-dev zlib1g-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab xvfb xauth xdg-utils hyperfine
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev
 )
 missing=()
