@@ -16,6 +16,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -45,8 +46,7 @@ bool lessByName(const BrowseItem& a, const BrowseItem& b)
     return a.m_szName.compare(b.m_szName, Qt::CaseInsensitive) < 0;
 }
 
-// The key of lessByName: the name with each character case-folded, compared by code units.
-QString foldedName(const QString& name)
+QString foldedNonAscii(const QString& name)
 {
     QString key;
     key.reserve(name.size());
@@ -62,31 +62,68 @@ QString foldedName(const QString& name)
     return key;
 }
 
-// Calls `take` with the name of every sub-folder of `path` that is not hidden (a name that starts
-// with a dot), in directory order: the entry types of the listing, a stat only for links and
-// entries of unknown type. False when the folder cannot be read.
-bool listSubfolders(const QString& path, const std::function<void(const QString&)>& take)
+// The key of lessByName: the name with each character case-folded, compared by code units.
+QString foldedName(const QString& name)
 {
-    const QByteArray folder = QFile::encodeName(path);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) return false;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        bool isDir = e->d_type == DT_DIR;
-        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isDir = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDir) take(QFile::decodeName(e->d_name));
+    QString key(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) return foldedNonAscii(name);
+        *out++ = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;   // ASCII folds to lower case
     }
-    ::closedir(dir);
-    return true;
+    return key;
 }
+
+// A folder open for listing; its descriptor is the base of the look-ups inside it.
+class OpenFolder {
+public:
+    explicit OpenFolder(const QString& path) : m_dir(::opendir(QFile::encodeName(path).constData())) {}
+    ~OpenFolder()
+    {
+        if (m_dir) ::closedir(m_dir);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    bool isOpen() const { return m_dir != nullptr; }
+    int fd() const { return ::dirfd(m_dir); }
+
+    // Appends the name of every sub-folder that is not hidden (a name that starts with a dot), in
+    // directory order, to names, each ended by a NUL, and its start to starts: the entry types of
+    // the listing, a stat only for links and entries of unknown type.
+    void listSubfolders(QByteArray& names, std::vector<qsizetype>& starts, std::atomic<qint64>* progress)
+    {
+        while (const dirent* e = ::readdir(m_dir)) {
+            if (e->d_name[0] == '.') continue;
+            bool isDir = e->d_type == DT_DIR;
+            if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                isDir = ::fstatat(fd(), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (!isDir) continue;
+            starts.push_back(names.size());
+            names.append(e->d_name, qsizetype(std::strlen(e->d_name)) + 1);
+            if (progress) ++*progress;
+        }
+    }
+
+private:
+    DIR* m_dir;
+};
+
+// One sub-folder while it is classified: its name as the file system spells it, and the key it
+// is sorted by.
+struct Subfolder {
+    BrowseItem item;
+    const char* encodedName = nullptr;
+    QString sortKey;
+};
 
 quint32 lowestBit(quint32 bits) { return bits & (~bits + 1); }
 
-// Classifies one sub-folder of the node described by request; type 0 hides it.
-void classify(BrowseItem& c, const ProjectTree::ListingRequest& request)
+// Classifies one sub-folder of the node described by request, whose folder is open as folderFd;
+// type 0 hides it.
+void classify(BrowseItem& c, const char* encodedName, int folderFd, const ProjectTree::ListingRequest& request)
 {
     const QString& path = c.m_szPath;
     QvSectionType info;
@@ -109,7 +146,8 @@ void classify(BrowseItem& c, const ProjectTree::ListingRequest& request)
             c.m_nType = QvTypeFolder;
             c.m_szInfo = QStringLiteral("Папка %1").arg(path);
         }
-    } else if (suite::readProjectTitle(path, c.m_szInfo)) {
+    } else if (suite::readProjectTitleAt(folderFd, QByteArray::fromRawData(encodedName, qsizetype(std::strlen(encodedName))),
+                                         path, c.m_szInfo)) {
         c.m_nKind = BrowseItem::KindProject;
         c.m_nType = QvTypeProject;
     } else {
@@ -327,34 +365,43 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
         return out;
     }
     // Names that start with a dot are hidden on this platform (and the services' private ones).
-    QList<BrowseItem> found;
-    if (!listSubfolders(request.path, [&](const QString& name) {
-            if (request.progress) ++*request.progress;
-            BrowseItem c;
-            c.m_szName = name;
-            c.m_szPath = joinPath(request.path, name);
-            c.m_nLevel = request.level + 1;
-            found.append(std::move(c));
-        })) {
+    OpenFolder dir(request.path);
+    if (!dir.isOpen()) {
         out.reachable = false;
         return out;
     }
+    QByteArray names;
+    std::vector<qsizetype> starts;
+    dir.listSubfolders(names, starts, request.progress.get());
+    std::vector<Subfolder> found(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) found[i].encodedName = names.constData() + starts[i];
     // Each entry costs a few file look-ups, which on a network share wait for the server: many
     // entries are classified side by side (this thread takes part, so a busy pool cannot stall it).
-    const auto classifyOne = [&request](BrowseItem& c) {
-        classify(c, request);
+    // The names are decoded and the sort keys made there too.
+    const int folderFd = dir.fd();
+    const auto classifyOne = [&request, folderFd](Subfolder& s) {
+        BrowseItem& c = s.item;
+        c.m_szName = QFile::decodeName(s.encodedName);
+        c.m_szPath = joinPath(request.path, c.m_szName);
+        c.m_nLevel = request.level + 1;
+        classify(c, s.encodedName, folderFd, request);
+        if (c.m_nType & request.showMask) s.sortKey = foldedName(c.m_szName);
         if (request.progress) ++*request.progress;
     };
     if (found.size() > 16) QtConcurrent::blockingMap(listingPool(), found, classifyOne);
     else std::for_each(found.begin(), found.end(), classifyOne);
     // By name without case: each name folded once, the rows moved once.
-    std::vector<std::pair<QString, qsizetype>> order;
-    order.reserve(size_t(found.size()));
-    for (qsizetype i = 0; i < found.size(); ++i)
-        if (found[i].m_nType & request.showMask) order.emplace_back(foldedName(found[i].m_szName), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    struct Key {
+        QStringView key;
+        size_t index;
+    };
+    std::vector<Key> order;
+    order.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (found[i].item.m_nType & request.showMask) order.push_back({found[i].sortKey, i});
+    std::stable_sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
     out.children.reserve(qsizetype(order.size()));
-    for (const auto& entry : order) out.children.append(std::move(found[entry.second]));
+    for (const Key& entry : order) out.children.append(std::move(found[entry.index].item));
     return out;
 }
 

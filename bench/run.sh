@@ -216,7 +216,7 @@ for program in "$benchbin"/bench_*; do
   awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "  %-52s %12.3f %s\n", $1, $3, $5 }' \
     "$results/$name.csv" | tee -a "$summary"
 done
-tree_ms=$(awk -F, '/OpenGroupOfProjects\/10000_median/ { printf "%.1f", $3 }' "$results/bench_projecttree.csv" 2>/dev/null)
+tree_ms=$(awk -F, '/OpenGroupOfProjects\/10000(\/real_time)?_median/ { printf "%.1f", $3 }' "$results/bench_projecttree.csv" 2>/dev/null)
 echo | tee -a "$summary"
 row "expand a group of 10,000 projects vs ls" "${tree_ms:--}" "$ls_tree_ms" "$(ratio "${tree_ms:-0}" "$ls_tree_ms")" "<= 3.00"
 echo

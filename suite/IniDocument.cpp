@@ -90,6 +90,35 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes)
     return doc;
 }
 
+std::optional<QString> IniDocument::valueInText(QStringView text, QStringView sectionName, QStringView keyName)
+{
+    // The rules of IniLine::parse, findSection and value(); a CR before the LF goes with the
+    // trimming.
+    const QStringView section = sectionName.trimmed(), key = keyName.trimmed();
+    bool inside = section.isEmpty();   // the area before the first section
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype nl = text.indexOf(QLatin1Char('\n'), pos);
+        if (nl < 0) nl = text.size();
+        const QStringView line = text.sliced(pos, nl - pos);
+        pos = nl + 1;
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
+            if (close <= 0) continue;   // no header, and no entry either
+            if (inside) return std::nullopt;   // only the first section of the name is read
+            inside = trimmed.sliced(1, close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inside) continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.first(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.sliced(eq + 1).trimmed().toString();
+    }
+    return std::nullopt;
+}
+
 bool IniDocument::load(const QString& path, QString* error)
 {
     *this = IniDocument();

@@ -37,6 +37,9 @@ public:
     // Splits decoded text into lines.
     static std::vector<IniLine> splitLines(const QString& text);
     static IniDocument fromBytes(const QByteArray& bytes);
+    // What value() of a document of this decoded text gives, without building its lines: for a
+    // reader of one value from each of many files.
+    static std::optional<QString> valueInText(QStringView text, QStringView section, QStringView key);
 
     // A missing file gives an empty document and true (exists() false). False when the path
     // exists but cannot be read as a file (a folder, no permission, larger than maxFileSize).

@@ -1,5 +1,6 @@
 #include "suite/ProjectServices.h"
 
+#include "platform/CodePage.h"
 #include "platform/MessageService.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@ constexpr const char* kGroupFile = "qvgruppe.ini";
 constexpr const char* kGroupInfoSection = "GruppeInfo";
 constexpr const char* kProjectFile = "qv_proj.ini";
 constexpr const char* kProjectSection = "Projekt";
+constexpr QStringView kProjectSectionName = u"Projekt";
 
 QString cut(const QString& text, int size) { return text.size() < size ? text : text.left(size - 1); }
 
@@ -651,35 +654,67 @@ bool qvIniForWriting(IniDocument& doc, QString& error)
 }
 } // namespace
 
+namespace {
+// The title from the information file `file`, opened relative to the folder dirFd (AT_FDCWD for
+// a full path); folder names the project folder for the rare case that needs the slow check.
+// One open, one pread and one close for a file that fits the buffer: fstat only when the read
+// cannot tell a regular file (nothing read, an error, or more to come).
+bool readTitleAt(int dirFd, const char* file, const QString& folder, QString& title)
+{
+    title.clear();
+    const int fd = ::openat(dirFd, file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? false : qvproj_IsProject(folder) != 0;
+    char buffer[4096];
+    ssize_t n;
+    do n = ::pread(fd, buffer, sizeof buffer, 0);
+    while (n < 0 && errno == EINTR);
+    QByteArray bytes;
+    if (n > 0 && size_t(n) < sizeof buffer) {
+        // A short first read at offset 0 is the whole of a regular file: pipes refuse pread
+        // (ESPIPE), folders refuse reading (EISDIR).
+        bytes = QByteArray::fromRawData(buffer, qsizetype(n));
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;   // not a file: no project
+        }
+        if (n > 0 && st.st_size <= IniDocument::maxFileSize) {
+            bytes.resize(std::max(qsizetype(st.st_size), qsizetype(n)));
+            std::memcpy(bytes.data(), buffer, size_t(n));
+            qsizetype got = n;
+            while (got < bytes.size()) {
+                const ssize_t more = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+                if (more < 0 && errno == EINTR) continue;
+                if (more <= 0) break;
+                got += more;
+            }
+            bytes.truncate(got);
+        }
+    }
+    ::close(fd);
+    const platform::DecodedText decoded = platform::decodeLegacyText(bytes);
+    title = cut(IniDocument::valueInText(decoded.text, kProjectSectionName, u"Titel").value_or(QString()),
+                qvsize::Title);
+    return true;
+}
+} // namespace
+
 bool readProjectTitle(const QString& folder, QString& title)
 {
     title.clear();
     if (folder.trimmed().isEmpty()) return false;
-    // One open, one fstat and one read per project: a group of thousands of projects is opened
-    // at about the speed of listing its folder.
-    const int fd = ::open(QFile::encodeName(cleanFolder(folder) + '/' + kProjectFile).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? false : qvproj_IsProject(folder) != 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;   // not a file: no project
-    }
-    QByteArray bytes;
-    if (st.st_size <= IniDocument::maxFileSize) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += n;
-        }
-        bytes.truncate(got);
-    }
-    ::close(fd);
-    title = readValue(IniDocument::fromBytes(bytes), kProjectSection, "Titel", qvsize::Title);
-    return true;
+    return readTitleAt(AT_FDCWD, QFile::encodeName(cleanFolder(folder) + '/' + kProjectFile).constData(), folder, title);
+}
+
+bool readProjectTitleAt(int groupFd, const QByteArray& name, const QString& folder, QString& title)
+{
+    title.clear();
+    if (name.isEmpty()) return false;
+    QByteArray file;
+    file.reserve(name.size() + 1 + qsizetype(std::strlen(kProjectFile)));
+    file.append(name).append('/').append(kProjectFile);
+    return readTitleAt(groupFd, file.constData(), folder, title);
 }
 
 bool readProjectInfo(const QString& group, const QString& project, ProjectInfo& info)

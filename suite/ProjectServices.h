@@ -175,6 +175,9 @@ bool readProjectInfo(const QString& group, const QString& project, ProjectInfo& 
 // no section folder looked at. False when the folder holds no project; a project whose file
 // cannot be read has an empty title.
 bool readProjectTitle(const QString& folder, QString& title);
+// The same for the project folder `name` (as the file system spells it) inside the open folder
+// groupFd, whose full path is `folder`: the look-ups of the folder's path are not repeated.
+bool readProjectTitleAt(int groupFd, const QByteArray& name, const QString& folder, QString& title);
 bool writeProjectInfo(const QString& group, const ProjectInfo& info, QString& error);
 // Creates a project with all of info (qvproj_CreateProject with the blocks and the footer).
 bool createProject(const QString& group, const ProjectInfo& info, QString& error);

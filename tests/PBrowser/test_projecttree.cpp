@@ -139,6 +139,56 @@ TEST_F(ProjectTreeTest, SubFoldersAreClassified)
     }
 }
 
+// The information file decides a project and gives its title, however it is made.
+TEST_F(ProjectTreeTest, ProjectTitlesOfEveryKindOfInformationFile)
+{
+    const QString h = makeGroup("H", "H", "", true);
+    const QByteArray longComment = "; " + QByteArray(6000, 'x') + "\n";
+    struct Case {
+        const char* folder;
+        QByteArray content;   // of qv_proj.ini
+        int kind;
+        QString info;
+    };
+    const Case cases[] = {
+        {"Plain", "[Projekt]\nTitel=Einfach\n", BrowseItem::KindProject, "Einfach"},
+        {"Empty", "", BrowseItem::KindProject, ""},
+        {"NoTitle", "[Projekt]\nBereiche=0x1\n", BrowseItem::KindProject, ""},
+        {"Long", longComment + longComment + "[Projekt]\r\nTitel = Weit hinten \r\n", BrowseItem::KindProject,
+         "Weit hinten"},
+        {"Cp1251", "[Projekt]\nTitel=\xCC\xEE\xF1\xF2\n", BrowseItem::KindProject, "Мост"},
+        {"Bom", "\xEF\xBB\xBF[projekt]\ntitel=Ü\n", BrowseItem::KindProject, "Ü"},
+        {"Ёлка", "[Projekt]\nTitel=Кириллица\n", BrowseItem::KindProject, "Кириллица"},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(testsupport::writeAll(h + '/' + c.folder + "/qv_proj.ini", c.content));
+    mkdir(h + "/FileIsFolder/qv_proj.ini");   // no file: no project
+    ASSERT_TRUE(QFile::link(h + "/Plain", h + "/Linked"));   // a link to a project folder is one too
+
+    ProjectTree tree(kAll);
+    tree.build();
+    const int hRow = openPath(tree, h);
+    ASSERT_GE(hRow, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const int row = rowByPath(tree, h + '/' + QString::fromUtf8(c.folder));
+        ASSERT_GT(row, hRow);
+        EXPECT_EQ(tree.item(row)->m_nKind, c.kind);
+        EXPECT_EQ(tree.item(row)->m_szInfo, c.info);
+        QString title;
+        EXPECT_TRUE(suite::readProjectTitle(h + '/' + QString::fromUtf8(c.folder), title));
+        EXPECT_EQ(title, c.info);
+    }
+    const int folderRow = rowByPath(tree, h + "/FileIsFolder");
+    ASSERT_GT(folderRow, hRow);
+    EXPECT_EQ(tree.item(folderRow)->m_nKind, BrowseItem::KindFolder);
+    const int linked = rowByPath(tree, h + "/Linked");
+    ASSERT_GT(linked, hRow);
+    EXPECT_EQ(tree.item(linked)->m_szInfo, "Einfach");
+    QStringList names;
+    for (int r = hRow + 1; r < tree.rowCount() && tree.item(r)->m_nLevel == 1; ++r) names << tree.item(r)->m_szName;
+    EXPECT_EQ(names, QStringList({"Bom", "Cp1251", "Empty", "FileIsFolder", "Linked", "Long", "NoTitle", "Plain", "Ёлка"}));
+}
+
 TEST_F(ProjectTreeTest, ShowMaskLeavesSectionsOutOfTheOpenDialog)
 {
     ProjectTree tree(kOpenMask);

@@ -51,6 +51,10 @@ TEST_F(IniTest, LookupFollowsWindowsRules)
         {"no final line end", "[A]\nk=last", "A", "k", "last"},
         {"unterminated header", "[A\nk=1\n", "A", "k", nullptr},
         {"byte order mark", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "1"},
+        {"section ends at the next header", "[A]\n[B]\nk=1\n", "A", "k", nullptr},
+        {"top area ends at the first header", "[A]\nk=1\n", "", "k", nullptr},
+        {"unterminated header is no entry", "[A]\n[k=1\n", "A", "[k", nullptr},
+        {"CR inside a value stays", "[A]\nk=a\rb\r\n", "A", "k", "a\rb"},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,6 +67,13 @@ TEST_F(IniTest, LookupFollowsWindowsRules)
         } else {
             EXPECT_NE(rc, 0);
             EXPECT_EQ(value, QStringLiteral("untouched"));
+        }
+        // The look-up in the text without lines (many files, one value each) reads alike.
+        const std::optional<QString> inText = suite::IniDocument::valueInText(
+            platform::decodeLegacyText(c.content).text, QString::fromUtf8(c.section), QString::fromUtf8(c.key));
+        EXPECT_EQ(inText.has_value(), c.expected != nullptr);
+        if (c.expected && inText) {
+            EXPECT_EQ(*inText, QString::fromUtf8(c.expected));
         }
     }
 }
