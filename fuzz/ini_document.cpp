@@ -1,6 +1,8 @@
 // The settings-file reader: any bytes parse; a UTF-8 file is written back byte for byte; a
 // Windows-1251 file is written back as UTF-8 that reads the same; values changed through the
-// document read back as set, and every other entry keeps its value.
+// document read back as set, and every other entry keeps its value; the look-up of one value in
+// the text alone agrees with the document.
+#include "platform/CodePage.h"
 #include "suite/IniDocument.h"
 
 #include <QByteArray>
@@ -46,6 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(reread.wasUtf8(), "written text is not UTF-8");
     check(reread.toBytes() == written, "a written file does not read back to the same bytes");
     checkSameValues(doc, reread);
+
+    // The look-up in the text without a document answers as the document does.
+    const QString text = platform::decodeLegacyText(bytes).text;
+    for (const QString& section : doc.sectionNames()) {
+        for (const QString& key : doc.keys(section))
+            check(IniDocument::valueInText(text, section, key) == doc.value(section, key), "the look-up in the text differs");
+        check(IniDocument::valueInText(text, section, QStringLiteral("NoSuchKey")) == doc.value(section, QStringLiteral("NoSuchKey")),
+              "the look-up in the text differs for a missing key");
+    }
 
     // Edits through the document: change the first key of every section, add one, remove one.
     const QStringList sections = doc.sectionNames();
