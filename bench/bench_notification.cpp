@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -93,10 +94,11 @@ bool changeElsewhere(Section& s, int newState)
         if (std::strncmp(*e, "BENCH_CHANGE_POSITION=", 22) != 0) env.push_back(*e);
     env.push_back(const_cast<char*>(order.constData()));
     env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
+    // The program's own path, not /proc/self/exe: under valgrind that names valgrind.
+    static const QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    char* argv[] = {const_cast<char*>(self.constData()), nullptr};
     pid_t child = 0;
-    if (::posix_spawn(&child, self, nullptr, nullptr, argv, env.data()) != 0) return false;
+    if (::posix_spawn(&child, self.constData(), nullptr, nullptr, argv, env.data()) != 0) return false;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
