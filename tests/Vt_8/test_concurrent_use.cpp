@@ -178,7 +178,7 @@ TEST_F(ConcurrentUse, TwoCopiesIntoOneSectionAtOnceEnterEveryPositionOnceWithIts
     EXPECT_EQ(listed.size(), names.size() + 1) << listed.join(' ').toStdString();
     EXPECT_EQ(listed.count("Z"), 1);
     EXPECT_EQ(testsupport::readAll(target + "/Z.vt8"), before);
-    QStringList expectedFiles{"projekt.ini", "projekt.ini.lck"};
+    QStringList expectedFiles{"projekt.ini", "projekt.ini.idx", "projekt.ini.lck"};
     for (int i = 0; i < entries.size(); ++i) {
         const QString name = entries[i].name;
         EXPECT_EQ(listed.count(name), 1) << name.toStdString();
