@@ -216,6 +216,11 @@ for program in "$benchbin"/bench_*; do
   awk -F, '/_median"?,/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); printf "  %-52s %12.3f %s\n", $1, $3, $5 }' \
     "$results/$name.csv" | tee -a "$summary"
 done
+# The notification's figures are counters (medians of interleaved rounds): print them by name.
+awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[i] = $i }; next }
+  /_median"?,/ { gsub(/"/, "", $1); sub(/\/iterations.*/, "", $1); line = ""
+    for (i = 11; i <= NF; i++) if ($i != "") line = line sprintf(" %s=%.2f", col[i], $i)
+    printf "  %-30s%s\n", $1, line }' "$results/bench_notification.csv" 2>/dev/null | tee -a "$summary"
 tree_ms=$(awk -F, '/OpenGroupOfProjects\/10000(\/real_time)?_median/ { printf "%.1f", $3 }' "$results/bench_projecttree.csv" 2>/dev/null)
 echo | tee -a "$summary"
 row "expand a group of 10,000 projects vs ls" "${tree_ms:--}" "$ls_tree_ms" "$(ratio "${tree_ms:-0}" "$ls_tree_ms")" "<= 3.00"
