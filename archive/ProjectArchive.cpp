@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QtEndian>
 
@@ -61,11 +60,6 @@ ExtractProgress& extractProgress()
 {
     static ExtractProgress progress;
     return progress;
-}
-
-QString hiddenName(const QString& parent, const QString& what)
-{
-    return parent + QStringLiteral("/.#%1-%2").arg(what).arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
 }
 
 bool isSymLink(const QString& path)
@@ -177,7 +171,7 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
     }
     QString aside;
     if (!positionList.isEmpty() && QFileInfo(positionList).isFile() && !isSymLink(positionList)) {
-        aside = hiddenName(QFileInfo(positionList).absolutePath(), "list");
+        aside = suite::privateName(QFileInfo(positionList).absolutePath(), "list", QFileInfo(positionList).fileName());
         if (!QFile::rename(positionList, aside)) aside.clear();
     }
     if (!extractCabinet(archivePath, target)) {
@@ -221,7 +215,7 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
         return damaged();
     };
     const QString parent = wholeProject ? QFileInfo(projectDir).absolutePath() : projectDir;
-    const QString staging = hiddenName(parent, "restore");
+    const QString staging = suite::privateName(parent, "restore", project);
     if (!QDir().mkdir(staging)) return notExtracted(QStringLiteral("Cannot make the folder %1").arg(staging));
     struct StagingGuard {
         QString path;
@@ -254,7 +248,7 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
     QString holder;
     if (suite::foreignLockIn(old, holder)) return cannotReplace();
     const bool oldThere = QFileInfo(old).isDir() && !isSymLink(old);
-    const QString aside = hiddenName(QFileInfo(old).absolutePath(), "replaced");
+    const QString aside = suite::privateName(QFileInfo(old).absolutePath(), "replaced", QFileInfo(old).fileName());
     if (oldThere && !QDir().rename(old, aside)) return cannotReplace();
     if (!QDir().rename(fresh, old)) {
         if (oldThere) QDir().rename(aside, old);

@@ -282,11 +282,6 @@ bool foreignLockIn(const QString& folder, QString& holder)
     return false;
 }
 
-QString privateName(const QString& folder, const QString& what, const QString& name)
-{
-    return folder + QStringLiteral("/.#%1-%2-%3").arg(what, name).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-}
-
 bool removeTree(const QString& folder)
 {
     // QDir::removeRecursively removes symbolic links themselves, never what they point to.
@@ -504,7 +499,7 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
         }
         // Take the project out of sight first, so that a failure half way leaves no half project.
         const QString parent = QFileInfo(folder).absolutePath();
-        const QString aside = privateName(parent, "deleted", project);
+        const QString aside = suite::privateName(parent, "deleted", project);
         if (!QDir().rename(folder, aside)) {
             qv_message("Cannot delete project", folder, QString(), kUnit, __LINE__);
             return 0;
@@ -523,7 +518,7 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
         qv_message("Project section is locked", sub, holder, kUnit, __LINE__);
         return 0;
     }
-    const QString aside = privateName(folder, "deleted", QFileInfo(sub).fileName());
+    const QString aside = suite::privateName(folder, "deleted", QFileInfo(sub).fileName());
     if (!QDir().rename(sub, aside)) return 0;
     if (!removeTree(aside)) {
         QDir().rename(aside, sub);
@@ -971,6 +966,11 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
         return false;
     }
     return true;
+}
+
+QString privateName(const QString& folder, const QString& what, const QString& name)
+{
+    return folder + QStringLiteral("/.#%1-%2-%3").arg(what, name).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
 }
 
 } // namespace suite

@@ -205,4 +205,8 @@ QStringList projectFiles(const QString& folder);
 // qvproj_DeleteProject refuses to delete); holder then describes it.
 bool foreignLockIn(const QString& folder, QString& holder);
 
+// A new name in folder for work in progress (".#what-name-random"): listings of groups, projects and
+// sections leave such names out.
+QString privateName(const QString& folder, const QString& what, const QString& name);
+
 } // namespace suite
