@@ -24,7 +24,6 @@
 #include <cstring>
 #include <future>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
 
 namespace archive {
@@ -60,12 +59,6 @@ ExtractProgress& extractProgress()
 {
     static ExtractProgress progress;
     return progress;
-}
-
-bool isSymLink(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 QString calcSubFolder()
@@ -170,7 +163,7 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
         return exitCode == 0 ? true : damaged();
     }
     QString aside;
-    if (!positionList.isEmpty() && QFileInfo(positionList).isFile() && !isSymLink(positionList)) {
+    if (!positionList.isEmpty() && QFileInfo(positionList).isFile() && !QFileInfo(positionList).isSymLink()) {
         aside = suite::privateName(QFileInfo(positionList).absolutePath(), "list", QFileInfo(positionList).fileName());
         if (!QFile::rename(positionList, aside)) aside.clear();
     }
@@ -247,7 +240,7 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
     // The swap: old aside, new into place, old removed; any failure puts everything back.
     QString holder;
     if (suite::foreignLockIn(old, holder)) return cannotReplace();
-    const bool oldThere = QFileInfo(old).isDir() && !isSymLink(old);
+    const bool oldThere = QFileInfo(old).isDir() && !QFileInfo(old).isSymLink();
     const QString aside = suite::privateName(QFileInfo(old).absolutePath(), "replaced", QFileInfo(old).fileName());
     if (oldThere && !QDir().rename(old, aside)) return cannotReplace();
     if (!QDir().rename(fresh, old)) {
