@@ -226,12 +226,14 @@ protected:
         suite::setSuiteRootOverride(QString());
     }
 
-    CProjDocTemplate* addTemplate(int resourceId, int type)
+    CProjDocTemplate* addTemplate(int resourceId, int type) { return addTemplate(resourceId, type, testDocs()); }
+    CProjDocTemplate* addTemplate(int resourceId, int type, CProjDocTemplate::DocumentFactory documents,
+                                  CProjDocTemplate::ViewFactory views = {})
     {
         CRegisteredTemplate entry;
         entry.resourceId = resourceId;
         entry.sectionType = type;
-        auto impl = std::make_unique<CProjDocTemplate>(resourceId, type, testDocs());
+        auto impl = std::make_unique<CProjDocTemplate>(resourceId, type, std::move(documents), std::move(views));
         CProjDocTemplate* raw = impl.get();
         entry.impl = std::move(impl);
         app.docManager().AddDocTemplate(std::move(entry));

@@ -33,15 +33,11 @@ protected:
     void SetUp() override
     {
         SectionTest::SetUp();
-        CRegisteredTemplate entry;
-        entry.resourceId = 109;
-        entry.sectionType = 1;
-        entry.impl = std::make_unique<CProjDocTemplate>(109, 1, [this] {
+        addTemplate(109, 1, [] {
             auto doc = std::make_unique<AcceptingDoc>();
             doc->disk = nextDisk();
             return std::unique_ptr<CProjDoc>(std::move(doc));
         });
-        app.docManager().AddDocTemplate(std::move(entry));
         folder = makeFolder("Brücke/Statik");
         nextDisk() = {"A", "B", "C", "D", "E", "F"};
         doc = static_cast<AcceptingDoc*>(open(1, folder));

@@ -370,11 +370,7 @@ TEST_F(Transfer, DraggingOntoAWindowOfAnotherTypeCopiesNothing)
 
 TEST_F(Transfer, ACalculationPositionIsReplacedOnlyByACompleteCopy)
 {
-    CRegisteredTemplate entry;
-    entry.resourceId = 109;
-    entry.sectionType = QvTypeCalc;
-    entry.impl = std::make_unique<CProjDocTemplate>(109, QvTypeCalc, [] { return std::make_unique<CalcDoc>(); });
-    app.docManager().AddDocTemplate(std::move(entry));
+    addTemplate(109, QvTypeCalc, [] { return std::make_unique<CalcDoc>(); });
     auto title = [](const QString& project, const QString& name) {
         AtlsrvPosInfo info;
         info.name = name;

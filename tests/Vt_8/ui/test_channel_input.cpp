@@ -32,13 +32,9 @@ protected:
     {
         SectionTest::SetUp();
         suite::setSuiteRootOverride(suite.root());
-        CRegisteredTemplate entry;
-        entry.resourceId = 109;
-        entry.sectionType = QvTypeCalc;
-        entry.impl = std::make_unique<CProjDocTemplate>(
+        addTemplate(
             109, QvTypeCalc, [] { return std::unique_ptr<CProjDoc>(new CVT8ProjDoc); },
             [](CProjDoc& doc) -> CDocView* { return new CVT8ProjView(qobject_cast<CVT8ProjDoc*>(&doc)); });
-        app.docManager().AddDocTemplate(std::move(entry));
         suite.addGroup("Bau");
         suite.addProject("Bau", "Halle", QvTypeCalc, "Lagerhalle");
         folder = suite::calculationSectionFolder("Bau", "Halle");
