@@ -44,3 +44,15 @@ function(dossier_glob_tests)
     include(${extra})
   endforeach()
 endfunction()
+
+# dossier_test_helper(NAME SOURCE TEST DEFINE): a second program that TEST starts (built before it,
+# its path handed to the test as the compile definition DEFINE); it links the logic library.
+function(dossier_test_helper name source test define)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE dossier_core)
+  if(DOSSIER_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/SanitizerDefaults.cpp)
+  endif()
+  add_dependencies(${test} ${name})
+  target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
+endfunction()
