@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "suite/Diagnostics.h"
+#include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
@@ -18,7 +19,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
-#include <QtEndian>
 
 #include <chrono>
 #include <cstring>
@@ -268,19 +268,19 @@ bool ReadArchiveInfo(const QString& path, qint32& kind, quint8& wholeFolder)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(36);
-    if (head.size() < 36 || !head.startsWith("MSCF")) return false;
-    if (!(qFromLittleEndian<quint16>(head.constData() + 30) & 0x0004)) return false;
+    const QByteArray head = file.read(cabinet::kHeaderSize);
+    if (head.size() < cabinet::kHeaderSize || !head.startsWith("MSCF")) return false;
+    if (!(cabinet::get16(head.constData() + 30) & cabinet::kFlagReservePresent)) return false;
     const QByteArray reserve = file.read(2);
-    if (reserve.size() < 2 || qFromLittleEndian<quint16>(reserve.constData()) < ArchiveRecordSize) return false;
-    if (!file.seek(40)) return false;
+    if (reserve.size() < 2 || cabinet::get16(reserve.constData()) < ArchiveRecordSize) return false;
+    if (!file.seek(cabinet::kHeaderSize + cabinet::kReserveFieldsSize)) return false;
     const QByteArray record = file.read(ArchiveRecordSize);
     if (record.size() < ArchiveRecordSize) return false;
     const char* signature = record.constData() + SignatureOffset;
     if (qstrnlen(signature, VersionOffset - SignatureOffset) != sizeof(ArchiveSignature) - 1
         || std::memcmp(signature, ArchiveSignature, sizeof(ArchiveSignature)) != 0)
         return false;
-    kind = qFromLittleEndian<qint32>(record.constData() + KindOffset);
+    kind = qint32(cabinet::get32(record.constData() + KindOffset));
     wholeFolder = quint8(record[WholeFolderOffset]);
     return true;
 }
@@ -290,7 +290,7 @@ QByteArray MakeArchiveRecord(qint32 kind, quint8 wholeFolder)
     QByteArray record(ArchiveRecordSize, '\0');
     std::memcpy(record.data() + SignatureOffset, ArchiveSignature, sizeof(ArchiveSignature));
     record[VersionOffset] = 1;
-    qToLittleEndian<qint32>(kind, record.data() + KindOffset);
+    cabinet::put32(record.data() + KindOffset, quint32(kind));
     record[WholeFolderOffset] = char(wholeFolder);
     return record;
 }
