@@ -6,6 +6,7 @@
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
 #include "suite/FileIO.h"
+#include "suite/ProjectLock.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"
 
@@ -146,6 +147,19 @@ bool extractCabinet(const QString& archivePath, const QString& target)
     return fdiapi_DecompressCabinet(archivePath, target, options) != 0;
 }
 
+// A lock file inside an archive is the lock of a program on the machine where the archive was
+// made; restored, it would stand as a stale lock over the restored folders. folder holds only what
+// the restore has just written.
+void dropArchivedLocks(const QString& folder)
+{
+    QDirIterator it(folder, {QString::fromLatin1(suite::ProjectLock::fileName)}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString lock = it.next();
+        if (!it.fileInfo().isSymLink()) QFile::remove(lock);
+    }
+}
+
 // Extracts (or lets the packer extract) into target, which receives the archive over what it
 // holds. positionList, when given, is the calculation list to build anew: it is set aside, not
 // deleted, until the archive came out whole.
@@ -160,7 +174,9 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
         int exitCode = -1;
         const PackerRun run = runPacker(target, archivePath, exitCode);
         if (run != PackerRun::Ran) return false;
-        return exitCode == 0 ? true : damaged();
+        if (exitCode != 0) return damaged();
+        dropArchivedLocks(target);
+        return true;
     }
     QString aside;
     if (!positionList.isEmpty() && QFileInfo(positionList).isFile() && !QFileInfo(positionList).isSymLink()) {
@@ -172,6 +188,7 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
         return damaged();
     }
     if (!aside.isEmpty()) QFile::remove(aside);
+    dropArchivedLocks(target);
     return true;
 }
 
@@ -236,6 +253,7 @@ bool extractReplacing(const QString& group, const QString& project, const QStrin
     } else if (!extractCabinet(archivePath, fresh)) {
         return damaged();
     }
+    dropArchivedLocks(fresh);
 
     // The swap: old aside, new into place, old removed; any failure puts everything back.
     QString holder;

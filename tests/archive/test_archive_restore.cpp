@@ -124,6 +124,26 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
     EXPECT_EQ(everything(project).filter(".#").size(), 0);
 }
 
+TEST_F(ArchiveRestore, LocksInsideAnArchiveAreNotRestored)
+{
+    const QByteArray lock = "[Lock]\nUser=anna\nHost=elsewhere.example\nPid=4242\n";
+    const QString archive = rawArchive("locked.dsp",
+                                       {{"qv_proj.ini", "[Projekt]\nTitel=Brücke\n"},
+                                        {"#lock.qvs", lock},
+                                        {"Statik\\#lock.qvs", lock},
+                                        {"Statik\\A1.vt8", "[Position]\nPos=A1\n"}},
+                                       KindWholeProject);
+    platform::ScriptedMessages& shown = messages();
+    for (const char* target : {"NEU", "NEU"}) {   // a new project, then the same one replaced
+        shown.answer(platform::IdYes);
+        ASSERT_TRUE(PrepareRestoreTarget(kGroup, target, KindWholeProject));
+        ASSERT_TRUE(ExtractArchive(kGroup, target, archive, KindWholeProject));
+        const QString restored = dir(target, QvTypeProject);
+        EXPECT_TRUE(QFileInfo::exists(restored + "/Statik/A1.vt8"));
+        EXPECT_EQ(everything(restored).filter("#lock.qvs"), QStringList());
+    }
+}
+
 TEST_F(ArchiveRestore, FailedRestoreLeavesTheOldProjectByteForByte)
 {
     const QString good = ourArchive("good.dsp", QvTypeProject);
