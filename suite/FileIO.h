@@ -1,6 +1,7 @@
 #pragma once
 // Files and paths. Paths use the native "/" separator; there are no drive letters on Linux, so
 // the drive part of fio_makepath/fio_divide is empty unless the caller passes one.
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -33,5 +34,24 @@ int fio_rmdir(const QString& path);                          // 0 = removed (mus
 // random letters. The file is not created.
 QString fio_tmpnam(const QString& folder, const QString& prefix);
 int fio_test_filename(const QString& name);                  // 0 = valid as one file name
+
+// ---- names as the file system spells them ------------------------------------------------------
+// A Linux file name is bytes. Decoded, each byte that is no part of UTF-8 text becomes one code unit
+// U+DC80..U+DCFF (no UTF-8 text decodes to such a lone surrogate), so that two different names never
+// decode alike and fio_encodeName gives the bytes back. Qt's own file classes write every path as
+// UTF-8 (QFile::encodeName turns such a code unit into U+FFFD): a path that is not exact must go
+// through fio_encodeName and the system calls.
+QString fio_decodeName(const QByteArray& bytes);
+QByteArray fio_encodeName(const QString& name);
+bool fio_isExactName(const QString& name);     // no byte of it is outside UTF-8 text
+// The name as a user reads it: every byte that is no UTF-8 text as "\xHH", marked with a trailing
+// " (?)" so that it cannot pass for a name that is spelt so.
+QString fio_displayName(const QString& name);
+
+// What the file system takes: 0 when path (absolute) can be used, else why not.
+enum FioPathCheck { FioPathOk = 0, FioPathTooLong = 1, FioNameTooLong = 2, FioPathEmpty = 3 };
+int fio_check_path(const QString& path);
+constexpr int kFioPathMax = 4096;   // bytes with the terminator (PATH_MAX)
+constexpr int kFioNameMax = 255;    // bytes of one name (NAME_MAX)
 int fio_get_extention_pos(const QString& name);              // index of the last ".", negative = none
 QString fio_gethostname();

@@ -11,15 +11,17 @@
 #include "suite/SuiteHome.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,13 +42,110 @@ constexpr QStringView kProjectSectionName = u"Projekt";
 
 QString cut(const QString& text, int size) { return text.size() < size ? text : text.left(size - 1); }
 
-// A folder given by a caller: blanks and trailing separators removed, relative to the working folder.
+// ---- the file system by the bytes of the names (see fio_decodeName) ----
+
+bool statOf(const QString& path, struct stat& st, bool followLinks = true)
+{
+    if (path.isEmpty()) return false;
+    const QByteArray bytes = fio_encodeName(path);
+    return (followLinks ? ::stat(bytes.constData(), &st) : ::lstat(bytes.constData(), &st)) == 0;
+}
+
+bool isDirectory(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, st) && S_ISREG(st.st_mode);
+}
+
+bool isLink(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, st, false) && S_ISLNK(st.st_mode);
+}
+
+bool existsOrLink(const QString& path)
+{
+    struct stat st {};
+    return statOf(path, st, false);
+}
+
+bool makeFolder(const QString& path) { return ::mkdir(fio_encodeName(path).constData(), 0777) == 0; }
+
+// A small file whole, read by the bytes of its path; false when it is no regular file.
+bool readWholeFile(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(fio_encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > IniDocument::maxFileSize) {
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return true;
+}
+
+// The names in a folder (open as dirFd), "." and ".." left out.
+std::vector<QByteArray> namesIn(int dirFd)
+{
+    std::vector<QByteArray> names;
+    const int fd = ::dup(dirFd);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// Removes name in parentFd with all it holds; a link is removed itself, never what it points to.
+bool removeTreeAt(int parentFd, const QByteArray& name)
+{
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        if (errno != ENOTDIR && errno != ELOOP) return false;
+        return ::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT;
+    }
+    bool ok = true;
+    for (const QByteArray& entry : namesIn(fd)) ok = removeTreeAt(fd, entry) && ok;
+    ::close(fd);
+    return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0 && ok;
+}
+
+// A folder given by a caller: trailing separators removed, relative to the working folder. Blanks
+// at either end are dropped unless the folder is spelt so on disk (a name may begin or end with one).
 QString cleanFolder(const QString& folder, const QString& base = QString())
 {
-    QString f = folder.trimmed();
-    while (f.size() > 1 && (f.endsWith('/') || f.endsWith('\\'))) f.chop(1);
-    if (f.isEmpty()) return {};
-    return QDir::cleanPath(base.isEmpty() ? QFileInfo(f).absoluteFilePath() : QDir(base).absoluteFilePath(f));
+    const auto clean = [&base](QString f) {
+        while (f.size() > 1 && (f.endsWith('/') || f.endsWith('\\'))) f.chop(1);
+        if (f.isEmpty()) return QString();
+        return QDir::cleanPath(base.isEmpty() ? QFileInfo(f).absoluteFilePath() : QDir(base).absoluteFilePath(f));
+    };
+    const QString trimmed = clean(folder.trimmed());
+    if (folder == folder.trimmed()) return trimmed;
+    const QString exact = clean(folder);
+    return !exact.isEmpty() && existsOrLink(exact) && !existsOrLink(trimmed) ? exact : trimmed;
 }
 
 // The private folders of the services (a copy being made, a project being deleted) are no projects.
@@ -59,28 +158,64 @@ std::shared_ptr<const IniDocument> qvIni()
     return doc;
 }
 
+// The registered groups of one reading of qv.ini, with their look-ups by name and by folder: qv.ini
+// is parsed once per change, and a look-up costs no walk through the groups.
+struct GroupRegistry {
+    std::shared_ptr<const IniDocument> source;
+    QString root;
+    QList<QvGroupEntry> groups;              // file order
+    QHash<QString, qsizetype> byName;        // case-folded name -> first group of that name
+    QHash<QString, qsizetype> byFolder;      // folder -> first group of that folder
+};
+
+std::shared_ptr<const GroupRegistry> groupRegistry()
+{
+    static QMutex mutex;
+    static std::shared_ptr<const GroupRegistry> last;
+    const auto doc = qvIni();
+    if (!doc) return nullptr;
+    const QString root = suite::suiteRoot();
+    {
+        QMutexLocker lock(&mutex);
+        if (last && last->source == doc && last->root == root) return last;
+    }
+    auto registry = std::make_shared<GroupRegistry>();
+    registry->source = doc;
+    registry->root = root;
+    for (const auto& [key, value] : doc->entries(kGroupsSection)) {
+        // a relative folder in qv.ini lies in the suite home
+        const QString folder = cleanFolder(value, root);
+        if (key.isEmpty() || folder.isEmpty()) continue;
+        registry->groups.append({key, folder});
+        const qsizetype at = registry->groups.size() - 1;
+        registry->byName.insert(key.toCaseFolded(), at);   // keys are unique without case already
+        if (!registry->byFolder.contains(folder)) registry->byFolder.insert(folder, at);
+    }
+    QMutexLocker lock(&mutex);
+    last = registry;
+    return registry;
+}
+
 // The registered groups in file order; false when qv.ini cannot be read.
 bool registeredGroups(QList<QvGroupEntry>& groups)
 {
-    groups.clear();
-    const auto doc = qvIni();
-    if (!doc) return false;
-    for (const QString& key : doc->keys(kGroupsSection)) {
-        // a relative folder in qv.ini lies in the suite home
-        const QString folder = cleanFolder(doc->value(kGroupsSection, key).value_or(QString()), suite::suiteRoot());
-        if (key.isEmpty() || folder.isEmpty()) continue;
-        groups.append({cut(key, qvsize::GroupName), folder});
+    const auto registry = groupRegistry();
+    if (!registry) {
+        groups.clear();
+        return false;
     }
+    groups = registry->groups;
     return true;
 }
 
 bool findRegistered(const QString& name, QvGroupEntry& entry)
 {
-    QList<QvGroupEntry> groups;
-    if (!registeredGroups(groups)) return false;
-    for (const QvGroupEntry& g : groups)
-        if (g.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) { entry = g; return true; }
-    return false;
+    const auto registry = groupRegistry();
+    if (!registry) return false;
+    const auto it = registry->byName.constFind(name.trimmed().toCaseFolded());
+    if (it == registry->byName.constEnd()) return false;
+    entry = registry->groups[*it];
+    return true;
 }
 
 // A group name, or the absolute path of a folder standing in for one.
@@ -94,19 +229,19 @@ bool groupFolder(const QString& group, QString& folder)
         folder = entry.folder;
         return true;
     }
-    if (!QDir::isAbsolutePath(g) || g.size() >= qvsize::GroupPath) return false;
-    folder = cleanFolder(g);
+    if (!QDir::isAbsolutePath(g) || fio_check_path(g) != FioPathOk) return false;
+    folder = cleanFolder(group);
     return true;
 }
 
 bool projectFolder(const QString& group, const QString& project, QString& folder)
 {
     folder.clear();
-    if (!suite::checkName(project, qvsize::ProjectName).isEmpty()) return false;
+    if (!suite::checkFoundName(project).isEmpty()) return false;
     QString base;
     if (!groupFolder(group, base)) return false;
     folder = base + '/' + project;
-    return true;
+    return fio_check_path(folder) == FioPathOk;
 }
 
 bool sharesCalcFolder(quint32 type) { return type == QvTypeCalc || type == QvTypeCalcOld; }
@@ -119,7 +254,7 @@ quint32 sectionMaskOf(const QString& folder, quint32 stored)
     bool calcSeen = false;
     for (const QvSectionType& t : SectionTypes::all()) {
         const QString sub = folder + '/' + t.subFolder;
-        if (!QFileInfo(sub).isDir()) continue;
+        if (!isDirectory(sub)) continue;
         if (sharesCalcFolder(t.type)) {
             if (calcSeen) continue;
             calcSeen = true;
@@ -140,11 +275,11 @@ QString readValue(const IniDocument& doc, const char* section, const char* key, 
 
 bool loadProject(const QString& folder, suite::ProjectInfo& info)
 {
-    if (!qvproj_IsProject(folder)) return false;
-    IniDocument doc;
-    if (!doc.load(folder + '/' + kProjectFile)) return false;
+    QByteArray bytes;
+    if (!isDirectory(folder) || !readWholeFile(folder + '/' + kProjectFile, bytes)) return false;
+    const IniDocument doc = IniDocument::fromBytes(bytes);
     QvProjectRecord& r = info.record;
-    r.name = cut(QFileInfo(folder).fileName(), qvsize::ProjectName);
+    r.name = QFileInfo(folder).fileName();   // the folder's own name: a cut one would be another project's
     r.title = readValue(doc, kProjectSection, "Titel", qvsize::Title);
     r.code1 = readValue(doc, kProjectSection, "Code1", qvsize::Code);
     r.code2 = readValue(doc, kProjectSection, "Code2", qvsize::Code);
@@ -265,14 +400,35 @@ QString sectionFolder(const QString& projectFolder, quint32 type)
     return projectFolder + '/' + info.subFolder;
 }
 
+// The folder and every folder below it (links are not followed), by the bytes of their names.
+void collectFolders(const QString& folder, QStringList& folders, int depth = 0)
+{
+    folders.append(folder);
+    if (depth > 256) return;
+    const int fd = ::open(fio_encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    for (const QByteArray& name : namesIn(fd)) {
+        struct stat st {};
+        if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            collectFolders(folder + '/' + fio_decodeName(name), folders, depth + 1);
+    }
+    ::close(fd);
+}
+
 // Every lock in a project or section tree that another live process holds.
 bool foreignLockIn(const QString& folder, QString& holder)
 {
-    QStringList folders{folder};
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) folders.append(it.next());
+    QStringList folders;
+    collectFolders(folder, folders);
     for (const QString& f : folders) {
+        if (!fio_isExactName(f)) {
+            // No program of ours can lock a folder that it cannot name: a lock there is someone else's.
+            if (existsOrLink(f + '/' + ProjectLock::fileName)) {
+                holder = fio_displayName(f);
+                return true;
+            }
+            continue;
+        }
         suite::LockOwner owner;
         if (ProjectLock::inspect(f, &owner) == ProjectLock::Held) {
             holder = owner.describe();
@@ -282,10 +438,19 @@ bool foreignLockIn(const QString& folder, QString& holder)
     return false;
 }
 
+// Removes a folder with all it holds; links are removed themselves, never what they point to.
 bool removeTree(const QString& folder)
 {
-    // QDir::removeRecursively removes symbolic links themselves, never what they point to.
-    return QDir(folder).removeRecursively();
+    return removeTreeAt(AT_FDCWD, fio_encodeName(QDir::cleanPath(folder)));
+}
+
+// The project files that only the program can write: their folder must be spelt exactly.
+bool writable(const QString& folder, QString& error)
+{
+    if (fio_isExactName(folder)) return true;
+    error = QStringLiteral("Имя папки %1 записано не в UTF-8: изменить её может только копия с новым именем.")
+                .arg(fio_displayName(folder));
+    return false;
 }
 
 QMutex& purgeMutex()
@@ -323,7 +488,7 @@ int qvproj_GetGroupInfo(const QString& group, QList<QvProjectRecord>& projects)
 {
     projects.clear();
     QString folder;
-    if (!groupFolder(group, folder) || !QFileInfo(folder).isDir()) return 0;
+    if (!groupFolder(group, folder) || !isDirectory(folder)) return 0;
     QList<FioEntry> entries;
     if (fio_listdir(folder, "*", 2, entries) != 0) return 0;
     for (const FioEntry& e : entries) {
@@ -348,14 +513,12 @@ int qvproj_GetGroupName(const QString& folder, QString& groupName)
     groupName.clear();
     const QString wanted = cleanFolder(folder);
     if (wanted.isEmpty()) return 0;
-    QList<QvGroupEntry> groups;
-    if (!registeredGroups(groups)) return 0;
-    for (const QvGroupEntry& g : groups)
-        if (g.folder == wanted) {
-            groupName = g.name;
-            return 1;
-        }
-    return 0;
+    const auto registry = groupRegistry();
+    if (!registry) return 0;
+    const auto it = registry->byFolder.constFind(wanted);
+    if (it == registry->byFolder.constEnd()) return 0;
+    groupName = registry->groups[*it].name;
+    return 1;
 }
 
 int qvproj_GetGroupNote(const QString& group, QString& note)
@@ -380,7 +543,7 @@ int qvproj_IsProject(const QString& folder)
 {
     if (folder.trimmed().isEmpty()) return 0;
     const QString f = cleanFolder(folder);
-    return QFileInfo(f).isDir() && QFileInfo(f + '/' + kProjectFile).isFile() ? 1 : 0;
+    return isDirectory(f) && isRegularFile(f + '/' + kProjectFile) ? 1 : 0;
 }
 
 quint32 qvproj_TryBestType(const QString& folder)
@@ -472,9 +635,10 @@ int qvproj_EditProject(const QString& group, const QString& project, quint32 mas
     error.clear();
     QString folder;
     if (!projectFolder(group, project, folder) || !qvproj_IsProject(folder)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(project, group);
+        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
         return 0;
     }
+    if (!writable(folder, error)) return 0;
     quint32 stored = 0;
     storedMaskOf(folder, stored);
     if (!makeSections(folder, mask, error)) return 0;
@@ -489,8 +653,7 @@ int qvproj_EditProject(const QString& group, const QString& project, quint32 mas
 int qvproj_DeleteProject(const QString& group, const QString& project, quint32 type)
 {
     QString folder;
-    if (!projectFolder(group, project, folder) || !qvproj_IsProject(folder) || QFileInfo(folder).isSymLink())
-        return 0;
+    if (!projectFolder(group, project, folder) || !qvproj_IsProject(folder) || isLink(folder)) return 0;
     QString holder;
     if (type == QvTypeProject) {
         if (foreignLockIn(folder, holder)) {
@@ -500,12 +663,12 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
         // Take the project out of sight first, so that a failure half way leaves no half project.
         const QString parent = QFileInfo(folder).absolutePath();
         const QString aside = suite::privateName(parent, "deleted", project);
-        if (!QDir().rename(folder, aside)) {
+        if (fio_rename(folder, aside) != 0) {
             qv_message("Cannot delete project", folder, QString(), kUnit, __LINE__);
             return 0;
         }
         if (!removeTree(aside)) {
-            QDir().rename(aside, folder);
+            fio_rename(aside, folder);
             qv_message("Cannot delete project completely", folder, QString(), kUnit, __LINE__);
             return 0;
         }
@@ -513,15 +676,15 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
     }
     if (!qvproj_ExistProject(group, project, type)) return 0;
     const QString sub = sectionFolder(folder, type);
-    if (sub.isEmpty() || QFileInfo(sub).isSymLink()) return 0;
+    if (sub.isEmpty() || isLink(sub)) return 0;
     if (foreignLockIn(sub, holder)) {
         qv_message("Project section is locked", sub, holder, kUnit, __LINE__);
         return 0;
     }
     const QString aside = suite::privateName(folder, "deleted", QFileInfo(sub).fileName());
-    if (!QDir().rename(sub, aside)) return 0;
+    if (fio_rename(sub, aside) != 0) return 0;
     if (!removeTree(aside)) {
-        QDir().rename(aside, sub);
+        fio_rename(aside, sub);
         qv_message("Cannot delete project section completely", sub, QString(), kUnit, __LINE__);
         return 0;
     }
@@ -548,7 +711,7 @@ int qvproj_LockProject(const QString& group, const QString& project, quint32 typ
     folder.clear();
     QString target;
     if (!qvproj_GetProjectDir(group, project, type, target) || !qvproj_ExistProject(group, project, type & ~quint32(QvTypeFolder))
-        || !QFileInfo(target).isDir())
+        || !isDirectory(target) || !fio_isExactName(target))
         return QvLockFailed;
     QString error;
     suite::LockOwner owner;
@@ -625,6 +788,17 @@ QString checkName(const QString& name, int size)
     for (const QChar c : name)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
             return QStringLiteral("Имя содержит недопустимый символ «%1».").arg(c.unicode() < 0x20 ? QStringLiteral("^") : QString(c));
+    return {};
+}
+
+QString checkFoundName(const QString& name)
+{
+    if (name.isEmpty()) return QStringLiteral("Имя не задано.");
+    if (name == "." || name == "..") return QStringLiteral("Имя «%1» недопустимо.").arg(name);
+    if (name.contains('/') || name.contains(QChar(0)))
+        return QStringLiteral("Имя содержит недопустимый символ «%1».").arg(name.contains('/') ? QStringLiteral("/") : QStringLiteral("^"));
+    if (fio_encodeName(name).size() > kFioNameMax)
+        return QStringLiteral("Имя длиннее %1 байт, которые принимает файловая система.").arg(kFioNameMax);
     return {};
 }
 
@@ -723,9 +897,10 @@ bool writeProjectInfo(const QString& group, const ProjectInfo& info, QString& er
     error.clear();
     QString folder;
     if (!projectFolder(group, info.record.name, folder) || !qvproj_IsProject(folder)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(info.record.name, group);
+        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(info.record.name), group);
         return false;
     }
+    if (!writable(folder, error)) return false;
     error = checkInfo(info);
     if (!error.isEmpty()) return false;
     quint32 stored = 0;
@@ -747,14 +922,19 @@ bool createProject(const QString& group, const ProjectInfo& info, QString& error
         error = QStringLiteral("Группа %1 не найдена.").arg(group);
         return false;
     }
-    if (!QFileInfo(base).isDir()) {
-        error = QStringLiteral("Папка группы %1 не найдена.").arg(base);
+    if (!isDirectory(base)) {
+        error = QStringLiteral("Папка группы %1 не найдена.").arg(fio_displayName(base));
         return false;
     }
+    if (!writable(base, error)) return false;
     error = checkInfo(info);
     if (!error.isEmpty()) return false;
     const QString folder = base + '/' + name;
-    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink()) {
+    if (fio_check_path(folder) != FioPathOk) {
+        error = QStringLiteral("Путь %1 длиннее, чем принимает файловая система.").arg(folder);
+        return false;
+    }
+    if (existsOrLink(folder)) {
         error = qvproj_IsProject(folder) ? QStringLiteral("Проект %1 уже есть в группе %2.").arg(name, group)
                                          : QStringLiteral("Папка %1 уже существует.").arg(folder);
         return false;
@@ -776,9 +956,10 @@ bool readGroupFile(const QString& folder, QString& name, QString& note)
 {
     name.clear();
     note.clear();
-    IniDocument doc;
-    if (!doc.load(cleanFolder(folder) + '/' + kGroupFile) || !doc.exists()) return false;
-    name = cut(doc.value(kGroupInfoSection, "Name").value_or(QString()), qvsize::GroupName);
+    QByteArray bytes;
+    if (!readWholeFile(cleanFolder(folder) + '/' + kGroupFile, bytes)) return false;
+    const IniDocument doc = IniDocument::fromBytes(bytes);
+    name = doc.value(kGroupInfoSection, "Name").value_or(QString());   // a cut name could be another group's
     if (name.isEmpty()) return false;
     note = cut(doc.value(kGroupInfoSection, "Info").value_or(QStringLiteral("   ")), qvsize::GroupNote);
     return true;
@@ -885,19 +1066,92 @@ bool unregisterGroup(const QString& name, QString& error)
 
 bool foreignLockIn(const QString& folder, QString& holder) { return ::foreignLockIn(folder, holder); }
 
+namespace {
+// Appends what the folder (open as dirFd, shown as rel) holds, by the bytes of the names.
+void listProjectFiles(int dirFd, const QString& rel, QStringList& files, int depth)
+{
+    for (const QByteArray& name : namesIn(dirFd)) {
+        if (name == ProjectLock::fileName) continue;
+        const QString path = rel + fio_decodeName(name);
+        struct stat st {};
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            files.append(path);
+            continue;
+        }
+        files.append(path + '/');
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || depth > 256) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        listProjectFiles(fd, path + '/', files, depth + 1);
+        ::close(fd);
+    }
+}
+
+// Copies one entry of a project: a folder is made, a link gets the same text (a relative link in
+// the copy points into the copy, as in the source into the source), a file its content, mode and
+// modification time. Pipes and devices are no project data and are left out.
+bool copyEntry(const QString& from, const QString& to, bool isFolder)
+{
+    const QByteArray source = fio_encodeName(from);
+    const QByteArray target = fio_encodeName(to);
+    if (isFolder) return ::mkdir(target.constData(), 0777) == 0 || (errno == EEXIST && isDirectory(to));
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray text(qsizetype(st.st_size > 0 ? st.st_size : 4095) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(source.constData(), text.data(), size_t(text.size()));
+        if (n < 0 || n >= text.size()) return false;
+        text.truncate(n);
+        return ::symlink(text.constData(), target.constData()) == 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        qv_message("Not copied: no regular file", from, QString(), kUnit, __LINE__);
+        return true;
+    }
+    const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);   // the lists show the files' times
+    ::fchmod(out, st.st_mode & 07777);
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
+}
+} // namespace
+
 QStringList projectFiles(const QString& folder)
 {
     QStringList files;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.fileName() == ProjectLock::fileName) continue;
-        const QString rel = root.relativeFilePath(fi.filePath());
-        files.append(fi.isDir() && !fi.isSymLink() ? rel + '/' : rel);
-    }
+    const int fd = ::open(fio_encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return files;
+    listProjectFiles(fd, QString(), files, 0);
+    ::close(fd);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -908,7 +1162,7 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
     error.clear();
     QString source;
     if (!projectFolder(group, project, source) || !qvproj_IsProject(source)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(project, group);
+        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
         return false;
     }
     const QString why = checkName(targetProject, qvsize::ProjectName);
@@ -917,39 +1171,53 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
         return false;
     }
     QString base;
-    if (!groupFolder(targetGroup, base) || !QFileInfo(base).isDir()) {
+    if (!groupFolder(targetGroup, base) || !isDirectory(base)) {
         error = QStringLiteral("Папка группы %1 не найдена.").arg(targetGroup);
         return false;
     }
+    if (!writable(base, error)) return false;
     const QString target = base + '/' + targetProject;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    if (existsOrLink(target)) {
         error = QStringLiteral("Папка %1 уже существует.").arg(target);
         return false;
     }
-    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
-    if (canonicalBase == canonicalSource || canonicalBase.startsWith(canonicalSource + '/')) {
-        error = QStringLiteral("Проект нельзя копировать в свою же папку.");
+    if (fio_check_path(target) != FioPathOk) {
+        error = QStringLiteral("Путь %1 длиннее, чем принимает файловая система.").arg(target);
         return false;
+    }
+    struct stat sourceStat {}, baseStat {};
+    if (!statOf(source, sourceStat) || !statOf(base, baseStat)) {
+        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
+        return false;
+    }
+    // Into itself: the target group is the project folder or lies in it (links followed).
+    char* real = ::realpath(fio_encodeName(base).constData(), nullptr);
+    const QString resolvedBase = real ? fio_decodeName(QByteArray(real)) : base;
+    std::free(real);
+    for (QString up = resolvedBase; !up.isEmpty();) {
+        struct stat st {};
+        if (statOf(up, st) && st.st_dev == sourceStat.st_dev && st.st_ino == sourceStat.st_ino) {
+            error = QStringLiteral("Проект нельзя копировать в свою же папку.");
+            return false;
+        }
+        const QString parent = QFileInfo(up).path();
+        if (parent == up) break;
+        up = parent;
     }
     // Copy into a private folder and rename it into place at the end: the copy appears whole or not at all.
     const QString staging = privateName(base, "copy", targetProject);
-    if (!QDir().mkdir(staging)) {
+    if (!makeFolder(staging)) {
         error = QStringLiteral("Не удалось создать папку в %1.").arg(base);
         return false;
     }
     const QStringList files = projectFiles(source);
     int done = 0;
     for (const QString& rel : files) {
-        const QString from = source + '/' + rel;
-        const QString to = staging + '/' + rel;
-        bool ok = true;
-        const QFileInfo fi(from);
-        if (rel.endsWith('/')) ok = QDir().mkpath(to);
-        else if (fi.isSymLink()) ok = QFile::link(fi.symLinkTarget(), to);
-        else ok = QFile::copy(from, to);
-        if (!ok) {
-            error = QStringLiteral("Не удалось скопировать %1.").arg(from);
+        const bool isFolder = rel.endsWith('/');
+        const QString from = source + '/' + (isFolder ? rel.chopped(1) : rel);
+        const QString to = staging + '/' + (isFolder ? rel.chopped(1) : rel);
+        if (!copyEntry(from, to, isFolder)) {
+            error = QStringLiteral("Не удалось скопировать %1.").arg(fio_displayName(from));
             removeTree(staging);
             return false;
         }
@@ -960,7 +1228,7 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
             return false;
         }
     }
-    if (!QDir().rename(staging, target)) {
+    if (fio_rename(staging, target) != 0) {
         error = QStringLiteral("Не удалось создать папку %1.").arg(target);
         removeTree(staging);
         return false;

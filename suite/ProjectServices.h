@@ -9,9 +9,14 @@
 // holds projects) is accepted in its place. Names that contain a path separator, are "." or "..",
 // or would otherwise lead outside their folder are refused by every call that builds a path.
 //
+// Names found on disk are taken as the file system spells them (suite/FileIO.h: fio_decodeName):
+// whatever Linux allows in a folder name works, and no name is cut. The rules of the suite's
+// Windows installations (qvproj_CheckProjectName, the 80-byte fields) apply to the names that a
+// user gives to a new project or group.
+//
 // Result sense as the callers rely on it: non-zero on success, except qvproj_LockProject
-// (0 = locked). Text fields carry the byte sizes of the records as length limits: a field holds at
-// most size - 1 characters; longer input is refused where it is written and cut where it is read.
+// (0 = locked). The descriptive text fields carry the byte sizes of the records as length limits:
+// a field holds at most size - 1 characters; longer input is refused where it is written.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -165,8 +170,11 @@ struct ProjectInfo {
     QString footer;
 };
 
-// A name check that says why: empty when the name is acceptable.
+// The check of a name that a user gives to something new, saying why: empty when acceptable.
 QString checkName(const QString& name, int size);
+// The check of a name that is to address something on disk: one name that the file system can
+// hold (no "/", not "." or ".."); empty when acceptable.
+QString checkFoundName(const QString& name);
 
 // Reads / writes the information of an existing project. write keeps the section mask as it is
 // on disk (the folders decide it); true on success.

@@ -7,9 +7,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace suite {
 namespace {
+
+// By the bytes of the path: a folder found on disk may have a name that is no UTF-8 text.
+bool isFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(fio_encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool singleBit(quint32 v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -41,11 +52,18 @@ QList<QvSectionType> SectionTypes::builtIn()
 
 QList<QvSectionType> SectionTypes::all()
 {
-    QList<QvSectionType> types = builtIn();
+    // One reading of qv.ini gives one table: every look-up of a command costs no walk through the file.
+    static QMutex mutex;
+    static std::shared_ptr<const IniDocument> source;
+    static QList<QvSectionType> table;
     const auto doc = IniDocument::loadCached(qvIniPath());
-    if (!doc) return types;
-    for (const QString& key : doc->keys(qvIniSection)) {
-        const QString value = doc->value(qvIniSection, key).value_or(QString());
+    if (!doc) return builtIn();
+    {
+        QMutexLocker lock(&mutex);
+        if (source == doc) return table;
+    }
+    QList<QvSectionType> types = builtIn();
+    for (const auto& [key, value] : doc->entries(qvIniSection)) {
         quint32 type = 0;
         const qsizetype comma = value.indexOf(',');
         const QString sub = comma < 0 ? QString() : value.left(comma).trimmed();
@@ -62,6 +80,9 @@ QList<QvSectionType> SectionTypes::all()
         else
             qv_message("Bad section type entry in qv.ini", key, value, "Projtype", __LINE__);
     }
+    QMutexLocker lock(&mutex);
+    source = doc;
+    table = types;
     return types;
 }
 
@@ -95,8 +116,8 @@ quint32 SectionTypes::typeOfSectionFolder(const QString& folder)
     QvSectionType info;
     if (!bySubFolder(QFileInfo(folder).fileName(), info)) return 0;
     if (info.type == QvTypeCalc || info.type == QvTypeCalcOld) {
-        if (QFileInfo(folder + '/' + markerOld).isFile()) return QvTypeCalcOld;
-        if (QFileInfo(folder + '/' + markerCalc).isFile()) return QvTypeCalc;
+        if (isFile(folder + '/' + markerOld)) return QvTypeCalcOld;
+        if (isFile(folder + '/' + markerCalc)) return QvTypeCalc;
         return 0;
     }
     return info.type;
@@ -104,9 +125,9 @@ quint32 SectionTypes::typeOfSectionFolder(const QString& folder)
 
 quint32 SectionTypes::guessFromContent(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir()) return 0;
-    if (QFileInfo(folder + '/' + markerOld).isFile()) return QvTypeCalcOld;
-    if (QFileInfo(folder + '/' + markerCalc).isFile()) return QvTypeCalc;
+    if (!fio_ispath(folder)) return 0;
+    if (isFile(folder + '/' + markerOld)) return QvTypeCalcOld;
+    if (isFile(folder + '/' + markerCalc)) return QvTypeCalc;
     QList<FioEntry> entries;
     if (fio_listdir(folder, "*", 2, entries) != 0) return 0;
     // files from Windows installations come in any letter case

@@ -1,4 +1,5 @@
 // The project and group services on a suite home in a temporary folder.
+#include "suite/FileIO.h"
 #include "suite/IniDocument.h"
 #include "suite/ProjectLock.h"
 #include "suite/ProjectServices.h"
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::SuiteFixture;
 
@@ -429,23 +434,30 @@ TEST(Projects, NamesThatLeaveTheGroupAreRefused)
     SuiteFixture suite;
     const QString group = suite.addGroup("G", QString(), true, "outer/G");
     suite.addProject("G", "Inside");
+    // A new project's name follows the rules of the suite's Windows installations; a name that
+    // addresses a folder on disk needs only to be one name there.
     const struct {
         QString name;
-        bool accepted;
+        bool newName;
+        bool address;
     } cases[] = {
-        {"Мост 1", true}, {"a.b", true}, {"x", true},
-        {"", false}, {" ", false}, {".", false}, {"..", false}, {"../x", false}, {"a/b", false},
-        {"a\\b", false}, {"a:b", false}, {"tab\there", false}, {" lead", false}, {"trail.", false},
-        {QString(79, 'n'), true}, {QString(80, 'n'), false},
+        {"Мост 1", true, true}, {"a.b", true, true}, {"x", true, true},
+        {"a:b", false, true}, {" lead", false, true}, {"trail.", false, true}, {"tab\there", false, true},
+        {"a\\b", false, true}, {QString(79, 'n'), true, true}, {QString(80, 'n'), false, true},
+        {QString(255, 'n'), false, true}, {QString(256, 'n'), false, false},
+        {"", false, false}, {".", false, false}, {"..", false, false}, {"../x", false, false}, {"a/b", false, false},
     };
     QvProjectRecord record;
     record.sectionMask = QvTypeCalc;
     for (const auto& c : cases) {
-        EXPECT_EQ(qvproj_CheckProjectName(c.name) != 0, c.accepted) << c.name.toStdString();
-        if (c.accepted) continue;
+        EXPECT_EQ(qvproj_CheckProjectName(c.name) != 0, c.newName) << c.name.toStdString();
         QString folder, error;
+        EXPECT_EQ(qvproj_GetProjectDir("G", c.name, QvTypeProject, folder) != 0, c.address) << c.name.toStdString();
+        if (c.address) {
+            EXPECT_EQ(folder, group + '/' + c.name);
+        }
+        if (c.newName) continue;
         record.name = c.name;
-        EXPECT_FALSE(qvproj_GetProjectDir("G", c.name, QvTypeProject, folder)) << c.name.toStdString();
         EXPECT_FALSE(qvproj_CreateProject("G", record, error)) << c.name.toStdString();
         EXPECT_FALSE(qvproj_DeleteProject("G", c.name, QvTypeProject)) << c.name.toStdString();
         EXPECT_FALSE(qvproj_ExistProject("G", c.name, 0)) << c.name.toStdString();
@@ -546,6 +558,106 @@ TEST(Projects, CopyToAnotherGroupAndName)
     EXPECT_FALSE(suite::copyProject("From", "Src", "To", "Cancelled", error, [](int done, int) { return done < 2; }));
     EXPECT_EQ(QDir(suite.path("To")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"Copy", "qvgruppe.ini"}));
+}
+
+namespace {
+// A project folder made by another program, named by the bytes of its name.
+QString makeFoundProject(const QString& group, const QByteArray& name, const QByteArray& title)
+{
+    const QByteArray folder = QFile::encodeName(group) + '/' + name;
+    EXPECT_EQ(::mkdir(folder.constData(), 0777), 0) << folder.toStdString();
+    EXPECT_EQ(::mkdir(QByteArray(folder + "/Statik").constData(), 0777), 0);
+    const QByteArray info = "[Projekt]\nTitel=" + title + "\n";
+    for (const QByteArray& file : QList<QByteArray>{folder + "/qv_proj.ini", folder + "/Statik/projekt.ini"}) {
+        FILE* f = std::fopen(file.constData(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (!f) continue;
+        std::fwrite(info.constData(), 1, size_t(info.size()), f);
+        std::fclose(f);
+    }
+    return fio_decodeName(folder);
+}
+
+bool existsByBytes(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(fio_encodeName(path).constData(), &st) == 0;
+}
+} // namespace
+
+TEST(Projects, FoldersFoundOnDiskAreAddressedByTheirRealNames)
+{
+    // Names that Linux allows and the suite's Windows installations do not, long names that share
+    // their first 79 characters, and names that are no UTF-8 text (two differing in one byte).
+    const QByteArray longName(79, 'L');
+    const QList<QByteArray> names{
+        "Мост: вариант?", "Stern*", " Vorne", "Ende.", longName + "-eins", longName + "-zwei",
+        "Br\xFC" "cke", "Br\xFD" "cke", "\xCC\xEE\xF1\xF2\xFB",
+    };
+    SuiteFixture suite;
+    const QString group = suite.addGroup("G");
+    suite.addGroup("Ziel");
+    for (qsizetype i = 0; i < names.size(); ++i) makeFoundProject(group, names[i], "Titel " + QByteArray::number(i));
+
+    QList<QvProjectRecord> projects;
+    ASSERT_TRUE(qvproj_GetGroupInfo("G", projects));
+    ASSERT_EQ(projects.size(), names.size());
+    QList<QByteArray> listed;
+    for (const QvProjectRecord& p : projects) listed.append(fio_encodeName(p.name));
+    for (const QByteArray& name : names) EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = fio_decodeName(names[i]);
+        SCOPED_TRACE(name.toStdString());
+        QvProjectRecord record;
+        ASSERT_TRUE(qvproj_GetProjInfo("G", name, record));
+        EXPECT_EQ(record.name, name);
+        EXPECT_EQ(record.title, "Titel " + QString::number(i));
+        EXPECT_EQ(record.sectionMask, QvTypeCalc);
+        EXPECT_TRUE(qvproj_ExistProject("G", name, QvTypeCalc));
+        QString folder;
+        ASSERT_TRUE(qvproj_GetProjectDir("G", name, QvTypeCalc, folder));
+        EXPECT_EQ(fio_encodeName(folder), QFile::encodeName(group) + '/' + names[i] + "/Statik");
+
+        QString error;
+        const QString copy = QStringLiteral("Kopie%1").arg(i);
+        ASSERT_TRUE(suite::copyProject("G", name, "Ziel", copy, error)) << error.toStdString();
+        ASSERT_TRUE(qvproj_GetProjInfo("Ziel", copy, record));
+        EXPECT_EQ(record.title, "Titel " + QString::number(i));
+    }
+    // Deleting one removes that one only.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = fio_decodeName(names[i]);
+        ASSERT_TRUE(qvproj_DeleteProject("G", name, QvTypeProject)) << name.toStdString();
+        EXPECT_FALSE(existsByBytes(group + '/' + name));
+        for (qsizetype k = i + 1; k < names.size(); ++k)
+            EXPECT_TRUE(existsByBytes(group + '/' + fio_decodeName(names[k]))) << names[k].toStdString();
+    }
+    ASSERT_TRUE(qvproj_GetGroupInfo("Ziel", projects));
+    EXPECT_EQ(projects.size(), names.size());
+}
+
+TEST(Projects, CopyKeepsTheTextOfLinks)
+{
+    SuiteFixture suite;
+    suite.addGroup("G");
+    const QString source = suite.addProject("G", "P", QvTypeCalc | QvTypeSektora);
+    suite.writeFile("G/P/Statik/data.txt", "original");
+    ASSERT_EQ(::symlink("../Statik/data.txt", QFile::encodeName(source + "/Sektora/data-link").constData()), 0);
+    ASSERT_EQ(::symlink("Statik", QFile::encodeName(source + "/calc").constData()), 0);
+
+    QString error;
+    ASSERT_TRUE(suite::copyProject("G", "P", "G", "Copy", error)) << error.toStdString();
+    const QString copy = suite.path("G/Copy");
+    EXPECT_EQ(QFile::symLinkTarget(copy + "/Sektora/data-link"), copy + "/Statik/data.txt");
+    char text[256] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(copy + "/calc").constData(), text, sizeof text - 1), 0);
+    EXPECT_STREQ(text, "Statik");
+
+    // Writing through the copy's link changes the copy, never the original.
+    ASSERT_TRUE(testsupport::writeAll(copy + "/Sektora/data-link", "changed"));
+    EXPECT_EQ(testsupport::readAll(copy + "/Statik/data.txt"), "changed");
+    EXPECT_EQ(testsupport::readAll(source + "/Statik/data.txt"), "original");
 }
 
 TEST(Projects, PurgeDeletesPositionFiles)
