@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -293,16 +294,28 @@ QStringList IniDocument::sectionNames() const
 
 QStringList IniDocument::keys(const QString& sectionName) const
 {
-    // Only the first section of the name, which is the one value() reads.
-    const qsizetype header = findSection(sectionName);
-    if (header == -2) return {};
     QStringList names;
+    for (auto& entry : entries(sectionName)) names << std::move(entry.first);
+    return names;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(const QString& sectionName) const
+{
+    // Only the first section of the name, which is the one value() reads.
+    std::vector<std::pair<QString, QString>> out;
+    const qsizetype header = findSection(sectionName);
+    if (header == -2) return out;
+    QSet<QString> seen;   // case-folded, as sameName compares
     const qsizetype end = sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i) {
         const IniLine& line = m_lines[i];
-        if (line.kind == IniLine::Entry && !names.contains(line.name, Qt::CaseInsensitive)) names << line.name;
+        if (line.kind != IniLine::Entry) continue;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        out.emplace_back(line.name, line.value);
     }
-    return names;
+    return out;
 }
 
 bool IniDocument::validName(const QString& name, bool isKey)

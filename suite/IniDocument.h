@@ -63,6 +63,9 @@ public:
     std::optional<QString> value(const QString& section, const QString& key) const;
     QStringList sectionNames() const;                  // first spelling of each, in file order
     QStringList keys(const QString& section) const;    // of its first section (the one read), first of each
+    // The entries of the first section of the name, the first of each key, in file order: what
+    // value() gives for each of keys(), in one pass.
+    std::vector<std::pair<QString, QString>> entries(const QString& section) const;
 
     // False when a name or the value cannot be stored in a line (line breaks; "=" in a key,
     // an empty key). Creates the section at the end when missing.
