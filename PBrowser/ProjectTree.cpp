@@ -3,6 +3,7 @@
 #include "PBrowser/MountedDrives.h"
 #include "platform/MessageService.h"
 #include "suite/Diagnostics.h"
+#include "suite/FileIO.h"
 #include "suite/Programs.h"
 #include "suite/SectionTypes.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,70 @@ QThreadPool* listingPool()
     }();
     return pool;
 }
+
+// The threads of the listing pool that one listing (or the reading of the group notes) takes. A
+// listing given up after its time limit no longer counts against the pool: the threads it still
+// holds are released from the pool's count and reserved back when they come free. So folders
+// that hang for good (a dead network mount) cannot take every thread, and later listings run.
+class PoolShare {
+public:
+    void enter()
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_held;
+        if (m_abandoned) listingPool()->releaseThread();
+    }
+    void leave()
+    {
+        QMutexLocker lock(&m_mutex);
+        --m_held;
+        if (m_abandoned) listingPool()->reserveThread();
+    }
+    void abandon()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_abandoned) return;
+        m_abandoned = true;
+        for (int i = 0; i < m_held; ++i) listingPool()->releaseThread();
+    }
+    bool abandoned() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_abandoned;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    int m_held = 0;
+    bool m_abandoned = false;
+};
+
+// The share of the listing that this thread works for (null outside listings).
+thread_local std::shared_ptr<PoolShare> t_share;
+
+// Counts this thread to share while it lives (once: a thread already counted for it is not again).
+class ShareScope {
+public:
+    explicit ShareScope(const std::shared_ptr<PoolShare>& share)
+        : m_share(share && t_share != share ? share : nullptr), m_previous(t_share)
+    {
+        if (!m_share) return;
+        m_share->enter();
+        t_share = m_share;
+    }
+    ~ShareScope()
+    {
+        if (!m_share) return;
+        t_share = m_previous;
+        m_share->leave();
+    }
+    ShareScope(const ShareScope&) = delete;
+    ShareScope& operator=(const ShareScope&) = delete;
+
+private:
+    std::shared_ptr<PoolShare> m_share;
+    std::shared_ptr<PoolShare> m_previous;
+};
 
 QString joinPath(const QString& folder, const QString& name)
 {
@@ -78,7 +144,7 @@ QString foldedName(const QString& name)
 // A folder open for listing; its descriptor is the base of the look-ups inside it.
 class OpenFolder {
 public:
-    explicit OpenFolder(const QString& path) : m_dir(::opendir(QFile::encodeName(path).constData())) {}
+    explicit OpenFolder(const QString& path) : m_dir(::opendir(fio_encodeName(path).constData())) {}
     ~OpenFolder()
     {
         if (m_dir) ::closedir(m_dir);
@@ -144,7 +210,7 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         } else {
             c.m_nKind = BrowseItem::KindFolder;
             c.m_nType = QvTypeFolder;
-            c.m_szInfo = QStringLiteral("Папка %1").arg(path);
+            c.m_szInfo = QStringLiteral("Папка %1").arg(fio_displayName(path));
         }
     } else if (suite::readProjectTitleAt(folderFd, QByteArray::fromRawData(encodedName, qsizetype(std::strlen(encodedName))),
                                          path, c.m_szInfo)) {
@@ -158,7 +224,7 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         if (best && qvproj_BGInfoByType(lowestBit(best), info)) {
             c.m_szInfo = QStringLiteral("Похоже на данные раздела %1, но без проекта").arg(info.displayName);
         } else if (!qvproj_GetGroupName(path, group)) {
-            c.m_szInfo = QStringLiteral("Папка %1").arg(path);
+            c.m_szInfo = QStringLiteral("Папка %1").arg(fio_displayName(path));
         } else if (request.level > 0) {
             c.m_nKind = BrowseItem::KindGroup;
             QString note;
@@ -192,7 +258,11 @@ void ProjectTree::setLister(Lister lister) { m_lister = lister ? std::move(liste
 // the wait). False when it stalled; the job then finishes unobserved and must own what it touches.
 bool ProjectTree::runBounded(const std::function<void()>& job, const std::atomic<qint64>* progress) const
 {
-    QFuture<void> future = QtConcurrent::run(listingPool(), job);
+    auto share = std::make_shared<PoolShare>();
+    QFuture<void> future = QtConcurrent::run(listingPool(), [share, job] {
+        ShareScope scope(share);
+        if (!share->abandoned()) job();   // one given up before it began is not begun
+    });
     if (!future.isFinished()) {
         QEventLoop loop;
         QFutureWatcher<void> watcher;
@@ -211,7 +281,9 @@ bool ProjectTree::runBounded(const std::function<void()>& job, const std::atomic
             seen = now;
         }
     }
-    return future.isFinished();
+    if (future.isFinished()) return true;
+    share->abandon();
+    return false;
 }
 
 void ProjectTree::build()
@@ -323,8 +395,8 @@ int ProjectTree::childRow(int row, const QString& name) const
 QString ProjectTree::displayText(const BrowseItem& node)
 {
     if (node.m_nKind == BrowseItem::KindGroup || node.m_nKind == BrowseItem::KindGroupFailed)
-        return QStringLiteral("%1: [%2]").arg(node.m_szName, node.m_szPath);
-    return node.m_szName;
+        return QStringLiteral("%1: [%2]").arg(fio_displayName(node.m_szName), fio_displayName(node.m_szPath));
+    return fio_displayName(node.m_szName);
 }
 
 int ProjectTree::kindAfterExpansion(int kind, bool succeeded)
@@ -359,8 +431,8 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
         }
         return out;   // in the order of the mount table
     }
-    const QFileInfo folder(request.path);
-    if (request.path.isEmpty() || !folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+    const QByteArray folderBytes = fio_encodeName(request.path);
+    if (request.path.isEmpty() || !fio_ispath(request.path) || ::access(folderBytes.constData(), R_OK | X_OK) != 0) {
         out.reachable = false;
         return out;
     }
@@ -379,9 +451,12 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
     // entries are classified side by side (this thread takes part, so a busy pool cannot stall it).
     // The names are decoded and the sort keys made there too.
     const int folderFd = dir.fd();
-    const auto classifyOne = [&request, folderFd](Subfolder& s) {
+    const std::shared_ptr<PoolShare> share = t_share;
+    const auto classifyOne = [&request, folderFd, share](Subfolder& s) {
+        const ShareScope scope(share);
+        if (share && share->abandoned()) return;   // nobody waits for this listing any more
         BrowseItem& c = s.item;
-        c.m_szName = QFile::decodeName(s.encodedName);
+        c.m_szName = fio_decodeName(QByteArray(s.encodedName));   // the name as the file system spells it
         c.m_szPath = joinPath(request.path, c.m_szName);
         c.m_nLevel = request.level + 1;
         classify(c, s.encodedName, folderFd, request);

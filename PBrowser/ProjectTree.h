@@ -6,7 +6,9 @@
 //
 // Opening a node reads one folder level in a worker thread. The window waits for it as long as
 // entries keep coming; a folder that gives nothing for the listing timeout (a dead server) is
-// reported as unreachable instead of holding the window.
+// reported as unreachable instead of holding the window, and its worker stops counting against
+// the listing pool. Names are kept as the file system spells them (fio_decodeName); the rows show
+// them through fio_displayName.
 #include "suite/ProjectServices.h"
 
 #include <QAbstractListModel>

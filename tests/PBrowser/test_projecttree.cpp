@@ -4,6 +4,7 @@
 
 #include "suite/IniFile.h"
 
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QThread>
 
@@ -325,6 +326,39 @@ TEST_F(ProjectTreeTest, ListingThatDoesNotAnswerInTimeCountsAsUnreachable)
     EXPECT_GT(tree.open(row), 0);
     EXPECT_EQ(tree.item(row)->m_nKind, BrowseItem::KindGroup);
     done->acquire();
+}
+
+TEST_F(ProjectTreeTest, ListingsThatHangForGoodDoNotStarveTheOthers)
+{
+    // More folders on a dead mount than the pool has threads: each listing blocks at its start.
+    constexpr int kDead = 12;
+    QStringList dead;
+    for (int i = 0; i < kDead; ++i) dead.append(makeGroup(QStringLiteral("dead%1").arg(i), QStringLiteral("Dead%1").arg(i), "", true));
+    auto gate = std::make_shared<QSemaphore>();
+    auto left = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    ProjectTree tree(kAll);
+    tree.build();
+    tree.setLister([gate, left, entered](const ProjectTree::ListingRequest& r) {
+        if (QFileInfo(r.path).fileName().startsWith("dead")) {
+            ++*entered;
+            gate->acquire();
+            left->release();
+            return ProjectTree::Listing{false, {}};
+        }
+        return ProjectTree::listChildren(r);
+    });
+    tree.setListingTimeout(50);
+    for (const QString& folder : dead) EXPECT_EQ(tree.open(rowByPath(tree, folder)), -1) << folder.toStdString();
+    EXPECT_EQ(messages->shown.size(), kDead);
+
+    // A local folder still lists at once: it waits for no thread that a dead listing holds.
+    tree.setListingTimeout(20000);
+    EXPECT_GT(tree.open(rowByPath(tree, g)), 0);
+    EXPECT_EQ(messages->shown.size(), kDead);
+
+    gate->release(kDead);
+    EXPECT_TRUE(left->tryAcquire(entered->load(), 20000));   // the late listings end and give their threads back
 }
 
 TEST_F(ProjectTreeTest, SlowListingThatMovesOnIsWaitedFor)
