@@ -85,6 +85,46 @@ TEST_F(EntryTest, TheLongFormOfEverySectionParsesBackToIt)
     }
 }
 
+TEST_F(EntryTest, NamesWithParenthesesAreReadFromTheEnd)
+{
+    suite.addGroup("Проекты");
+    const QString alt = suite.addProject("Проекты", "Brücke (alt)", QvTypeCalc);
+    // groups given as folder paths with a ")" or a "(" of their own
+    const QString closing = suite.path("Gr)uppe");
+    const QString opening = suite.path("g (x");
+    ASSERT_TRUE(QDir().mkpath(closing) && QDir().mkpath(opening));
+    const QString inClosing = suite.addProject(closing, "P", QvTypeCalc);
+    const QString inOpening = suite.addProject(opening, "P", QvTypeCalc);
+    const struct {
+        QString text;
+        CSectionAddress address;
+    } cases[] = {
+        {"Brücke (alt) (Проекты)", {0x8000, alt, "Brücke (alt)", "Проекты"}},
+        {"Brücke (alt) (Проекты) : ВЕЛТРА", {1, alt + "/Statik", "Brücke (alt)", "Проекты"}},
+        {"Brücke (alt) (Проекты) открыт как КЭМ", {0x8000, alt, "Brücke (alt)", "Проекты"}},
+        {"P (" + closing + ")", {0x8000, inClosing, "P", closing}},
+        {"P (" + closing + ") : ВЕЛТРА", {1, inClosing + "/Statik", "P", closing}},
+        // "P (…/g" in group "x" or "P" in group "…/g (x": the reading whose folder is there
+        {"P (" + opening + ")", {0x8000, inOpening, "P", opening}},
+    };
+    for (const auto& c : cases) {
+        CSectionAddress address;
+        ASSERT_TRUE(ParseSectionEntry(c.text, address)) << c.text.toStdString();
+        EXPECT_EQ(address, c.address) << c.text.toStdString() << " -> " << address.project.toStdString() << " | "
+                                      << address.group.toStdString() << " | " << address.folder.toStdString();
+    }
+    // what the program writes reads back to the same section
+    for (const quint32 type : {quint32(QvTypeProject), quint32(QvTypeCalc)}) {
+        for (const bool longForm : {false, true}) {
+            const QString text = FormatSectionEntry(int(type), QString(), "Brücke (alt)", "Проекты", longForm);
+            CSectionAddress address;
+            ASSERT_TRUE(ParseSectionEntry(text, address)) << text.toStdString();
+            EXPECT_EQ(address.project, "Brücke (alt)");
+            EXPECT_EQ(address.group, "Проекты");
+        }
+    }
+}
+
 TEST(RecentProjectList, AddIgnoresCaseRemoveDoesNotAndTheListKeepsTen)
 {
     CRecentProjectList list;
