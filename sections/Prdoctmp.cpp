@@ -59,6 +59,10 @@ CProjDoc* CProjDocTemplate::OpenSectionDocument(int type, const QString& folder,
 {
     if (type & QvTypeFolder) type |= m_nSectionType;
 
+    if (const int refused = sections::refusedSectionAddress(folder, project, group)) {
+        sections::showRefusedSectionAddress(refused, folder);
+        return nullptr;
+    }
     while (!fio_ispath(folder)) {
         platform::MessageRequest request;
         request.id = 25;

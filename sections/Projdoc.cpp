@@ -9,6 +9,7 @@
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
 #include "suite/Diagnostics.h"
+#include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"
 
@@ -39,6 +40,25 @@ bool sameFolder(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty()) return false;
     return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+int refusedSectionAddress(const QString& folder, const QString& project, const QString& group)
+{
+    constexpr int kTooLong = 61810;
+    constexpr int kNotExact = 61811;
+    const bool groupIsPath = QDir::isAbsolutePath(group.trimmed());
+    if (fio_check_path(folder) != FioPathOk || !suite::checkFoundName(project).isEmpty()
+        || (groupIsPath ? fio_check_path(group.trimmed()) != FioPathOk : fio_encodeName(group).size() >= kFioPathMax))
+        return kTooLong;
+    // Qt's file classes, which the sections read with, cannot reach such a folder.
+    if (!fio_isExactName(folder) || !fio_isExactName(project) || !fio_isExactName(group)) return kNotExact;
+    return 0;
+}
+
+void showRefusedSectionAddress(int messageId, const QString& folder)
+{
+    platform::ShowMessage(messageId, {fio_displayName(folder), QString::number(kFioPathMax - 1), QString::number(kFioNameMax)},
+                          platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
 } // namespace sections
@@ -126,10 +146,9 @@ void CProjDoc::SavePositions()
 
 bool CProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
 {
-    // A cut folder would be another folder: a section whose names do not fit is not opened.
-    if (folder.size() > sections::kFolderChars || project.size() > sections::kProjectChars
-        || group.size() > sections::kGroupChars) {
-        qv_message("OnOpenDocument: folder, project or group name too long", folder, project, kUnit, __LINE__);
+    // The template has told the user already; this guards the other callers.
+    if (sections::refusedSectionAddress(folder, project, group) != 0) {
+        qv_message("OnOpenDocument: folder, project or group cannot be opened", folder, project, kUnit, __LINE__);
         return false;
     }
     if (IsModified())

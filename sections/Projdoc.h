@@ -27,9 +27,11 @@ namespace sections {
 QString boundedText(const QString& text, int maxChars);
 // Whether two folder paths name the same folder (compared as the file system compares names).
 bool sameFolder(const QString& a, const QString& b);
-constexpr int kGroupChars = 255;
-constexpr int kProjectChars = 79;
-constexpr int kFolderChars = 255;
+// 0 when a section of that folder, project and group can be opened: the folder's path and every
+// name in it fit what the file system takes, and the names are spelt exactly (fio_isExactName);
+// else the id of the message that says why (arguments: the folder, the longest path and name).
+int refusedSectionAddress(const QString& folder, const QString& project, const QString& group);
+void showRefusedSectionAddress(int messageId, const QString& folder);
 } // namespace sections
 
 class CProjDoc : public QObject, public CCmdTarget {
@@ -38,9 +40,9 @@ public:
     CProjDoc();
     ~CProjDoc() override;
 
-    QString m_szGroup;        // at most 255 characters
-    QString m_szProject;      // at most 79
-    QString m_szSectionDir;   // at most 255; the project folder for the project page
+    QString m_szGroup;        // a group's name or the folder that holds the project
+    QString m_szProject;      // the project folder's name as the file system spells it
+    QString m_szSectionDir;   // the project folder for the project page
     // The cursors of dragging positions onto another section window.
     Qt::CursorShape m_hCopyCursor = Qt::DragCopyCursor;
     Qt::CursorShape m_hMoveCursor = Qt::DragMoveCursor;

@@ -122,9 +122,8 @@ QString calculationSectionFolder(const QString& group, const QString& project)
 
 int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
 {
-    if (request.group.size() > 255 || request.project.size() > kTextMax || request.position.size() > kTextMax
-        || request.position.isEmpty())
-        return AtlsrvInvalid;
+    // The group and the project address folders: what the file system takes (the project services check it).
+    if (request.position.size() > kTextMax || request.position.isEmpty()) return AtlsrvInvalid;
     const QString folder = suite::calculationSectionFolder(request.group, request.project);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return AtlsrvNotFound;
     if (code == AtlsrvEnter) return enterPosition(folder, request);

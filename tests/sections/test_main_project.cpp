@@ -4,6 +4,7 @@
 #include "support/SuiteFixture.h"
 
 #include "sections/Mainprdoc.h"
+#include "platform/MessageService.h"
 #include "suite/ProjectServices.h"
 
 using namespace fixture;
@@ -59,6 +60,35 @@ TEST_F(MainProjectTest, FieldsComeFromTheProjectAndBlocksAreJoinedByLineEnds)
     EXPECT_EQ(page.builder, "Stadt\r\n");
     EXPECT_EQ(page.footer, "Fuss");
     EXPECT_EQ(page.sectionMask, quint32(QvTypeCalc | QvTypeWord));
+}
+
+TEST_F(MainProjectTest, LongPathsOpenAndWhatTheFileSystemCannotTakeIsRefusedWithAMessage)
+{
+    auto& messages = platform::installScriptedMessages();
+    // a group folder whose path is longer than 255 characters, a project name of 120 with ":" and "("
+    QString deep = suite.root();
+    while (deep.size() < 300) deep += "/Verzeichnis-mit-langem-Namen";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString name = "Brücke: " + QString(100, 'b') + " (alt)";
+    // made by another program: the suite's own rules for new names do not hold for it
+    const QString longFolder = deep + '/' + name;
+    ASSERT_TRUE(QDir().rename(suite.addProject(deep, "tmp", QvTypeCalc), longFolder));
+    ASSERT_GT(longFolder.size(), 400);
+    auto* doc = qobject_cast<CMainProjDoc*>(app.OpenProjectSection(QvTypeProject, longFolder, name, deep));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_szSectionDir, longFolder);
+    EXPECT_EQ(doc->m_szProject, name);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // a path longer than the file system takes: said, not only logged
+    QString tooDeep = suite.root();
+    while (tooDeep.size() < 4200) tooDeep += "/Verzeichnis";
+    EXPECT_EQ(app.OpenProjectSection(QvTypeProject, tooDeep + "/P", "P", tooDeep), nullptr);
+    EXPECT_EQ(messages.shownIds(), QList<int>{61810});
+    // a name of more than 255 bytes in it
+    EXPECT_EQ(app.OpenProjectSection(QvTypeProject, suite.path("Bau/") + QString(300, 'x'), QString(300, 'x'), "Bau"), nullptr);
+    EXPECT_EQ(messages.shownIds(), (QList<int>{61810, 61810}));
+    platform::setMessagePresenter(nullptr);
 }
 
 TEST_F(MainProjectTest, NotificationElevenFillsThePageAgainAndTenClosesIt)

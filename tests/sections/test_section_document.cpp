@@ -92,13 +92,19 @@ TEST(SectionDocument, OpeningNamesTheSectionReadsItOnceAndRefusesNamesThatDoNotF
     EXPECT_EQ(doc.ProjectFolder(), "/p/Brücke");
     EXPECT_TRUE(diagnostics().isEmpty());
 
+    // What the file system takes: a path below 4096 bytes, names of up to 255 bytes.
+    QString deepest;
+    while (deepest.size() < 4095 - 201) deepest += '/' + QString(199, 'f');
+    deepest += '/' + QString(4095 - deepest.size() - 1, 'f');
+    ASSERT_EQ(deepest.size(), 4095);
     TestDoc longer;
-    EXPECT_FALSE(longer.OnOpenDocument('/' + QString(255, 'f'), "P", "G"));
-    EXPECT_FALSE(longer.OnOpenDocument("/f", QString(80, 'p'), "G"));
-    EXPECT_FALSE(longer.OnOpenDocument("/f", "P", QString(256, 'g')));
+    EXPECT_FALSE(longer.OnOpenDocument(deepest + 'f', "P", "G"));
+    EXPECT_FALSE(longer.OnOpenDocument('/' + QString(256, 'f'), "P", "G"));
+    EXPECT_FALSE(longer.OnOpenDocument("/f", QString(256, 'p'), "G"));
+    EXPECT_FALSE(longer.OnOpenDocument("/f", "P", deepest + 'g'));
     EXPECT_EQ(longer.reads, 0);
     longer.disk = {"X"};
-    EXPECT_TRUE(longer.OnOpenDocument('/' + QString(254, 'f'), QString(79, 'p'), QString(255, 'g')));
+    EXPECT_TRUE(longer.OnOpenDocument(deepest, QString(255, 'p'), deepest));
 
     longer.SetModifiedFlag(true);
     EXPECT_TRUE(longer.OnOpenDocument("/f", "P", "G"));
