@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <unistd.h>
+
 using testsupport::SuiteFixture;
 
 using testsupport::CliRun;
@@ -46,6 +49,61 @@ TEST(CliProjects, ListsGroupsProjectsAndSections)
     run = runCli({"--home", home, "sections", "Bridges", "p1"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.lines(), (QStringList{"4\tFEM\tКЭМ", "32\tDokumente\tДокументы", "1024\tSektora\tSektora"}));
+}
+
+namespace {
+// dossier-cli through the shell, so that arguments and output keep bytes that are no UTF-8 text:
+// the script may use printf escapes; the output comes back as bytes.
+QByteArray runCliScript(const QString& home, const QString& script, int& exitCode)
+{
+    QProcess p;
+    p.start("/bin/sh", {"-c", script, testsupport::cliPath(), home});
+    if (!p.waitForFinished(60000)) p.kill();
+    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}
+
+bool existsByBytes(const QByteArray& path)
+{
+    return QFileInfo::exists(QString::fromUtf8(path)) || ::access(path.constData(), F_OK) == 0;
+}
+} // namespace
+
+TEST(CliProjects, FoldersWithAnyNameListCopyAndDelete)
+{
+    SuiteFixture suite;
+    const QString group = suite.addGroup("G");
+    const QByteArray groupBytes = QFile::encodeName(group);
+    const QString odd = "Мост: вариант? " + QString(80, 'x');
+    const QByteArray raw = "Br\xFC" "cke";
+    for (const QByteArray& name : {odd.toUtf8(), raw}) {
+        // made by another program, not through the suite's dialog
+        const QByteArray made = QFile::encodeName(suite.addProject("G", "tmp", QvTypeCalc));
+        ASSERT_EQ(::rename(made.constData(), QByteArray(groupBytes + '/' + name).constData()), 0);
+    }
+    const QString home = suite.root();
+    int rc = -1;
+    const QByteArray listed = runCliScript(home, R"("$0" --home "$1" projects G)", rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listed, raw + "\t\n" + odd.toUtf8() + "\t\n");
+
+    CliRun run = runCli({"--home", home, "copy", "G", odd, "G", "Kopie"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(qvproj_IsProject(group + "/Kopie"));
+    run = runCli({"--home", home, "delete", "G", odd});
+    EXPECT_EQ(run.exitCode, 1);   // only with --yes
+    EXPECT_TRUE(QFileInfo::exists(group + '/' + odd));
+    run = runCli({"--home", home, "delete", "G", odd, "--yes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(group + '/' + odd));
+
+    runCliScript(home, R"sh("$0" --home "$1" copy G "$(printf 'Br\374cke')" G Kopie2)sh", rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(qvproj_IsProject(group + "/Kopie2"));
+    runCliScript(home, R"sh("$0" --home "$1" delete G "$(printf 'Br\374cke')" --yes)sh", rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(existsByBytes(groupBytes + '/' + raw));
+    EXPECT_EQ(runCli({"--home", home, "projects", "G"}).lines(), (QStringList{"Kopie\t", "Kopie2\t"}));
 }
 
 TEST(CliProjects, RefusalsAndUsageErrors)

@@ -1,7 +1,8 @@
-// dossier-cli groups / projects / sections / demo: the suite home's groups and projects.
+// dossier-cli groups / projects / sections / copy / delete / demo: the suite home's groups and projects.
 #include "CliCommand.h"
 
 #include "suite/DemoSuite.h"
+#include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 #include "suite/SectionTypes.h"
 #include "suite/SuiteHome.h"
@@ -18,6 +19,18 @@ QString field(QString text)
     return text;
 }
 
+// A name as the file system spells it: the bytes of a name that is no UTF-8 text go out as they are,
+// so that a script can hand the name back.
+void writeName(cli::Context& ctx, const QString& name)
+{
+    if (fio_isExactName(name) || !ctx.out.device()) {
+        ctx.out << field(name);
+        return;
+    }
+    ctx.out.flush();
+    ctx.out.device()->write(fio_encodeName(field(name)));
+}
+
 using cli::groupArg;
 using cli::refuse;
 using cli::usage;
@@ -29,7 +42,12 @@ int runGroups(cli::Context& ctx)
     if (!ctx.args.isEmpty()) return usage(ctx, "groups");
     QList<QvGroupEntry> groups;
     if (!qvproj_GetGroupListSort(groups)) return refuse(ctx, noQvIni());
-    for (const QvGroupEntry& g : groups) ctx.out << field(g.name) << '\t' << field(g.folder) << '\n';
+    for (const QvGroupEntry& g : groups) {
+        writeName(ctx, g.name);
+        ctx.out << '\t';
+        writeName(ctx, g.folder);
+        ctx.out << '\n';
+    }
     return cli::Ok;
 }
 
@@ -44,7 +62,10 @@ int runProjects(cli::Context& ctx)
         if (!qvproj_GetGroupPath(group, folder)) return refuse(ctx, QStringLiteral("no group %1").arg(group));
         return refuse(ctx, QStringLiteral("cannot list the group folder %1").arg(folder));
     }
-    for (const QvProjectRecord& p : projects) ctx.out << field(p.name) << '\t' << field(p.title) << '\n';
+    for (const QvProjectRecord& p : projects) {
+        writeName(ctx, p.name);
+        ctx.out << '\t' << field(p.title) << '\n';
+    }
     return cli::Ok;
 }
 
@@ -57,6 +78,45 @@ int runSections(cli::Context& ctx)
     for (const QvSectionType& t : suite::SectionTypes::all())
         if (record.sectionMask & t.type)
             ctx.out << t.type << '\t' << field(t.subFolder) << '\t' << field(t.displayName) << '\n';
+    return cli::Ok;
+}
+
+int runCopy(cli::Context& ctx)
+{
+    if (ctx.args.size() != 4) return usage(ctx, "copy GROUP PROJECT TO-GROUP NEW-NAME");
+    QString error;
+    if (!suite::copyProject(groupArg(ctx.args[0]), ctx.args[1], groupArg(ctx.args[2]), ctx.args[3], error))
+        return refuse(ctx, fio_displayName(error));
+    return cli::Ok;
+}
+
+int runDelete(cli::Context& ctx)
+{
+    static const char* const kUsage = "delete GROUP PROJECT [--section TYPE] --yes";
+    QStringList args = ctx.args;
+    bool yes = false;
+    quint32 type = QvTypeProject;
+    for (qsizetype i = 0; i < args.size();) {
+        if (args[i] == "--yes") {
+            yes = true;
+            args.removeAt(i);
+        } else if (args[i] == "--section" && i + 1 < args.size()) {
+            bool ok = false;
+            type = args[i + 1].toUInt(&ok, 0);
+            if (!ok || type == 0) return usage(ctx, kUsage);
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    if (args.size() != 2) return usage(ctx, kUsage);
+    const QString group = groupArg(args[0]);
+    const QString& project = args[1];
+    if (!qvproj_ExistProject(group, project, type == QvTypeProject ? 0 : type))
+        return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(fio_displayName(project), args[0]));
+    if (!yes) return refuse(ctx, QStringLiteral("deleting needs --yes"));
+    if (!qvproj_DeleteProject(group, project, type))
+        return refuse(ctx, QStringLiteral("%1 in group %2 could not be deleted (in use or not writable)").arg(fio_displayName(project), args[0]));
     return cli::Ok;
 }
 
@@ -94,6 +154,9 @@ int runDemo(cli::Context& ctx)
 DOSSIER_CLI_COMMAND("groups", "groups", "the registered groups: NAME<TAB>FOLDER", runGroups);
 DOSSIER_CLI_COMMAND("projects", "projects GROUP", "the projects of a group (name or folder): NAME<TAB>TITLE", runProjects);
 DOSSIER_CLI_COMMAND("sections", "sections GROUP PROJECT", "a project's sections: TYPE<TAB>SUBFOLDER<TAB>NAME", runSections);
+DOSSIER_CLI_COMMAND("copy", "copy GROUP PROJECT TO-GROUP NEW-NAME", "copy a project under a new name", runCopy);
+DOSSIER_CLI_COMMAND("delete", "delete GROUP PROJECT [--section TYPE] --yes", "delete a project or one of its sections",
+                    runDelete);
 DOSSIER_CLI_COMMAND("demo", "demo [--projects N] [--positions M]",
                     "fill the suite home with a sample (default 5 projects; M positions in each new calculation section)",
                     runDemo);

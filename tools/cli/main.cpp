@@ -1,6 +1,7 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
 #include "suite/DefaultSuiteHome.h"
+#include "suite/FileIO.h"
 #include "suite/SuiteHome.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,9 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
+    // Arguments as the file system spells names: a folder name that is no UTF-8 text stays itself.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(fio_decodeName(QByteArray(argv[i])));
 
     while (!args.isEmpty() && args.first().startsWith("--")) {
         const QString opt = args.takeFirst();
