@@ -203,6 +203,17 @@ done
 hyperfine -N --style basic --runs "$runs" --warmup 2 --export-csv "$results/ls_tree.csv" "ls $tree" >>"$results/hyperfine.log" 2>&1
 ls_tree_ms=$(median_ms "$results/ls_tree.csv" 1)
 
+# --- Registered groups: a command against a qv.ini of 8,000 and 100,000 groups, against reading
+# that file once (`wc -l`). The cost must grow with the number of groups, not with its square.
+for n in 8000 100000; do
+  home=$work/groups-$n
+  mkdir -p "$home/Gruppen/G$n/P1" "$home/dossier"
+  printf '[Projekt]\nTitel=T\n' >"$home/Gruppen/G$n/P1/qv_proj.ini"
+  awk -v n="$n" -v d="$home/Gruppen" 'BEGIN { print "[Gruppen]"; for (i = 1; i <= n; i++) print "G" i "=" d "/G" i }' >"$home/qv.ini"
+  compare "dossier-cli projects, $n groups in qv.ini vs wc -l" "$bin/dossier-cli --home $home projects G$n" \
+    "wc -l $home/qv.ini" "linear"
+done
+
 # --- In-process figures.
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"

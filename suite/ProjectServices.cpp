@@ -140,6 +140,7 @@ QString cleanFolder(const QString& folder, const QString& base = QString())
     const auto clean = [&base](QString f) {
         while (f.size() > 1 && (f.endsWith('/') || f.endsWith('\\'))) f.chop(1);
         if (f.isEmpty()) return QString();
+        if (f.startsWith('/')) return QDir::cleanPath(f);
         return QDir::cleanPath(base.isEmpty() ? QFileInfo(f).absoluteFilePath() : QDir(base).absoluteFilePath(f));
     };
     const QString trimmed = clean(folder.trimmed());
