@@ -62,8 +62,9 @@ void CBrowseDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawPixmap(pictureX, r.top() + (r.height() - ph) / 2, m_strip->picture(pictureRow, opened ? 1 : 0));
 
     const bool selected = option.state & QStyle::State_Selected;
-    const QString text = index.data().toString();
     const int textX = pictureX + pw;
+    // Names that share a long beginning differ at their end: a text wider than the row loses its middle.
+    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, r.right() - textX - 2);
     QRect textRect(textX, r.top(), option.fontMetrics.horizontalAdvance(text) + 2, r.height());
     textRect = textRect.intersected(r);
     painter->fillRect(textRect, pal.color(selected ? QPalette::Highlight : QPalette::Base));
