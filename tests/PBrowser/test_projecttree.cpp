@@ -2,12 +2,15 @@
 // failed folders, pre-selection, the section address of a node and group registration.
 #include "PBrowser/BrowseFixture.h"
 
+#include "suite/FileIO.h"
 #include "suite/IniFile.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -359,6 +362,35 @@ TEST_F(ProjectTreeTest, ListingsThatHangForGoodDoNotStarveTheOthers)
 
     gate->release(kDead);
     EXPECT_TRUE(left->tryAcquire(entered->load(), 20000));   // the late listings end and give their threads back
+}
+
+TEST_F(ProjectTreeTest, FoldersOfAnyNameAreShownApartAndChosenByTheirRealNames)
+{
+    const QString group = makeGroup("Namen", "Namen", "", true);
+    const QByteArray longName(79, 'L');
+    const QList<QByteArray> names{"Br\xFC" "cke", "Br\xFD" "cke", longName + "-eins", longName + "-zwei", "Stern*", " Vorne"};
+    for (const QByteArray& name : names) {
+        const QByteArray made = QFile::encodeName(makeProject(group, "tmp", QvTypeCalc));
+        ASSERT_EQ(::rename(made.constData(), QByteArray(QFile::encodeName(group) + '/' + name).constData()), 0);
+    }
+    ProjectTree tree(kOpenMask);
+    tree.build();
+    const int row = rowByPath(tree, group);
+    ASSERT_EQ(tree.open(row), names.size());
+    QStringList shown;
+    QList<QByteArray> chosen;
+    for (int r = row + 1; r <= row + int(names.size()); ++r) {
+        shown.append(tree.data(tree.index(r), Qt::DisplayRole).toString());
+        const BrowseSelection s = tree.selectionOf(r);
+        EXPECT_EQ(s.type, quint32(QvTypeProject));
+        EXPECT_EQ(s.group, "Namen");
+        chosen.append(fio_encodeName(s.project));
+        EXPECT_EQ(fio_encodeName(s.folder), QFile::encodeName(group) + '/' + chosen.last());
+    }
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), names.size());   // no two rows alike
+    EXPECT_TRUE(shown.contains("Brьcke [?]")) << shown.join('|').toStdString();   // read as Windows-1251, marked
+    EXPECT_TRUE(shown.contains("Brэcke [?]"));
+    for (const QByteArray& name : names) EXPECT_TRUE(chosen.contains(name)) << name.toStdString();
 }
 
 TEST_F(ProjectTreeTest, SlowListingThatMovesOnIsWaitedFor)
