@@ -35,3 +35,10 @@ QString fio_tmpnam(const QString& folder, const QString& prefix);
 int fio_test_filename(const QString& name);                  // 0 = valid as one file name
 int fio_get_extention_pos(const QString& name);              // index of the last ".", negative = none
 QString fio_gethostname();
+
+namespace suite {
+// Opens a data file for reading only when it is a regular file: a FIFO or a device in its place
+// would block the reader, or never end. The descriptor (close on exec), or -1.
+enum class DataFileOpen { Opened, Missing, NotAFile, Failed };
+int openDataFile(const QString& path, DataFileOpen& result);
+} // namespace suite
