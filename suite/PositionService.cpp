@@ -444,7 +444,8 @@ void announce(int code, const QString& sectionFolder, const QString& text)
         QMutexLocker lock(&a.mutex);
         if (!a.quietUntil.hasExpired()) return;
     }
-    const platform::IpcResult result = dsddeapi_SendNotify(code, folder, text);
+    const platform::IpcResult result =
+        platform::sendIpcRequest({platform::IpcKind::Notify, code, folder, text}, kAnnounceTimeoutMs);
     if (result.status != platform::IpcStatus::Failed) return;   // answered, or nobody runs
     // A program that holds the channel but does not answer: not asked again for a while, so that a
     // series of changes is not held up once per change.

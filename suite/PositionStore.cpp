@@ -121,6 +121,10 @@ PositionSnapshot loadList(const QString& folder, const QString& path, LoadState&
         if (it != c.entries.constEnd() && it->identity == identity) return it->list;
     }
     const QByteArray content = file.readAll();
+    if (content.trimmed().isEmpty()) {
+        state = LoadState::Missing;   // the empty marker of a new section: no list yet
+        return std::make_shared<const PositionList>();
+    }
     if (!PositionList::isListText(content)) {
         // Nothing of it can be trusted, and nothing may be written over it: only a repair.
         state = LoadState::Damaged;

@@ -36,8 +36,8 @@ public:
 
     // The current list; null when the section folder does not exist or the list cannot be read
     // (`problem` says why; a change is refused then, so nothing is written over such a list). A
-    // folder without a list file but with position files gets its list rebuilt first (a restored
-    // archive).
+    // folder without a list (no file, or the empty marker of a new section) but with position
+    // files gets its list rebuilt first (a restored archive).
     PositionSnapshot read(ListProblem* problem = nullptr);
 
     // One position by name, as read() would give it. When the list file changed since the last
