@@ -153,7 +153,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         return AtlsrvDone;
     };
     int answer = AtlsrvUnknownCode;
-    bool committed = false;   // the list was written
+    bool committed = false;   // the change asked for a rewrite (the answer tells whether it was written)
     auto modify = [&](const std::function<int(PositionList&, bool&)>& change) {
         return store.modify([&](PositionList& list, bool& changed) {
             const int result = change(list, changed);
@@ -230,7 +230,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         request.fileName = result.fileName;
         request.title = result.title.left(kTextMax);
     }
-    if (committed) {
+    if (answer == AtlsrvDone && committed) {
         if (code == AtlsrvRemove)
             suite::announcePositionChange(DsNtfPosDeleted, folder, request.position);
         else if (code == AtlsrvTitleChanged)
