@@ -185,9 +185,12 @@ void CVT8ProjDoc::OnPosOpen()
     auto* pos = dynamic_cast<CVT8ProjPos*>(GetFocusedPosition());
     if (!pos) return;
     AtlsrvPosRequest request = Request(pos->m_szName);
-    if (atlsrv_PosRequest(AtlsrvReserve, request) != AtlsrvDone) return;
-    WriteStartHandshake(pos->m_szName, false);
-    atlsrv_PosRequest(AtlsrvRelease, request);
+    {
+        const suite::PositionAnnouncementBatch batch;   // taken and given back: one change of access
+        if (atlsrv_PosRequest(AtlsrvReserve, request) != AtlsrvDone) return;
+        WriteStartHandshake(pos->m_szName, false);
+        atlsrv_PosRequest(AtlsrvRelease, request);
+    }
     StartSuiteProgram(QString::fromLatin1(kDataProgramKey), QString());
 }
 

@@ -99,6 +99,8 @@ void CVT8ProjView::OnProperties()
     if (!pos) return;
     // The dialog and this handler keep the record: no notification frees it meanwhile.
     const CRecordHold hold(doc);
+    // Reservation, page, title, rename: told as one change when the dialog is done.
+    const suite::PositionAnnouncementBatch batch;
     if (!CVT8Ui::instance().EditProperties(*doc, *pos)) return;
     // The row shows the new name, title and page at once, as the service has them now.
     pos->UpdateInfo(false);

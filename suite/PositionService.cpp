@@ -16,6 +16,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <utility>
+
 using suite::PositionList;
 using suite::PositionRecord;
 using suite::PositionStore;
@@ -402,10 +404,19 @@ int changeRecord(const QString& folder, const QString& name, const std::function
     });
 }
 
+struct Announcement {
+    int code;
+    QString folder;
+    QString text;
+    bool operator==(const Announcement&) const = default;
+};
+
 struct Announcer {
     QMutex mutex;
     PositionChangeReceiver receiver;
     QDeadlineTimer quietUntil;   // after a program that did not answer (expired: send)
+    int batches = 0;
+    QList<Announcement> held;   // while a batch is open
 };
 
 Announcer& announcer()
@@ -421,11 +432,8 @@ PositionChangeReceiver currentReceiver()
     return a.receiver;
 }
 
-void announce(int code, const QString& sectionFolder, const QString& text)
+void send(int code, const QString& folder, const QString& text)
 {
-    if (sectionFolder.isEmpty()) return;
-    // The receiver runs in another folder: name the section absolutely.
-    const QString folder = QDir::cleanPath(QFileInfo(sectionFolder).absoluteFilePath());
     if (currentReceiver()) {
         // Behind the running command: the caller may hold records that a list rebuilt now would free.
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -454,7 +462,51 @@ void announce(int code, const QString& sectionFolder, const QString& text)
     QMutexLocker lock(&a.mutex);
     a.quietUntil = QDeadlineTimer(10 * kAnnounceTimeoutMs);
 }
+
+void announce(int code, const QString& sectionFolder, const QString& text)
+{
+    if (sectionFolder.isEmpty()) return;
+    // The receiver runs in another folder: name the section absolutely.
+    const QString folder = QDir::cleanPath(QFileInfo(sectionFolder).absoluteFilePath());
+    {
+        Announcer& a = announcer();
+        QMutexLocker lock(&a.mutex);
+        if (a.batches > 0) {
+            a.held.append({code, folder, text});
+            return;
+        }
+    }
+    send(code, folder, text);
+}
 } // namespace
+
+PositionAnnouncementBatch::PositionAnnouncementBatch()
+{
+    Announcer& a = announcer();
+    QMutexLocker lock(&a.mutex);
+    ++a.batches;
+}
+
+PositionAnnouncementBatch::~PositionAnnouncementBatch()
+{
+    QList<Announcement> held;
+    {
+        Announcer& a = announcer();
+        QMutexLocker lock(&a.mutex);
+        if (--a.batches > 0) return;
+        held = std::exchange(a.held, {});
+    }
+    QSet<QString> wholeList;
+    for (const Announcement& n : held)
+        if (n.code == DsNtfPosChanged && n.text.isEmpty()) wholeList.insert(n.folder);
+    QList<Announcement> sent;
+    for (const Announcement& n : held) {
+        const Announcement out = wholeList.contains(n.folder) ? Announcement{DsNtfPosChanged, n.folder, QString()} : n;
+        if (sent.contains(out)) continue;
+        sent.append(out);
+        send(out.code, out.folder, out.text);
+    }
+}
 
 void announcePositionChange(int code, const QString& sectionFolder, const QString& positionName)
 {

@@ -125,6 +125,17 @@ void announcePositionChange(int code, const QString& sectionFolder, const QStrin
 void announcePositionAccessChange(const QString& sectionFolder, const QString& positionName = QString());
 void announcePositionListChanged(const QString& sectionFolder);
 
+// Holds back the announcements of a series of changes (those made while a dialog is open) until
+// the last batch ends. Then, for a section whose list changed as a whole, that one announcement
+// goes out; for the others each one, in order, once.
+class PositionAnnouncementBatch {
+public:
+    PositionAnnouncementBatch();
+    ~PositionAnnouncementBatch();
+    PositionAnnouncementBatch(const PositionAnnouncementBatch&) = delete;
+    PositionAnnouncementBatch& operator=(const PositionAnnouncementBatch&) = delete;
+};
+
 // The running program's own receiver of the announcements (code, section folder, text); it runs on
 // the application's thread. None: they go over the channel.
 using PositionChangeReceiver = std::function<void(int code, const QString& sectionFolder, const QString& text)>;

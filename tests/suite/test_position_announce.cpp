@@ -105,6 +105,27 @@ TEST_F(PositionAnnounce, EachCommittedChangeIsAnnouncedOnce)
          {"30 B2"}},
         {"refused: no such position", [this] { auto r = request("X9"); atlsrv_PosRequest(AtlsrvRemove, r); }, {}},
         {"repair", [this] { atlsrv_RepairProject(group, folder, {}, nullptr); }, {"50 "}},
+        {"a series: each once, in order",
+         [this] {
+             const suite::PositionAnnouncementBatch batch;
+             auto r = request("A2");
+             atlsrv_PosRequest(AtlsrvReserve, r);
+             atlsrv_SetPosStartPageNum(group, "Haus", "A2", "13");
+             r.title = "Neu";
+             atlsrv_PosRequest(AtlsrvTitleChanged, r);
+             atlsrv_PosRequest(AtlsrvRelease, r);
+         },
+         {"50 \tA2", "50 A2"}},
+        {"a series with a rename: the whole list",
+         [this] {
+             const suite::PositionAnnouncementBatch batch;
+             auto r = request("A2");
+             atlsrv_SetPosStartPageNum(group, "Haus", "A2", "14");
+             atlsrv_RenamePosition(r, "A3");
+             r.position = "A3";
+             atlsrv_PosRequest(AtlsrvReserve, r);
+         },
+         {"50 "}},
     };
     for (const Case& c : cases) {
         heard.clear();

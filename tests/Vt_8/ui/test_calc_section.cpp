@@ -556,7 +556,8 @@ TEST_F(CalcSection, OwnChangesShowAtOnceAndTheirNewsComingBackChangesNothing)
 
     suite::diagnostics::clearRecorded();
     settle();
-    EXPECT_EQ(announced, (QStringList{"30 P1", "40 K2", "50 \tP3", "50 P3", "50 P3", "50 \tP3", "50 \tK2", "50 \tK2"}));
+    // The dialog's reservation, page, title and release come as one series, each once.
+    EXPECT_EQ(announced, (QStringList{"30 P1", "40 K2", "50 \tP3", "50 P3", "50 \tK2", "50 \tK2"}));
     EXPECT_EQ(names(doc), (QStringList{"P2", "P3", "K2"}));   // no row twice, none lost
     EXPECT_EQ(view->model()->rowCount(), 3);
     EXPECT_EQ(view->SelectedRows(), (QList<int>{0, 2}));
