@@ -590,7 +590,9 @@ TEST_F(CalcSection, AnUnreadableListIsReportedAndTheRepairOffered)
     ASSERT_TRUE(doc);
     EXPECT_TRUE(names(doc).isEmpty());
     settle();
-    EXPECT_EQ(messages->shownIds(), QList<int>{CVT8ProjDoc::kDamagedListMessage});
+    ASSERT_EQ(messages->shownIds(), QList<int>{CVT8ProjDoc::kDamagedListMessage});
+    EXPECT_TRUE(messages->shown[0].text.startsWith(QString::fromUtf8("Список позиций в папке ") + folder))
+        << messages->shown[0].text.toStdString();
     EXPECT_TRUE(diagnostics().contains("Damaged position list"));
     // Refused, the list file stays as it was: nothing writes over what could not be read.
     AtlsrvPosRequest request{"Bau", "Halle", "P1", {}, {}, {}};
