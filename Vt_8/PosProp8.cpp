@@ -27,7 +27,8 @@ CVT8PosProp::CVT8PosProp(CVT8ProjDoc& document, CVT8ProjPos& position) : m_doc(d
         m_info = AtlsrvPosInfo();
         m_info.name = position.m_szName;
         atlsrv_GetPosInfo(m_request.group, m_request.project, m_info);
-        if (m_info.access != 0) return;   // held elsewhere
+        // Reserved or being calculated: held by somebody. A batch mark alone is no holder.
+        if (m_info.access & ~AtlsrvAccessBatch) return;
         const int answer = atlsrv_PosRequest(AtlsrvReserve, m_request);
         if (answer == AtlsrvDone) {
             m_bReserved = true;

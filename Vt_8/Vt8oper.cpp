@@ -185,29 +185,48 @@ void CVT8ProjDoc::OnPosOpen()
     auto* pos = dynamic_cast<CVT8ProjPos*>(GetFocusedPosition());
     if (!pos) return;
     AtlsrvPosRequest request = Request(pos->m_szName);
-    if (atlsrv_PosRequest(AtlsrvReserve, request) != AtlsrvDone) return;
-    WriteStartHandshake(pos->m_szName, false);
-    atlsrv_PosRequest(AtlsrvRelease, request);
+    {
+        const suite::PositionAnnouncementBatch batch;   // taken and given back: one change of access
+        if (atlsrv_PosRequest(AtlsrvReserve, request) != AtlsrvDone) return;
+        WriteStartHandshake(pos->m_szName, false);
+        atlsrv_PosRequest(AtlsrvRelease, request);
+    }
     StartSuiteProgram(QString::fromLatin1(kDataProgramKey), QString());
+}
+
+void CVT8ProjDoc::UpdateAccessOf(const QList<CVT8ProjPos*>& positions)
+{
+    for (CVT8ProjPos* pos : positions)
+        if (pos->UpdateInfo(true)) UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
 }
 
 void CVT8ProjDoc::OnPosRelease()
 {
+    const QList<CVT8ProjPos*> selected = SelectedCalcPositions();
     QStringList names;
-    for (CVT8ProjPos* pos : SelectedCalcPositions()) names.append(pos->m_szName);
+    for (CVT8ProjPos* pos : selected) names.append(pos->m_szName);
     if (names.isEmpty()) return;
     atlsrv_FreePositions(m_szGroup, m_szSectionDir, int(names.size()), names);
+    UpdateAccessOf(selected);
 }
 
 void CVT8ProjDoc::OnClearBatchMark()
 {
+    const QList<CVT8ProjPos*> selected = SelectedCalcPositions();
     QStringList names;
-    for (CVT8ProjPos* pos : SelectedCalcPositions()) names.append(pos->m_szName);
+    for (CVT8ProjPos* pos : selected) names.append(pos->m_szName);
     if (names.isEmpty()) return;
     atlsrv_ClearStapelLock(m_szGroup, m_szSectionDir, int(names.size()), names);
+    UpdateAccessOf(selected);
 }
 
-void CVT8ProjDoc::OnClearAllBatchMarks() { atlsrv_ClearStapelLock(m_szGroup, m_szProject, 0, {}); }
+void CVT8ProjDoc::OnClearAllBatchMarks()
+{
+    atlsrv_ClearStapelLock(m_szGroup, m_szProject, 0, {});
+    QList<CVT8ProjPos*> all;
+    for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) all.append(static_cast<CVT8ProjPos*>(p));
+    UpdateAccessOf(all);
+}
 
 void CVT8ProjDoc::OnDuplicate()
 {
@@ -250,6 +269,16 @@ bool CVT8ProjDoc::DuplicatePosition(const QString& name)
         if (abenv_GetVEBFileName(oldPath, index, from) && abenv_GetVEBFileName(newPath, index, to)
             && QFileInfo::exists(from))
             fio_copy(from, to);
+    }
+    // The copy's row shows at once; the service's notification of it finds it there.
+    if (!FindPosition(newName)) {
+        std::unique_ptr<CProjPos> made = CreateNewProjPos(nullptr);
+        auto* copy = static_cast<CVT8ProjPos*>(made.get());
+        copy->SetName(newName);
+        if (copy->UpdateInfo(false)) {
+            AppendPosition(std::move(made));
+            UpdateAllViews(nullptr, CDocView::HintRebuild);
+        }
     }
     return true;
 }

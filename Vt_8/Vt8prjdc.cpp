@@ -7,6 +7,7 @@
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/Indicator.h"
+#include "suite/PositionStore.h"
 #include "suite/ProjectServices.h"
 
 #include <QFileInfo>
@@ -85,6 +86,7 @@ void CVT8ProjDoc::ReadPositions()
     int count = 0;
     if (!atlsrv_GetPosList_Ex(m_szGroup, m_szProject, entries, count, &files)) {
         qv_message("atlsrv_GetPosList failed", m_szGroup, m_szProject, kUnit, __LINE__);
+        TellListProblem();
         return;
     }
     for (int i = 0; i < count && i < entries.size(); ++i) {
@@ -105,7 +107,8 @@ bool CVT8ProjDoc::IsPositionFree(CProjPos* position)
     info.name = position->m_szName;
     if (!atlsrv_GetPosInfo(m_szGroup, m_szProject, info, 0)) {
         qv_message("Error GetPosInfo: ", position->m_szName, m_szSectionDir, kUnit, __LINE__);
-        RefreshKeepSelection();
+        // Not now: the caller holds the record (and perhaps others of this list).
+        ScheduleRefresh();
         return false;
     }
     return info.access == 0;
@@ -116,18 +119,22 @@ void CVT8ProjDoc::DeletePosition(CProjPos* position)
     if (!position) return;
     AtlsrvPosRequest request = Request(position->m_szName);
     if (atlsrv_PosRequest(AtlsrvRemove, request) != AtlsrvDone) return;
-    if (request.fileName.isEmpty()) return;   // nothing of the folder is the position's
-    qv_fio_purge(m_szSectionDir, request.fileName);
-    for (int index : {0, 1}) {
-        QString companion;
-        if (abenv_GetVEBFileName(request.fileName, index, companion)) qv_fio_purge(m_szSectionDir, companion);
+    if (!request.fileName.isEmpty()) {   // else nothing of the folder is the position's
+        qv_fio_purge(m_szSectionDir, request.fileName);
+        for (int index : {0, 1}) {
+            QString companion;
+            if (abenv_GetVEBFileName(request.fileName, index, companion)) qv_fio_purge(m_szSectionDir, companion);
+        }
     }
+    // The service no longer has it: the row goes at once (the views are rebuilt by the caller).
+    CLinProjDoc::DeletePosition(position);
 }
 
 bool CVT8ProjDoc::RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                                  QString& outName, CProjPos*& outPosition)
 {
     const QString oldName = position ? position->m_szName : QString();
+    const CRecordHold hold(this);
     if (!CFileProjDoc::RenamePosition(index, oldText, position, newName, outName, outPosition)) return false;
     AtlsrvPosRequest request = Request(oldName);
     if (!atlsrv_RenamePosition(request, position->m_szName)) {
@@ -152,7 +159,7 @@ void CVT8ProjDoc::OnPositionsChanged(bool modified, bool orderChanged)
     for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext) names.append(pos->m_szName);
     if (!atlsrv_ReorderProject(m_szGroup, m_szProject, int(names.size()), names)) {
         qv_message("Resort failed", m_szGroup, m_szProject, kUnit, __LINE__);
-        RefreshKeepSelection();
+        ScheduleRefresh();   // the caller (a drop, a sort) may still hold the records
     }
 }
 
@@ -180,16 +187,23 @@ void CVT8ProjDoc::GetFilesOfSelectedPos(QStringList& files)
 
 void CVT8ProjDoc::OnDDE_NtfPosDel(const QString& text)
 {
+    // Deleted elsewhere: the row follows what the service says; nothing is deleted here.
     const QString name = sections::boundedText(text, kDeletedNameChars);
-    if (CProjPos* pos = FindPosition(name)) {
-        DeletePosition(pos);
-        // The row goes once the service no longer names the position.
+    auto* pos = static_cast<CVT8ProjPos*>(FindPosition(name));
+    if (!pos) {
+        // Also how the news of this window's own deletion comes back: the row is gone already.
         AtlsrvPosInfo info;
         info.name = name;
-        if (!atlsrv_GetPosInfo(m_szGroup, m_szProject, info, 0)) CLinProjDoc::DeletePosition(pos);
-    } else {
-        qv_message("Position to delete not found : ", name, m_szSectionDir, kUnit, __LINE__);
+        if (atlsrv_GetPosInfo(m_szGroup, m_szProject, info, 0))
+            qv_message("Position to delete not found : ", name, m_szSectionDir, kUnit, __LINE__);
+        return;
     }
+    if (pos->UpdateInfo(false)) {
+        // Still there (told wrongly, or made again meanwhile): the row shows what it is now.
+        UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
+        return;
+    }
+    CLinProjDoc::DeletePosition(pos);
     UpdateAllViews(nullptr, CDocView::HintRebuild);
 }
 
@@ -205,10 +219,10 @@ bool CVT8ProjDoc::OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QStr
         RefreshKeepSelection();
         return true;
     }
-    if (FindPosition(pos->m_szName)) {
-        // Told twice: the row is there already, it only takes the news.
-        static_cast<CVT8ProjPos*>(FindPosition(pos->m_szName))->UpdateInfo(false);
-        UpdateAllViews(nullptr, CDocView::HintRebuild);
+    if (auto* listed = static_cast<CVT8ProjPos*>(FindPosition(pos->m_szName))) {
+        // Told twice (this window's own addition comes back so): the row only takes the news.
+        listed->UpdateInfo(false);
+        UpdateAllViews(nullptr, CDocView::HintPositionChanged, listed);
         return true;
     }
     pos->CopyInfo(info, true);
@@ -252,6 +266,32 @@ void CVT8ProjDoc::OnDDE_NtfPosChange(const QString& text)
         return;
     }
     UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
+}
+
+void CVT8ProjDoc::RefreshList() { RefreshKeepSelection(); }
+
+void CVT8ProjDoc::TellListProblem()
+{
+    suite::ListProblem problem = suite::ListProblem::None;
+    suite::PositionStore(m_szSectionDir).read(&problem);
+    if (problem != suite::ListProblem::Damaged && problem != suite::ListProblem::NotAFile) return;
+    if (m_bListProblemTold) return;
+    m_bListProblemTold = true;
+    // Asked from the event loop: the list is being read now.
+    QMetaObject::invokeMethod(
+        this,
+        [this, problem] {
+            const QString list = FilePath(QString::fromLatin1(kListFile));
+            if (problem == suite::ListProblem::NotAFile) {
+                platform::ShowMessage(61295, {list}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+            } else if (platform::ShowMessage(kDamagedListMessage, {m_szSectionDir}, platform::MsgButtons::YesNo,
+                                             platform::MsgIcon::Exclamation)
+                       == platform::IdYes) {
+                RepairProject();
+            }
+            m_bListProblemTold = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void CVT8ProjDoc::RefreshKeepSelection()

@@ -62,6 +62,8 @@ public:
 
     // Reads the list again and selects the same rows (F5).
     void RefreshKeepSelection();
+    // Asked when the list file is damaged: repair it from the position files?
+    static constexpr int kDamagedListMessage = 61345;
 
     // ---- position operations -------------------------------------------------------------------
     QList<CVT8ProjPos*> SelectedCalcPositions() const;
@@ -80,6 +82,7 @@ public:
     void WriteStartHandshake(const QString& position, bool newPosition);
 
 protected:
+    void RefreshList() override;
     // The outside programs; a test replaces them to see what they are given.
     virtual int CallStartCalculation(const QStringList& names, int mode);
     virtual int CallStartProtocol(const QStringList& names, int flag);
@@ -89,6 +92,12 @@ private:
     AtlsrvPosRequest Request(const QString& name) const;
     QString FilePath(const QString& fileName) const { return m_szSectionDir + '/' + fileName; }
     void RegisterCommands();
+    // A list that cannot be read because of its file: says so (a damaged one: offers the repair).
+    void TellListProblem();
+    // The positions' rows take access and user from the service again.
+    void UpdateAccessOf(const QList<CVT8ProjPos*>& positions);
+
+    bool m_bListProblemTold = false;
 };
 
 namespace vt8 {

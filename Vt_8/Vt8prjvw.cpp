@@ -96,7 +96,13 @@ void CVT8ProjView::OnProperties()
 {
     CVT8ProjDoc* doc = GetCalcDocument();
     auto* pos = doc ? dynamic_cast<CVT8ProjPos*>(doc->GetFocusedPosition()) : nullptr;
-    if (!pos || !CVT8Ui::instance().EditProperties(*doc, *pos)) return;
-    // The new name shows at once; the rest follows through the service's notifications.
+    if (!pos) return;
+    // The dialog and this handler keep the record: no notification frees it meanwhile.
+    const CRecordHold hold(doc);
+    // Reservation, page, title, rename: told as one change when the dialog is done.
+    const suite::PositionAnnouncementBatch batch;
+    if (!CVT8Ui::instance().EditProperties(*doc, *pos)) return;
+    // The row shows the new name, title and page at once, as the service has them now.
+    pos->UpdateInfo(false);
     doc->UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
 }

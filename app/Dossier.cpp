@@ -18,6 +18,7 @@
 #include "suite/EnvTree.h"
 #include "suite/IniFile.h"
 #include "suite/KonfDialog.h"
+#include "suite/PositionService.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"
 
@@ -181,6 +182,10 @@ bool CDossierDocManager::UnregisterShellFileTypes()
 CDossierApp::CDossierApp()
 {
     if (!g_app) g_app = this;
+    // This process is the project manager: its own position changes reach its windows directly.
+    suite::setPositionChangeReceiver([](int code, const QString& folder, const QString& text) {
+        if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
+    });
     OnCommand(cmd::NewProject, [this](int) { OnFileNew(); });
     OnCommand(cmd::OpenProject, [this](int) { OnFileOpen(); });
     OnCommandRange(cmd::RecentFirst, cmd::RecentLast, [this](int id) { OnOpenRecentFile(id - cmd::RecentFirst); });

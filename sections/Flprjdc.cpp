@@ -32,8 +32,9 @@ bool CFileProjDoc::RenamePosition(int index, const QString& oldText, CProjPos* p
     outPosition = position;
     outName = position ? position->m_szName : oldText;
     if (!position) return false;
+    const CRecordHold hold(this);
     if (!IsPositionFree(position)) {
-        platform::ShowMessage(10, {position->m_szName});
+        platform::ShowMessage(10, {outName});
         return false;
     }
     for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext)

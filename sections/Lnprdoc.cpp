@@ -7,6 +7,8 @@
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 
+#include <utility>
+
 namespace {
 constexpr char kUnit[] = "Lnprdoc";
 }
@@ -146,8 +148,13 @@ void CLinProjDoc::OnDDE_NtfClose()
 
 void CLinProjDoc::OnDDE_NtfPosDel(const QString& text)
 {
+    // Deleted elsewhere: only the record goes (the section type's DeletePosition would delete
+    // the files, and a notification never changes data).
     const QString name = sections::boundedText(text, kDeletedNameChars);
-    DeletePositionByName(name);
+    if (CProjPos* pos = FindPosition(name))
+        CLinProjDoc::DeletePosition(pos);
+    else
+        qv_message("Position to delete not found : ", name, m_szSectionDir, kUnit, __LINE__);
     OnPositionsChanged(true, false);
     UpdateAllViews(nullptr, CDocView::HintRebuild);
 }
@@ -158,6 +165,8 @@ bool CLinProjDoc::OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QStr
                __LINE__);
     return false;
 }
+
+void CLinProjDoc::RefreshList() { OnDDE_NtfPosChange(QString()); }
 
 void CLinProjDoc::OnDDE_NtfPosChange(const QString& text)
 {
@@ -288,7 +297,12 @@ void CLinProjDoc::DeleteContents()
 
 int CLinProjDoc::OnDossierDDE(int code, const QString& text)
 {
-    switch (qint16(code)) {
+    const qint16 kind = qint16(code);
+    if (RecordsHeld() && (kind == DsNtfPosDeleted || kind == DsNtfPosAdded || kind == DsNtfPosChanged)) {
+        m_deferredNotifications.append({code, text});
+        return 1;
+    }
+    switch (kind) {
     case DsNtfClose:
         OnDDE_NtfClose();
         return 1;
@@ -319,4 +333,46 @@ int CLinProjDoc::PrintContents(CContentsReport& report)
 {
     for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext) report.AddLine(pos->m_szName);
     return 1;
+}
+
+// ---- records that a caller holds -----------------------------------------------------------------
+
+CRecordHold::CRecordHold(CLinProjDoc* document) : m_pDoc(document)
+{
+    if (m_pDoc) ++m_pDoc->m_nRecordHolds;
+}
+
+CRecordHold::~CRecordHold()
+{
+    if (!m_pDoc || --m_pDoc->m_nRecordHolds > 0) return;
+    if (m_pDoc->m_bRefreshPending || !m_pDoc->m_deferredNotifications.isEmpty()) m_pDoc->PostDeferredWork();
+}
+
+void CLinProjDoc::ScheduleRefresh()
+{
+    m_bRefreshPending = true;
+    PostDeferredWork();
+}
+
+void CLinProjDoc::PostDeferredWork()
+{
+    if (m_bDeferredWorkPosted) return;
+    m_bDeferredWorkPosted = true;
+    // From the event loop: the caller that asked may still hold records.
+    QMetaObject::invokeMethod(this, [this] { RunDeferredWork(); }, Qt::QueuedConnection);
+}
+
+void CLinProjDoc::RunDeferredWork()
+{
+    m_bDeferredWorkPosted = false;
+    if (RecordsHeld()) return;   // the end of the hold posts it again
+    const QList<std::pair<int, QString>> notifications = std::exchange(m_deferredNotifications, {});
+    for (const auto& [code, text] : notifications)
+        if (qint16(code) == DsNtfPosChanged && text.isEmpty()) m_bRefreshPending = true;   // the whole list
+    if (std::exchange(m_bRefreshPending, false)) {
+        RefreshList();   // reads everything the notifications would have told
+        return;
+    }
+    // In order; one that meets a new hold waits again.
+    for (const auto& [code, text] : notifications) OnDossierDDE(code, text);
 }

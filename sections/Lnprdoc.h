@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -90,16 +91,37 @@ public:
     int GetPositionCount() const;
 
     void DeleteContents() override;
+    // While records are held (CRecordHold), notifications about positions wait and run, in order,
+    // from the event loop once the last hold ended.
     int OnDossierDDE(int code, const QString& text) override;
     int PrintContents(CContentsReport& report) override;
+
+    // ---- records that a caller up the stack holds --------------------------------------------
+    bool RecordsHeld() const { return m_nRecordHolds > 0; }
+    // Reads the list again from the event loop, once no record is held (several requests: once).
+    void ScheduleRefresh();
 
     // The longest texts that a notification carries: a deleted position's name, an added
     // position's name and rest, a changed position's name.
     static constexpr int kDeletedNameChars = 79;
     static constexpr int kNotificationChars = 255;
 
+protected:
+    // The reading that ScheduleRefresh asks for: the base does what notification 50 without a
+    // name does.
+    virtual void RefreshList();
+
 private:
     friend class CProjPos;
+    friend class CRecordHold;
+    void PostDeferredWork();
+    void RunDeferredWork();
+
+    int m_nRecordHolds = 0;
+    bool m_bRefreshPending = false;
+    bool m_bDeferredWorkPosted = false;
+    QList<std::pair<int, QString>> m_deferredNotifications;
+
     bool IsInList(const CProjPos* position) const { return position->m_pPrev || m_pFirstPos == position; }
     void PositionRenamed(CProjPos* position, const QString& oldName);
     void RebuildNameIndex() const;
@@ -110,4 +132,19 @@ private:
     mutable QHash<QString, CProjPos*> m_byName;
     mutable bool m_bNameIndexValid = false;
     mutable bool m_bNamesRepeated = false;
+};
+
+// Held by whoever keeps record pointers of a document across something that may run the event
+// loop (a dialog, a message box, a transfer): no notification and no refresh frees a record of
+// that document before the hold ends.
+class CRecordHold {
+public:
+    explicit CRecordHold(CLinProjDoc* document);
+    explicit CRecordHold(CProjDoc* document) : CRecordHold(qobject_cast<CLinProjDoc*>(document)) {}
+    ~CRecordHold();
+    CRecordHold(const CRecordHold&) = delete;
+    CRecordHold& operator=(const CRecordHold&) = delete;
+
+private:
+    QPointer<CLinProjDoc> m_pDoc;
 };

@@ -100,10 +100,11 @@ bool CPlacer::ConfirmDelete(bool all)
 
 void CPlacer::DeleteOnePos(CLinProjDoc* document, CProjPos* position)
 {
+    const QString name = position->m_szName;   // the message below outlives the record
     if (document->IsPositionFree(position))
         document->DeletePosition(position);
     else
-        platform::ShowMessage(12, {position->m_szName});
+        platform::ShowMessage(12, {name});
 }
 
 bool CPlacer::TransferPos(CLinProjDoc* source, CLinProjDoc* target, CProjPos* position)
@@ -295,8 +296,10 @@ void CPlacer::DeleteList(const QStringList& names)
 void CPlacer::Copy(bool all, bool move)
 {
     if (Positions(all).isEmpty()) return;
+    const CRecordHold sourceHold(SourceDocument());
     QPointer<CLinProjDoc> target = FindTargetDocument(move);
     if (!target) return;
+    const CRecordHold targetHold(target.data());
     // Taken after the target was chosen: the browser's event loop may have changed the list.
     const QStringList copied = TransferList(target, Positions(all));
     if (move && !copied.isEmpty()) DeleteList(copied);
@@ -308,6 +311,8 @@ void CPlacer::Copy(bool all, bool move)
 
 void CPlacer::Delete(bool all)
 {
-    if (Positions(all).isEmpty() || !ConfirmDelete(all)) return;
+    if (Positions(all).isEmpty()) return;
+    const CRecordHold hold(SourceDocument());
+    if (!ConfirmDelete(all)) return;
     DeleteList(Positions(all));
 }

@@ -417,6 +417,7 @@ void CProjView::OnRename()
     const int row = FocusedRow();
     CProjPos* record = model()->RecordAt(row);
     if (row < 0 || !m_pWnd) return;
+    const CRecordHold hold(GetDocument());   // record is used after the dialog
     const QString oldText = sections::boundedText(RowName(row), CProjPos::kNameChars);
     QString answer;
     if (!m_pWnd->AskNewName(oldText, m_params.nameCheck, answer)) return;

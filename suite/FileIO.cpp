@@ -371,3 +371,35 @@ int fio_get_extention_pos(const QString& name)
 }
 
 QString fio_gethostname() { return QHostInfo::localHostName(); }
+
+namespace suite {
+int openDataFile(const QString& path, DataFileOpen& result)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? DataFileOpen::Missing : DataFileOpen::Failed;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {   // not even opened: opening some devices does something
+        result = DataFileOpen::NotAFile;
+        return -1;
+    }
+    // Non-blocking and checked again: the name may have been replaced since.
+    int fd;
+    do fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? DataFileOpen::Missing : DataFileOpen::Failed;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = S_ISREG(st.st_mode) ? DataFileOpen::Failed : DataFileOpen::NotAFile;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result = DataFileOpen::Opened;
+    return fd;
+}
+} // namespace suite

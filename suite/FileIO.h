@@ -55,3 +55,10 @@ constexpr int kFioPathMax = 4096;   // bytes with the terminator (PATH_MAX)
 constexpr int kFioNameMax = 255;    // bytes of one name (NAME_MAX)
 int fio_get_extention_pos(const QString& name);              // index of the last ".", negative = none
 QString fio_gethostname();
+
+namespace suite {
+// Opens a data file for reading only when it is a regular file: a FIFO or a device in its place
+// would block the reader, or never end. The descriptor (close on exec), or -1.
+enum class DataFileOpen { Opened, Missing, NotAFile, Failed };
+int openDataFile(const QString& path, DataFileOpen& result);
+} // namespace suite

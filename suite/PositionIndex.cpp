@@ -1,5 +1,7 @@
 #include "suite/PositionIndex.h"
 
+#include "suite/FileIO.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -120,7 +122,8 @@ bool write(const QString& indexPath, const QByteArray& listContent, const ListFi
 Lookup find(const QString& indexPath, int listFd, const ListFileIdentity& identity, const QString& name,
             PositionRecord& record)
 {
-    const int fd = ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_CLOEXEC);
+    DataFileOpen opened;
+    const int fd = openDataFile(indexPath, opened);   // a FIFO in its place must not hold us up
     if (fd < 0) return Lookup::Unusable;
     struct Closer {
         int fd;

@@ -126,6 +126,23 @@ bool isPlainFileName(const QString& fileName)
         && !fileName.contains('\\') && !fileName.contains(QChar(0));
 }
 
+bool PositionList::isListText(QByteArrayView content)
+{
+    if (content.trimmed().isEmpty()) return true;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0) end = content.size();
+        const QByteArrayView line = content.sliced(start, end - start);
+        start = end + 1;
+        // As parse reads them: a section line starts with "[" and is compared trimmed.
+        if (!line.startsWith('[')) continue;
+        if (line.trimmed() == QByteArrayView("[Projekt]") || line.trimmed() == QByteArrayView("[Positionen]"))
+            return true;
+    }
+    return false;
+}
+
 QByteArray PositionList::serialize(const QList<PositionRecord>& records)
 {
     QByteArray out;

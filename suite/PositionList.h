@@ -41,6 +41,10 @@ struct PositionRecord {
 class PositionList {
 public:
     static QByteArray serialize(const QList<PositionRecord>& records);
+    // Whether `content` is a list file at all: empty (a new section's), or with the header or the
+    // entries' section. Anything else (random bytes, another file copied over it) is no list that
+    // parse could read, and nothing may be written over it without a repair.
+    static bool isListText(QByteArrayView content);
     // Parses `content`; every damaged line adds one text to `problems` (when given).
     static PositionList parse(const QByteArray& content, QStringList* problems = nullptr);
     // The entry of one name as parse would give it, found by one search through `content`

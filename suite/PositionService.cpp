@@ -1,16 +1,22 @@
 #include "suite/PositionService.h"
 
 #include "suite/Calculation.h"
+#include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/Naming.h"
 #include "suite/PositionStore.h"
 #include "suite/ProjectServices.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
+
+#include <utility>
 
 using suite::PositionList;
 using suite::PositionRecord;
@@ -49,6 +55,9 @@ QSet<QString> selection(int count, const QStringList& names, bool& all)
     return set;
 }
 
+// More changed positions than this are announced as a change of every position's access.
+constexpr int kAccessNamesAnnounced = 16;
+
 int changeAccess(const QString& group, const QString& sectionOrProject, int count, const QStringList& names,
                  int clearBits, bool dropHolder)
 {
@@ -57,24 +66,29 @@ int changeAccess(const QString& group, const QString& sectionOrProject, int coun
     bool all = false;
     const QSet<QString> wanted = selection(count, names, all);
     PositionStore store(folder);
-    return store.modify([&](PositionList& list, bool& changed) {
-               for (int i = 0; i < list.size(); ++i) {
-                   const PositionRecord& r = list.records()[i];
-                   if (!all && !wanted.contains(r.name)) continue;
-                   if (!(r.access & clearBits) && (!dropHolder || r.holder.isEmpty())) continue;
-                   PositionRecord& p = list.at(i);
-                   p.access &= ~clearBits;
-                   if (dropHolder) {
-                       p.holder.clear();
-                       p.user.clear();
-                   }
-                   changed = true;
-               }
-               return AtlsrvDone;
-           })
-            == AtlsrvDone
-        ? 1
-        : 0;
+    QStringList changedNames;
+    const int answer = store.modify([&](PositionList& list, bool& changed) {
+        for (int i = 0; i < list.size(); ++i) {
+            const PositionRecord& r = list.records()[i];
+            if (!all && !wanted.contains(r.name)) continue;
+            if (!(r.access & clearBits) && (!dropHolder || r.holder.isEmpty())) continue;
+            PositionRecord& p = list.at(i);
+            p.access &= ~clearBits;
+            if (dropHolder) {
+                p.holder.clear();
+                p.user.clear();
+            }
+            changed = true;
+            changedNames.append(p.name);
+        }
+        return AtlsrvDone;
+    });
+    if (answer != AtlsrvDone) return 0;
+    if (changedNames.size() > kAccessNamesAnnounced)
+        suite::announcePositionAccessChange(folder);
+    else
+        for (const QString& name : changedNames) suite::announcePositionAccessChange(folder, name);
+    return 1;
 }
 
 int enterPosition(const QString& folder, AtlsrvPosRequest& request)
@@ -126,7 +140,11 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
     if (request.position.size() > kTextMax || request.position.isEmpty()) return AtlsrvInvalid;
     const QString folder = suite::calculationSectionFolder(request.group, request.project);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return AtlsrvNotFound;
-    if (code == AtlsrvEnter) return enterPosition(folder, request);
+    if (code == AtlsrvEnter) {
+        const int entered = enterPosition(folder, request);
+        if (entered == AtlsrvDone) suite::announcePositionChange(DsNtfPosAdded, folder, request.position);
+        return entered;
+    }
 
     const QString me = PositionStore::currentHolder();
     PositionStore store(folder);
@@ -136,6 +154,14 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         return AtlsrvDone;
     };
     int answer = AtlsrvUnknownCode;
+    bool committed = false;   // the change asked for a rewrite (the answer tells whether it was written)
+    auto modify = [&](const std::function<int(PositionList&, bool&)>& change) {
+        return store.modify([&](PositionList& list, bool& changed) {
+            const int result = change(list, changed);
+            committed = result == AtlsrvDone && changed;
+            return result;
+        });
+    };
     switch (code) {
     case AtlsrvLocate: {
         const suite::PositionSnapshot list = store.read();
@@ -144,7 +170,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         break;
     }
     case AtlsrvReserve:
-        answer = store.modify([&](PositionList& list, bool& changed) {
+        answer = modify([&](PositionList& list, bool& changed) {
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
             if ((!r->holder.isEmpty() && r->holder != me) || (r->access & AtlsrvAccessCalculation)) return AtlsrvInUse;
@@ -158,7 +184,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         });
         break;
     case AtlsrvRelease:
-        answer = store.modify([&](PositionList& list, bool& changed) {
+        answer = modify([&](PositionList& list, bool& changed) {
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
             if (r->holder.isEmpty()) return located(*r);
@@ -171,7 +197,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         });
         break;
     case AtlsrvRemove:
-        answer = store.modify([&](PositionList& list, bool& changed) {
+        answer = modify([&](PositionList& list, bool& changed) {
             const PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
             if (!r->holder.isEmpty() && r->holder != me) return AtlsrvInUse;
@@ -184,7 +210,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
     case AtlsrvTitleChanged: {
         QString title = request.title;
         if (!adnam_check_pos_titel(title)) return AtlsrvInvalid;
-        answer = store.modify([&](PositionList& list, bool& changed) {
+        answer = modify([&](PositionList& list, bool& changed) {
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
             if (!r->holder.isEmpty() && r->holder != me) return AtlsrvInUse;
@@ -204,6 +230,14 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         request.folder = folder;
         request.fileName = result.fileName;
         request.title = result.title.left(kTextMax);
+    }
+    if (answer == AtlsrvDone && committed) {
+        if (code == AtlsrvRemove)
+            suite::announcePositionChange(DsNtfPosDeleted, folder, request.position);
+        else if (code == AtlsrvTitleChanged)
+            suite::announcePositionChange(DsNtfPosChanged, folder, request.position);
+        else
+            suite::announcePositionAccessChange(folder, request.position);
     }
     return answer;
 }
@@ -265,6 +299,7 @@ int atlsrv_RenamePosition(AtlsrvPosRequest& request, const QString& newName)
     if (folder.isEmpty()) return 0;
     const QString me = PositionStore::currentHolder();
     QString fileName;
+    bool renamed = false;
     const int answer = PositionStore(folder).modify([&](PositionList& list, bool& changed) {
         const PositionRecord* r = list.find(request.position);
         if (!r) return AtlsrvNotFound;
@@ -272,12 +307,14 @@ int atlsrv_RenamePosition(AtlsrvPosRequest& request, const QString& newName)
         fileName = r->fileName;
         if (newName == request.position) return AtlsrvDone;
         if (!list.rename(request.position, newName)) return AtlsrvExists;
-        changed = true;
+        changed = renamed = true;
         return AtlsrvDone;
     });
     if (answer != AtlsrvDone) return 0;
     request.folder = folder;
     request.fileName = fileName;
+    // One name went, another came in its place: the order is the list's.
+    if (renamed) suite::announcePositionListChanged(folder);
     return 1;
 }
 
@@ -286,17 +323,19 @@ int atlsrv_ReorderProject(const QString& group, const QString& project, int coun
     const QString folder = suite::calculationSectionFolder(group, project);
     if (folder.isEmpty()) return 0;
     const QStringList order = names.mid(0, qMax(0, count));
-    return PositionStore(folder).modify([&](PositionList& list, bool& changed) {
-               QStringList before;
-               before.reserve(list.size());
-               for (const PositionRecord& r : list.records()) before.append(r.name);
-               list.reorder(order);
-               for (int i = 0; i < list.size() && !changed; ++i) changed = list.records()[i].name != before[i];
-               return AtlsrvDone;
-           })
-            == AtlsrvDone
-        ? 1
-        : 0;
+    bool reordered = false;
+    const int answer = PositionStore(folder).modify([&](PositionList& list, bool& changed) {
+        QStringList before;
+        before.reserve(list.size());
+        for (const PositionRecord& r : list.records()) before.append(r.name);
+        list.reorder(order);
+        for (int i = 0; i < list.size() && !changed; ++i) changed = list.records()[i].name != before[i];
+        reordered = changed;
+        return AtlsrvDone;
+    });
+    if (answer != AtlsrvDone) return 0;
+    if (reordered) suite::announcePositionListChanged(folder);
+    return 1;
 }
 
 int atlsrv_RepairProject(const QString& /*group*/, const QString& sectionFolder, const AtlsrvProgress& progress,
@@ -304,11 +343,12 @@ int atlsrv_RepairProject(const QString& /*group*/, const QString& sectionFolder,
 {
     if (sectionFolder.isEmpty()) return 0;
     PositionStore store(sectionFolder);
-    return store.repair([&](int value) {
-        if (progress) progress(value, context);
-    })
-        ? 1
-        : 0;
+    if (!store.repair([&](int value) {
+            if (progress) progress(value, context);
+        }))
+        return 0;
+    suite::announcePositionListChanged(store.folder());
+    return 1;
 }
 
 int atlsrv_GetPosStartPageNum(const QString& group, const QString& project, const QString& position, QString& page)
@@ -327,16 +367,17 @@ int atlsrv_SetPosStartPageNum(const QString& group, const QString& project, cons
     if (!acceptableText(page, kTextMax)) return 0;
     const QString folder = suite::calculationSectionFolder(group, project);
     if (folder.isEmpty()) return 0;
-    return PositionStore(folder).modify([&](PositionList& list, bool& changed) {
-               PositionRecord* r = list.find(position);
-               if (!r) return AtlsrvNotFound;
-               changed = r->page != page;
-               r->page = page;
-               return AtlsrvDone;
-           })
-            == AtlsrvDone
-        ? 1
-        : 0;
+    bool pageChanged = false;
+    const int answer = PositionStore(folder).modify([&](PositionList& list, bool& changed) {
+        PositionRecord* r = list.find(position);
+        if (!r) return AtlsrvNotFound;
+        changed = pageChanged = r->page != page;
+        r->page = page;
+        return AtlsrvDone;
+    });
+    if (answer != AtlsrvDone) return 0;
+    if (pageChanged) suite::announcePositionChange(DsNtfPosChanged, folder, position);
+    return 1;
 }
 
 QString atlsrv_NormalInfoSectName() { return QStringLiteral("Position"); }
@@ -346,19 +387,144 @@ QString atlsrv_InfoSectName(const QString& /*key*/, const QString& /*value*/) { 
 namespace suite {
 
 namespace {
-int changeRecord(const QString& group, const QString& project, const QString& name,
-                 const std::function<bool(PositionRecord&)>& change)
+constexpr char kUnit[] = "atlsrv";
+
+// Answers an AtlsrvResult; `changed` tells whether the list was written.
+int changeRecord(const QString& folder, const QString& name, const std::function<bool(PositionRecord&)>& change,
+                 bool& changed)
 {
-    const QString folder = calculationSectionFolder(group, project);
+    changed = false;
     if (folder.isEmpty()) return AtlsrvNotFound;
-    return PositionStore(folder).modify([&](PositionList& list, bool& changed) {
+    return PositionStore(folder).modify([&](PositionList& list, bool& written) {
         PositionRecord* r = list.find(name);
         if (!r) return AtlsrvNotFound;
-        changed = change(*r);
+        written = changed = change(*r);
         return AtlsrvDone;
     });
 }
+
+struct Announcement {
+    int code;
+    QString folder;
+    QString text;
+    bool operator==(const Announcement&) const = default;
+};
+
+struct Announcer {
+    QMutex mutex;
+    PositionChangeReceiver receiver;
+    QDeadlineTimer quietUntil;   // after a program that did not answer (expired: send)
+    int batches = 0;
+    QList<Announcement> held;   // while a batch is open
+};
+
+Announcer& announcer()
+{
+    static Announcer instance;
+    return instance;
+}
+
+PositionChangeReceiver currentReceiver()
+{
+    Announcer& a = announcer();
+    QMutexLocker lock(&a.mutex);
+    return a.receiver;
+}
+
+void send(int code, const QString& folder, const QString& text)
+{
+    if (currentReceiver()) {
+        // Behind the running command: the caller may hold records that a list rebuilt now would free.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [code, folder, text] {
+                    if (const PositionChangeReceiver receiver = currentReceiver()) receiver(code, folder, text);
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    if (folder.toUtf8().size() > platform::kIpcMaxFieldBytes || text.toUtf8().size() > platform::kIpcMaxFieldBytes)
+        return;   // no program could take it
+    {
+        Announcer& a = announcer();
+        QMutexLocker lock(&a.mutex);
+        if (!a.quietUntil.hasExpired()) return;
+    }
+    const platform::IpcResult result =
+        platform::sendIpcRequest({platform::IpcKind::Notify, code, folder, text}, kAnnounceTimeoutMs);
+    if (result.status != platform::IpcStatus::Failed) return;   // answered, or nobody runs
+    // A program that holds the channel but does not answer: not asked again for a while, so that a
+    // series of changes is not held up once per change.
+    qv_message("Position change not announced", folder, result.error, kUnit, __LINE__);
+    Announcer& a = announcer();
+    QMutexLocker lock(&a.mutex);
+    a.quietUntil = QDeadlineTimer(10 * kAnnounceTimeoutMs);
+}
+
+void announce(int code, const QString& sectionFolder, const QString& text)
+{
+    if (sectionFolder.isEmpty()) return;
+    // The receiver runs in another folder: name the section absolutely.
+    const QString folder = QDir::cleanPath(QFileInfo(sectionFolder).absoluteFilePath());
+    {
+        Announcer& a = announcer();
+        QMutexLocker lock(&a.mutex);
+        if (a.batches > 0) {
+            a.held.append({code, folder, text});
+            return;
+        }
+    }
+    send(code, folder, text);
+}
 } // namespace
+
+PositionAnnouncementBatch::PositionAnnouncementBatch()
+{
+    Announcer& a = announcer();
+    QMutexLocker lock(&a.mutex);
+    ++a.batches;
+}
+
+PositionAnnouncementBatch::~PositionAnnouncementBatch()
+{
+    QList<Announcement> held;
+    {
+        Announcer& a = announcer();
+        QMutexLocker lock(&a.mutex);
+        if (--a.batches > 0) return;
+        held = std::exchange(a.held, {});
+    }
+    QSet<QString> wholeList;
+    for (const Announcement& n : held)
+        if (n.code == DsNtfPosChanged && n.text.isEmpty()) wholeList.insert(n.folder);
+    QList<Announcement> sent;
+    for (const Announcement& n : held) {
+        const Announcement out = wholeList.contains(n.folder) ? Announcement{DsNtfPosChanged, n.folder, QString()} : n;
+        if (sent.contains(out)) continue;
+        sent.append(out);
+        send(out.code, out.folder, out.text);
+    }
+}
+
+void announcePositionChange(int code, const QString& sectionFolder, const QString& positionName)
+{
+    announce(code, sectionFolder, positionName);
+}
+
+void announcePositionAccessChange(const QString& sectionFolder, const QString& positionName)
+{
+    announce(DsNtfPosChanged, sectionFolder, '\t' + positionName);
+}
+
+void announcePositionListChanged(const QString& sectionFolder) { announce(DsNtfPosChanged, sectionFolder, QString()); }
+
+void setPositionChangeReceiver(PositionChangeReceiver receiver)
+{
+    Announcer& a = announcer();
+    QMutexLocker lock(&a.mutex);
+    a.receiver = std::move(receiver);
+}
 
 int createPosition(const QString& group, const QString& project, const QString& name, const QString& title,
                    const QString& program, int state, QString* fileNameOut)
@@ -397,41 +563,50 @@ int createPosition(const QString& group, const QString& project, const QString& 
     }
 
     AtlsrvPosRequest request{group, project, name, folder, fileName, title};
-    const int answer = atlsrv_PosRequest(AtlsrvEnter, request);
+    const int answer = enterPosition(folder, request);
     if (answer != AtlsrvDone) {
         QFile::remove(path);   // ours: another program entered the name meanwhile
         return answer;
     }
     // The data tree trims values; the list keeps the program text exactly (leading blanks count).
-    const int kept = changeRecord(group, project, name, [&](PositionRecord& r) {
-        const bool changed = r.program != program || r.state != state;
+    bool changed = false;
+    const int kept = changeRecord(folder, name, [&](PositionRecord& r) {
+        const bool differs = r.program != program || r.state != state;
         r.program = program;
         r.state = state;
-        return changed;
-    });
+        return differs;
+    }, changed);
+    announcePositionChange(DsNtfPosAdded, folder, name);
     if (kept != AtlsrvDone) return kept;
     if (fileNameOut) *fileNameOut = fileName;
     return AtlsrvDone;
 }
 
-
 int setPositionState(const QString& group, const QString& project, const QString& name, int state)
 {
-    return changeRecord(group, project, name, [state](PositionRecord& r) {
-        const bool changed = r.state != state;
+    const QString folder = calculationSectionFolder(group, project);
+    bool changed = false;
+    const int answer = changeRecord(folder, name, [state](PositionRecord& r) {
+        const bool differs = r.state != state;
         r.state = state;
-        return changed;
-    });
+        return differs;
+    }, changed);
+    if (changed) announcePositionChange(DsNtfPosChanged, folder, name);
+    return answer;
 }
 
 int setBatchMark(const QString& group, const QString& project, const QString& name, bool marked)
 {
-    return changeRecord(group, project, name, [marked](PositionRecord& r) {
+    const QString folder = calculationSectionFolder(group, project);
+    bool changed = false;
+    const int answer = changeRecord(folder, name, [marked](PositionRecord& r) {
         const int access = marked ? (r.access | AtlsrvAccessBatch) : (r.access & ~AtlsrvAccessBatch);
-        const bool changed = access != r.access;
+        const bool differs = access != r.access;
         r.access = access;
-        return changed;
-    });
+        return differs;
+    }, changed);
+    if (changed) announcePositionAccessChange(folder, name);
+    return answer;
 }
 
 } // namespace suite

@@ -21,6 +21,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -79,7 +80,7 @@ void remember(const QString& path, const FileIdentity& identity, PositionSnapsho
     c.entries.insert(path, {identity, std::move(list)});
 }
 
-enum class LoadState { Ok, Missing, Unreadable, NoFolder };
+enum class LoadState { Ok, Missing, Unreadable, NoFolder, NotAFile, Damaged };
 
 PositionSnapshot loadList(const QString& folder, const QString& path, LoadState& state)
 {
@@ -87,15 +88,28 @@ PositionSnapshot loadList(const QString& folder, const QString& path, LoadState&
         state = LoadState::NoFolder;
         return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state = QFileInfo::exists(path) ? LoadState::Unreadable : LoadState::Missing;
-        if (state == LoadState::Unreadable) qv_message("Position list cannot be read", path, file.errorString(), kUnit, __LINE__);
-        return state == LoadState::Missing ? std::make_shared<const PositionList>() : nullptr;
+    DataFileOpen opened;
+    const int fd = openDataFile(path, opened);
+    if (fd < 0) {
+        switch (opened) {
+        case DataFileOpen::Missing:
+            state = LoadState::Missing;
+            return std::make_shared<const PositionList>();
+        case DataFileOpen::NotAFile:
+            state = LoadState::NotAFile;
+            qv_message("Position list is not a regular file", path, QString(), kUnit, __LINE__);
+            return nullptr;
+        default:
+            state = LoadState::Unreadable;
+            qv_message("Position list cannot be read", path, QString::fromLocal8Bit(strerror(errno)), kUnit, __LINE__);
+            return nullptr;
+        }
     }
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     state = LoadState::Ok;
     struct stat st {};
-    if (::fstat(file.handle(), &st) != 0) {
+    if (::fstat(fd, &st) != 0) {
         state = LoadState::Unreadable;
         return nullptr;
     }
@@ -107,6 +121,17 @@ PositionSnapshot loadList(const QString& folder, const QString& path, LoadState&
         if (it != c.entries.constEnd() && it->identity == identity) return it->list;
     }
     const QByteArray content = file.readAll();
+    if (content.trimmed().isEmpty()) {
+        state = LoadState::Missing;   // the empty marker of a new section: no list yet
+        return std::make_shared<const PositionList>();
+    }
+    if (!PositionList::isListText(content)) {
+        // Nothing of it can be trusted, and nothing may be written over it: only a repair.
+        state = LoadState::Damaged;
+        qv_message("Damaged position list", path, QStringLiteral("no position list in %1 bytes").arg(content.size()),
+                   kUnit, __LINE__);
+        return nullptr;
+    }
     QStringList problems;
     auto list = std::make_shared<const PositionList>(PositionList::parse(content, &problems));
     if (!problems.isEmpty())
@@ -116,6 +141,19 @@ PositionSnapshot loadList(const QString& folder, const QString& path, LoadState&
                    kUnit, __LINE__);
     remember(path, identity, list);
     return list;
+}
+
+ListProblem problemOf(LoadState state)
+{
+    switch (state) {
+    case LoadState::Ok:
+    case LoadState::Missing: return ListProblem::None;
+    case LoadState::NoFolder: return ListProblem::NoFolder;
+    case LoadState::NotAFile: return ListProblem::NotAFile;
+    case LoadState::Damaged: return ListProblem::Damaged;
+    case LoadState::Unreadable: break;
+    }
+    return ListProblem::Unreadable;
 }
 
 // A1 < A2 < A10 < B1: runs of digits compare by their value.
@@ -160,24 +198,25 @@ QString PositionStore::listFilePath() const { return m_folder + '/' + QLatin1Str
 
 QString PositionStore::indexFilePath() const { return m_folder + '/' + QLatin1String(positionindex::kIndexFile); }
 
-PositionSnapshot PositionStore::load(bool& exists)
+PositionSnapshot PositionStore::load(bool& exists, ListProblem* problem)
 {
     LoadState state;
     PositionSnapshot list = loadList(m_folder, listFilePath(), state);
     exists = state != LoadState::Missing;
+    if (problem) *problem = problemOf(state);
     return list;
 }
 
-PositionSnapshot PositionStore::read()
+PositionSnapshot PositionStore::read(ListProblem* problem)
 {
     bool exists = false;
-    PositionSnapshot list = load(exists);
+    PositionSnapshot list = load(exists, problem);
     if (list && !exists) {
         QList<FioEntry> entries;
         if (fio_listdir(m_folder, "*", 1, entries) == 0
             && std::any_of(entries.begin(), entries.end(), [](const FioEntry& e) { return hasPositionSuffix(e.name); })) {
             repair({});
-            list = load(exists);
+            list = load(exists, problem);
         }
     }
     return list;
@@ -185,9 +224,12 @@ PositionSnapshot PositionStore::read()
 
 bool PositionStore::find(const QString& name, PositionRecord& record)
 {
-    QFile file(listFilePath());
+    DataFileOpen opened;
+    const int fd = openDataFile(listFilePath(), opened);
+    QFile file;
+    if (fd >= 0) file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     struct stat st {};
-    if (file.open(QIODevice::ReadOnly) && ::fstat(file.handle(), &st) == 0) {
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
         const FileIdentity identity = identityOf(st);
         PositionSnapshot cached;
         {
@@ -209,11 +251,14 @@ bool PositionStore::find(const QString& name, PositionRecord& record)
             break;   // rare: the whole list below decides
         case positionindex::Lookup::Unusable: {
             const QByteArray content = file.readAll();
+            if (!PositionList::isListText(content)) break;   // the whole list reports the damage
             refreshIndex(content, listIdentity);
             if (PositionList::findEntry(content, name, record)) return true;
             break;
         }
         }
+    } else if (opened != DataFileOpen::Missing) {
+        return false;   // never waits on a FIFO; read() would report the same
     }
     // Not found by the search, or no list file: the whole list decides.
     const PositionSnapshot list = read();

@@ -14,6 +14,15 @@ struct ListFileIdentity;
 
 using PositionSnapshot = std::shared_ptr<const PositionList>;
 
+// Why there is no list to read.
+enum class ListProblem {
+    None,
+    NoFolder,     // no section folder
+    NotAFile,     // a FIFO, a device or a folder stands in place of the list file
+    Damaged,      // the file holds no position list (a repair rebuilds it from the position files)
+    Unreadable,   // the system refused to read it
+};
+
 class PositionStore {
 public:
     static constexpr auto kListFile = "projekt.ini";
@@ -25,9 +34,11 @@ public:
     QString listFilePath() const;
     QString indexFilePath() const;   // see PositionIndex.h
 
-    // The current list; null when the section folder does not exist. A folder without a list
-    // file but with position files gets its list rebuilt first (a restored archive).
-    PositionSnapshot read();
+    // The current list; null when the section folder does not exist or the list cannot be read
+    // (`problem` says why; a change is refused then, so nothing is written over such a list). A
+    // folder without a list (no file, or the empty marker of a new section) but with position
+    // files gets its list rebuilt first (a restored archive).
+    PositionSnapshot read(ListProblem* problem = nullptr);
 
     // One position by name, as read() would give it. When the list file changed since the last
     // read (a notification about one position of a large section), the entry is read through the
@@ -56,7 +67,7 @@ public:
     static bool readPositionFile(const QString& path, PositionRecord& record);
 
 private:
-    PositionSnapshot load(bool& exists);
+    PositionSnapshot load(bool& exists, ListProblem* problem = nullptr);
     bool store(const PositionList& list);   // the list file and its index
     void refreshIndex(const QByteArray& content, const ListFileIdentity& identity);
 

@@ -18,6 +18,13 @@ bool diagnosed(const QString& text)
 // Keeps the records that notification 40 brings, and what came after the name.
 class AcceptingDoc : public TestDoc {
 public:
+    // What a section type's delete does besides the record: its files.
+    void DeletePosition(CProjPos* position) override
+    {
+        if (position) filesDeleted.append(position->m_szName);
+        TestDoc::DeletePosition(position);
+    }
+    QStringList filesDeleted;
     bool OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QString& rest) override
     {
         rests.append(rest);
@@ -91,6 +98,38 @@ TEST_F(PositionListTest, ADeletedPositionIsFoundByItsExactName)
     EXPECT_EQ(doc->names(), (QStringList{"A", "B", "D", "E", "F"}));
     EXPECT_EQ(shownNames(), doc->names());
     EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->filesDeleted.isEmpty());   // told of a deletion elsewhere: only the record goes
+}
+
+TEST_F(PositionListTest, NewsWaitsWhileACallerHoldsRecordsAndComesInOrderAfterwards)
+{
+    select({1});
+    {
+        const CRecordHold hold(doc);
+        CProjPos* held = doc->FindPosition("B");
+        EXPECT_EQ(notify(30, "B"), 1);
+        EXPECT_EQ(notify(40, "G"), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(held, doc->FindPosition("B"));   // still the live record
+        EXPECT_EQ(doc->names(), (QStringList{"A", "B", "C", "D", "E", "F"}));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->names(), (QStringList{"A", "C", "D", "E", "F", "G"}));
+    EXPECT_EQ(shownNames(), doc->names());
+
+    // A refresh asked for meanwhile covers what came with it: the list is read once.
+    const int reads = doc->reads;
+    {
+        const CRecordHold hold(doc);
+        doc->ScheduleRefresh();
+        EXPECT_EQ(notify(50, ""), 1);
+        EXPECT_EQ(notify(30, "A"), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doc->reads, reads);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doc->reads, reads + 1);
+    EXPECT_EQ(doc->names(), (QStringList{"A", "B", "C", "D", "E", "F"}));   // what the disk has
 }
 
 TEST_F(PositionListTest, AnAddedPositionIsNamedByTheTextBeforeTheFirstLineFeed)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -183,4 +186,26 @@ TEST(PositionIndex, AStaleOrWrongIndexNeverGivesAnotherPositionsEntry)
     EXPECT_EQ(s.lookUp("B15", r), suite::positionindex::Lookup::Unusable);
     ASSERT_TRUE(s.store.find("B98", r));
     EXPECT_EQ(r.name, "B98");
+}
+
+TEST(PositionIndex, AFifoInPlaceOfTheIndexIsNotWaitedOn)
+{
+    IndexedSection section({record("A1", 1), record("B2", 2)});
+    ASSERT_TRUE(QFile::remove(section.store.indexFilePath()));
+    const QByteArray fifo = QFile::encodeName(section.store.indexFilePath());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    auto found = std::async(std::launch::async, [&] {
+        suite::PositionRecord r;
+        return section.store.find("B2", r) && r.state == 2;
+    });
+    if (found.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the look-up waits on the FIFO";
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);   // lets it end
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(found.get());
+    // The index was made again in its place, as a file.
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }

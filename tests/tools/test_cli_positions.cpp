@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using testsupport::CliRun;
 using testsupport::runCli;
 
@@ -123,4 +125,50 @@ TEST(CliPositions, DemoMakesALargeSectionWhoseFilesMatchItsList)
     EXPECT_EQ(runCli({"--home", root, "positions", group, project}).out.count('\n'), 250);
     for (const char* bad : {"0", "-3", "many"})
         EXPECT_EQ(runCli({"--home", root, "demo", "--positions", bad}).exitCode, 2) << bad;
+}
+
+TEST(CliPositions, AListFileThatIsNoListIsRefusedAndLeftAsItIs)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString root = tmp.path() + "/suite";
+    QDir().mkpath(root);
+    suite::setSuiteRootOverride(root);
+    const QString group = tmp.path() + "/Gruppe";
+    QDir().mkpath(group);
+    QvProjectRecord record;
+    record.name = "Haus1";
+    record.sectionMask = QvTypeCalc;
+    QString error;
+    ASSERT_TRUE(qvproj_CreateProject(group, record, error)) << error.toStdString();
+    const QString folder = suite::calculationSectionFolder(group, "Haus1");
+    QDir().mkpath(folder);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A1", "Stütze", "v8"), AtlsrvDone);
+    ASSERT_EQ(suite::createPosition(group, "Haus1", "A2", "Träger", "v8"), AtlsrvDone);
+    suite::setSuiteRootOverride(QString());
+    const QString list = folder + "/projekt.ini";
+    const QStringList args{"--home", root, "positions", group, "Haus1"};
+
+    // Random bytes over it: damage, not an empty section.
+    const QByteArray damaged = QByteArray::fromHex("d1c3f7005a9e1b0a82ff10ee4c6d") + "\x01\x02 noise\r\n";
+    ASSERT_TRUE(testsupport::writeAll(list, damaged));
+    CliRun run = runCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains("is damaged")) << run.err.toStdString();
+    EXPECT_EQ(testsupport::readAll(list), damaged);
+
+    // A FIFO in its place: refused at once, not waited on.
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    run = runCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("is not a regular file")) << run.err.toStdString();
+
+    // The empty marker of a new section with position files beside it: the list is made from them.
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(testsupport::writeAll(list, QByteArray()));
+    run = runCli(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 2) << run.out.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "suite/DemoPositions.h"
 #include "suite/DemoSuite.h"
 #include "suite/PositionService.h"
+#include "suite/PositionStore.h"
 
 #include <QFileInfo>
 
@@ -26,6 +27,20 @@ QString field(const QString& text)
     return out;
 }
 
+QString whyUnreadable(const QString& folder)
+{
+    suite::PositionStore store(folder);
+    suite::ListProblem problem = suite::ListProblem::None;
+    store.read(&problem);
+    switch (problem) {
+    case suite::ListProblem::NotAFile: return ": " + store.listFilePath() + " is not a regular file";
+    case suite::ListProblem::Damaged:
+        return ": " + store.listFilePath() + " is damaged (no position list); the program's repair rebuilds it";
+    case suite::ListProblem::Unreadable: return ": " + store.listFilePath() + " cannot be read";
+    default: return QString();
+    }
+}
+
 int listPositions(cli::Context& ctx)
 {
     if (ctx.args.size() != 2) {
@@ -42,7 +57,8 @@ int listPositions(cli::Context& ctx)
     QList<AtlsrvPosInfo> entries;
     int count = 0;
     if (!atlsrv_GetPosList_Ex(group, project, entries, count, nullptr)) {
-        ctx.err << "dossier-cli: the position list of " << project << " (" << group << ") cannot be read\n";
+        ctx.err << "dossier-cli: the position list of " << project << " (" << group << ") cannot be read"
+                << whyUnreadable(folder) << '\n';
         return cli::Refused;
     }
     for (const AtlsrvPosInfo& e : entries)

@@ -4,6 +4,8 @@
 //   rename ROOT GROUP PROJECT NAME N       renames NAME to NAMEX and back, N times each way
 //   copy ROOT GROUP FROM TO GO             waits for GO, then copies every position of FROM's section
 //                                          into TO's with the transfer engine; prints the names copied
+//   delete ROOT GROUP PROJECT NAME -       removes NAME from the section and deletes its file
+//   title ROOT GROUP PROJECT NAME TITLE    gives NAME the title
 #include "Vt_8/Vt8prjdc.h"
 #include "sections/Placer.h"
 #include "suite/PositionService.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -61,6 +64,17 @@ int main(int argc, char* argv[])
             request.position = other;
             if (!atlsrv_RenamePosition(request, name)) return 1;
         }
+        return 0;
+    }
+    if (args[0] == "delete" || args[0] == "title") {
+        AtlsrvPosRequest request;
+        request.group = group;
+        request.project = args[3];
+        request.position = args[4];
+        request.title = args[5];
+        const bool removing = args[0] == "delete";
+        if (atlsrv_PosRequest(removing ? AtlsrvRemove : AtlsrvTitleChanged, request) != AtlsrvDone) return 1;
+        if (removing) QFile::remove(request.folder + '/' + request.fileName);
         return 0;
     }
     if (args[0] == "copy") {

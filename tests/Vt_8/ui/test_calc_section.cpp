@@ -16,6 +16,7 @@
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/PositionService.h"
+#include "suite/PositionStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,16 @@ public:
         newName = answer;
         return true;
     }
+    // The properties dialog, answered "name|page|title" from the same answers.
+    bool EditProperties(CVT8ProjDoc& document, CVT8ProjPos& position) override
+    {
+        m_asked.append(position.m_szName);
+        const QStringList answer = (m_answers.isEmpty() ? QString() : m_answers.takeFirst()).split('|');
+        if (answer.size() != 3) return false;
+        CVT8PosProp prop(document, position);
+        return prop.OnOK(answer[0], answer[1], answer[2]);
+    }
+    bool HasPropertiesDialog() const override { return true; }
 
 private:
     QStringList& m_answers;
@@ -88,7 +99,30 @@ protected:
     {
         CVT8Ui::setInstance(nullptr);
         platform::setMessagePresenter(nullptr);
+        suite::setPositionChangeReceiver([](int code, const QString& folder, const QString& text) {
+            if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
+        });
         SectionTest::TearDown();
+    }
+    // What the service announces from now on, still delivered to the program's windows.
+    void recordAnnouncements()
+    {
+        suite::setPositionChangeReceiver([this](int code, const QString& to, const QString& text) {
+            announced.append(QString("%1 %2").arg(code).arg(text));
+            EXPECT_EQ(to, folder);
+            app.OnDossierNotify(code, to, text);
+        });
+    }
+    // Runs what is queued: the announcements, deferred refreshes.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    QStringList diagnostics() const
+    {
+        QStringList texts;
+        for (const DiagnosticRecord& r : suite::diagnostics::recorded()) texts.append(r.text);
+        return texts;
     }
     RecordingDoc* openCalc()
     {
@@ -145,6 +179,7 @@ protected:
     QString folder;
     platform::ScriptedMessages* messages = nullptr;
     QStringList answers, asked;
+    QStringList announced;
 };
 
 } // namespace
@@ -207,7 +242,7 @@ TEST_F(CalcSection, ReadsTheServiceListWithFileDatesAndDrawsSevenColumns)
 TEST_F(CalcSection, NotificationsUpdateAddAndRemoveRows)
 {
     add("P1", "alt");
-    add("P2");
+    const QString p2File = add("P2");
     RecordingDoc* doc = openCalc();
     ASSERT_TRUE(doc);
 
@@ -236,11 +271,23 @@ TEST_F(CalcSection, NotificationsUpdateAddAndRemoveRows)
     doc->OnDossierDDE(DsNtfPosChanged, "NIX");
     EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P3"}));
 
+    // A notification never changes data: the service still has P2, so the row stays (re-read)
+    // and the position keeps its files.
+    ASSERT_TRUE(QFile::exists(folder + '/' + p2File));
+    doc->OnDossierDDE(DsNtfPosDeleted, "P2");
+    EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(info("P2").name, "P2");
+    EXPECT_TRUE(QFile::exists(folder + '/' + p2File));
+    // Deleted elsewhere (the other program removes its files itself): the row goes.
+    ASSERT_EQ(suite::PositionStore(folder).modify([](suite::PositionList& list, bool& changed) {
+        changed = list.remove("P2");
+        return AtlsrvDone;
+    }), AtlsrvDone);
     doc->OnDossierDDE(DsNtfPosDeleted, "P2");
     EXPECT_EQ(names(doc), (QStringList{"P1", "P3"}));
     EXPECT_EQ(doc->GetFirstView()->model()->rowCount(), 2);
-    EXPECT_EQ(info("P2").title, "(missing)");
-    doc->OnDossierDDE(DsNtfPosDeleted, "NIX");   // nothing to remove, the views still update
+    EXPECT_TRUE(QFile::exists(folder + '/' + p2File));
+    doc->OnDossierDDE(DsNtfPosDeleted, "NIX");   // nothing to remove
     EXPECT_EQ(doc->GetFirstView()->model()->rowCount(), 2);
 }
 
@@ -470,4 +517,161 @@ TEST_F(CalcSection, CopyIntoAnotherCalculationSectionTakesTheCompanionFiles)
     EXPECT_TRUE(atlsrv_GetPosInfo("Bau", "Ziel", copied));
     EXPECT_EQ(names(from), (QStringList{"P1", "P2"}));
     EXPECT_EQ(names(to), (QStringList{"P1", "P2"}));
+}
+
+TEST_F(CalcSection, OwnChangesShowAtOnceAndTheirNewsComingBackChangesNothing)
+{
+    const QString file1 = add("P1", "eins");
+    add("P2", "zwei");
+    add("P3", "drei");
+    RecordingDoc* doc = openCalc();
+    ASSERT_TRUE(doc);
+    settle();
+    recordAnnouncements();
+    auto* view = qobject_cast<CVT8ProjView*>(doc->GetFirstView());
+
+    select(doc, {"P1"});
+    messages->answer(platform::IdYes);
+    CPlacer(view).DeleteSelected();
+    EXPECT_EQ(names(doc), (QStringList{"P2", "P3"}));   // before any news
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_FALSE(QFile::exists(folder + '/' + file1));
+
+    answers = {"K2"};
+    EXPECT_TRUE(doc->DuplicatePosition("P2"));
+    EXPECT_EQ(names(doc), (QStringList{"P2", "P3", "K2"}));
+    EXPECT_EQ(pos(doc, "K2")->m_szTitle, "zwei");
+
+    select(doc, {"P3"});
+    answers = {"P3|12|neu"};
+    view->OnCmdMsg(CVT8ProjView::CmdProperties, nullptr);
+    EXPECT_EQ(pos(doc, "P3")->m_szPage, "12");
+    EXPECT_EQ(pos(doc, "P3")->m_szTitle, "neu");
+    EXPECT_EQ(pos(doc, "P3")->m_nAccess, 0);
+
+    ASSERT_EQ(suite::setBatchMark("Bau", "Halle", "K2", true), AtlsrvDone);
+    select(doc, {"K2", "P2"}, "K2");
+    doc->OnClearBatchMark();
+    EXPECT_EQ(pos(doc, "K2")->m_nAccess, 0);
+
+    suite::diagnostics::clearRecorded();
+    settle();
+    // The dialog's reservation, page, title and release come as one series, each once.
+    EXPECT_EQ(announced, (QStringList{"30 P1", "40 K2", "50 \tP3", "50 P3", "50 \tK2", "50 \tK2"}));
+    EXPECT_EQ(names(doc), (QStringList{"P2", "P3", "K2"}));   // no row twice, none lost
+    EXPECT_EQ(view->model()->rowCount(), 3);
+    EXPECT_EQ(view->SelectedRows(), (QList<int>{0, 2}));
+    EXPECT_EQ(pos(doc, "P3")->m_szTitle, "neu");
+    EXPECT_TRUE(diagnostics().isEmpty()) << diagnostics().join('\n').toStdString();
+
+    // A new order and a rename change the list as a whole; the selection stays where it was.
+    announced.clear();
+    QString outName;
+    CProjPos* out = nullptr;
+    EXPECT_TRUE(doc->RenamePosition(2, "K2", pos(doc, "K2"), "K9", outName, out));
+    doc->SortPositions(CFileProjDoc::SortByName, false);
+    EXPECT_EQ(names(doc), (QStringList{"K9", "P2", "P3"}));
+    select(doc, {"P2"});
+    settle();
+    EXPECT_EQ(announced, (QStringList{"50 ", "50 "}));
+    EXPECT_EQ(names(doc), (QStringList{"K9", "P2", "P3"}));
+    EXPECT_EQ(view->SelectedRows(), QList<int>{1});
+}
+
+TEST_F(CalcSection, AnUnreadableListIsReportedAndTheRepairOffered)
+{
+    const QString file = add("P1", "eins");
+    add("P2", "zwei");
+    const QByteArray damaged = QByteArray::fromHex("8f01ff0a00d4e5f6c3a90a5b00") + "random bytes";
+    testsupport::writeAll(folder + "/projekt.ini", damaged);
+    suite::PositionStore::forgetCachedLists();
+    messages->answer(platform::IdNo);
+    RecordingDoc* doc = openCalc();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(names(doc).isEmpty());
+    settle();
+    ASSERT_EQ(messages->shownIds(), QList<int>{CVT8ProjDoc::kDamagedListMessage});
+    EXPECT_TRUE(messages->shown[0].text.startsWith(QString::fromUtf8("Список позиций в папке ") + folder))
+        << messages->shown[0].text.toStdString();
+    EXPECT_TRUE(diagnostics().contains("Damaged position list"));
+    // Refused, the list file stays as it was: nothing writes over what could not be read.
+    AtlsrvPosRequest request{"Bau", "Halle", "P1", {}, {}, {}};
+    EXPECT_EQ(atlsrv_PosRequest(AtlsrvReserve, request), AtlsrvStorageFailed);
+    EXPECT_EQ(testsupport::readAll(folder + "/projekt.ini"), damaged);
+
+    // Yes repairs it from the position files.
+    messages->shown.clear();
+    messages->answer(platform::IdYes);
+    doc->RefreshKeepSelection();
+    settle();
+    EXPECT_EQ(messages->shownIds(), QList<int>{CVT8ProjDoc::kDamagedListMessage});
+    EXPECT_EQ(names(doc), (QStringList{"P1", "P2"}));
+    EXPECT_TRUE(QFile::exists(folder + '/' + file));
+}
+
+// Records that the position service no longer knows: a caller up the stack still holds them
+// when the list is found out of date, so it is read again only afterwards (run under ASan).
+TEST_F(CalcSection, APositionTheServiceForgotFreesNoRecordThatAnOperationHolds)
+{
+    add("P1");
+    add("P2");
+    add("P3");
+    RecordingDoc* doc = openCalc();
+    ASSERT_TRUE(doc);
+    auto forget = [this](const QString& name) {
+        ASSERT_EQ(suite::PositionStore(folder).modify([&](suite::PositionList& list, bool& changed) {
+            changed = list.remove(name);
+            return AtlsrvDone;
+        }), AtlsrvDone);
+    };
+    forget("P1");
+    select(doc, {"P1", "P2"});
+    messages->answer(platform::IdYes);
+    CPlacer(doc->GetFirstView()).DeleteSelected();
+    ASSERT_EQ(messages->shownIds(), (QList<int>{53, 12}));
+    EXPECT_TRUE(messages->shown[1].text.contains("P1"));
+    EXPECT_EQ(info("P2").title, "(missing)");   // the next one was still deleted
+    settle();
+    EXPECT_EQ(names(doc), QStringList{"P3"});
+
+    add("P4");
+    doc->RefreshKeepSelection();
+    forget("P3");
+    messages->shown.clear();
+    QString outName;
+    CProjPos* out = nullptr;
+    EXPECT_FALSE(doc->RenamePosition(0, "P3", doc->FindPosition("P3"), "R3", outName, out));
+    ASSERT_EQ(messages->shownIds(), QList<int>{10});
+    EXPECT_TRUE(messages->shown[0].text.contains("P3"));
+    EXPECT_EQ(out, doc->FindPosition("P3"));   // still the live record
+    settle();
+    EXPECT_EQ(names(doc), QStringList{"P4"});
+}
+
+TEST_F(CalcSection, ABatchMarkIsNoHolderAndTheHolderIsNamed)
+{
+    add("P1", "alt");
+    add("P2");
+    ASSERT_EQ(suite::setBatchMark("Bau", "Halle", "P1", true), AtlsrvDone);
+    ASSERT_EQ(suite::PositionStore(folder).modify([](suite::PositionList& list, bool& changed) {
+        suite::PositionRecord* r = list.find("P2");
+        r->access = AtlsrvAccessReserved | AtlsrvAccessBatch;
+        r->holder = "ivanov@andere:4711";
+        r->user = QString::fromUtf8("Иванов");
+        changed = true;
+        return AtlsrvDone;
+    }), AtlsrvDone);
+    RecordingDoc* doc = openCalc();
+    {
+        CVT8PosProp prop(*doc, *pos(doc, "P1"));
+        EXPECT_TRUE(prop.IsReserved());
+        EXPECT_TRUE(prop.OnOK("P1", "5", "neu"));
+    }
+    EXPECT_EQ(info("P1").title, "neu");
+    EXPECT_EQ(info("P1").access, AtlsrvAccessBatch);   // the mark stays, the reservation went
+    {
+        CVT8PosProp prop(*doc, *pos(doc, "P2"));
+        EXPECT_FALSE(prop.IsReserved());
+        EXPECT_EQ(prop.InUseText(), QString::fromUtf8("В данный момент с позицией работает Иванов! Попробуйте попозже."));
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTest>
 
 #include <atomic>
@@ -173,6 +174,34 @@ TEST_F(ChannelInput, AClientStallingHalfWayIsCutOffWithoutHoldingOthersUp)
     while (stalled.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(5);
     EXPECT_EQ(stalled.get(), QByteArray(4, '\0')) << "answered 0 when its time is up";
     expectUntouched("after the stalled client");
+}
+
+TEST_F(ChannelInput, AnotherProgramsChangesReachTheWindowAndDeleteNothingHere)
+{
+    AtlsrvPosInfo p2;
+    p2.name = "P2";
+    QString p2File;
+    ASSERT_TRUE(atlsrv_GetPosInfo_Ex("Bau", "Halle", p2, 1, p2File));
+    auto run = [this](const QStringList& args) {
+        QProcess worker;
+        worker.start(SECTION_WORKER_PATH, args);
+        EXPECT_TRUE(worker.waitForStarted());
+        // Served here while it waits for the answer to its notification.
+        while (worker.state() != QProcess::NotRunning) QTest::qWait(5);
+        return worker.exitCode();
+    };
+    ASSERT_EQ(run({"title", suite.root(), "Bau", "Halle", "P2", "neu"}), 0);
+    auto* pos = dynamic_cast<CVT8ProjPos*>(doc->FindPosition("P2"));
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos->m_szTitle, "neu");
+
+    // The program's own deletion announced: the row goes; the file is the other program's affair.
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(run({"delete", suite.root(), "Bau", "Halle", "P1", "-"}), 0);
+    EXPECT_EQ(names(), QStringList{"P2"});
+    QStringList after = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(before.size() - after.size(), 1);
+    EXPECT_TRUE(after.contains(p2File));
 }
 
 } // namespace
