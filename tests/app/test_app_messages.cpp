@@ -97,6 +97,29 @@ TEST_F(AppTest, MissingProfileShowsMessage67AndNeverFallsBackToTheSuitesFile)
     EXPECT_EQ(konfModes, QList<int>{3});
 }
 
+TEST_F(AppTest, TheSettingsFileThatTheConfigurationDialogMakesIsTheOneUsed)
+{
+    ASSERT_TRUE(QFile::remove(profile));
+    QFile::remove(CDossierApp::fallbackProfilePath());
+    // OK in the dialog with a help folder: the dialog writes dossier.ini into the program folder.
+    suite::setKonfDialogBackend([this](QObject*, int, int mode) {
+        konfModes.append(mode);
+        suite::KonfValues values = suite::readKonfValues();
+        values.helpFolder = "/opt/help";
+        return suite::applyKonfValues(values) ? 1 : 0;
+    });
+    app.LocateProfile(false);
+    EXPECT_EQ(app.profilePath(), profile);
+    app.LoadHelpPath();
+    app.SaveWindowPlacement({10, 20, 410, 320}, app::ShowNormal);
+    EXPECT_EQ(messages->shownIds(), QList<int>{67});
+    EXPECT_EQ(konfModes, QList<int>{3});
+    EXPECT_EQ(app.helpPath(), "/opt/help/dossier.hlp");
+    QList<long> stored;
+    EXPECT_EQ(ini_read_longs(profile, "Fenster", "FensterNormalPosition", stored), 0);
+    EXPECT_FALSE(QFileInfo::exists(CDossierApp::fallbackProfilePath()));
+}
+
 TEST_F(AppTest, HelpFolderAndWindowOption)
 {
     ini_write_string(profile, "Pfade", "Hilfe", "/opt/help");
