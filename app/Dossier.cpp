@@ -771,7 +771,9 @@ int CDossierApp::OnDossierNotify(int code, const QString& folder, const QString&
         CDossierCmdInfo cmdInfo;
         cmdInfo.m_nShellCommand = code == DsNtfOpenByDir ? CDossierCmdInfo::Open : CDossierCmdInfo::NewFromMarker;
         cmdInfo.m_strFileName = folder;
-        ExecuteCommandLine(cmdInfo);
+        // The answer is always 1: the sender goes on at once while a dialog or a question of the
+        // open road waits for the user here.
+        QMetaObject::invokeMethod(this, [this, cmdInfo] { ExecuteCommandLine(cmdInfo); }, Qt::QueuedConnection);
         return 1;
     }
     default:

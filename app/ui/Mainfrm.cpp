@@ -27,12 +27,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
 #include <QSet>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -81,7 +81,7 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     resize(900, 600);
 
     OnCommand(cmd::CloseAllWindows, [this](int) { OnCloseAllWindows(); });
-    OnCommand(cmd::CascadeWindows, [this](int) { m_mdiArea->cascadeSubWindows(); });
+    OnCommand(cmd::CascadeWindows, [this](int) { CascadeSectionWindows(); });
     OnCommand(cmd::TileWindows, [this](int) { m_mdiArea->tileSubWindows(); });
     OnCommand(cmd::NextWindow, [this](int) { m_mdiArea->activateNextSubWindow(); });
     OnCommand(cmd::PreviousWindow, [this](int) { m_mdiArea->activatePreviousSubWindow(); });
@@ -162,10 +162,25 @@ void CMainFrame::FitFrameToAvailableArea()
     if (!isMaximized() && !isFullScreen()) setGeometry(m_availableArea.marginsRemoved(frame));
 }
 
-void CMainFrame::moveEvent(QMoveEvent* event)
+bool CMainFrame::event(QEvent* event)
 {
-    QMainWindow::moveEvent(event);
-    FitFrameToAvailableArea();
+    // The pointer left a menu item or a button: the window in front has its text back.
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) {
+        RefreshStatusText();
+        return true;
+    }
+    const bool done = QMainWindow::event(event);
+    // The window manager tells the frame at the latest when it activates the window.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        FitFrameToAvailableArea();
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 void CMainFrame::showWindow(int showState)
@@ -254,6 +269,15 @@ void CMainFrame::setViewStatusPrompt(const QObject* view, const QString& text)
     if (window && window->GetActiveView() == view) statusBar()->showMessage(text);
 }
 
+void CMainFrame::ShowPrompt(int id)
+{
+    const QString prompt = GetMessageString(id);
+    if (prompt.isEmpty())
+        RefreshStatusText();
+    else
+        statusBar()->showMessage(prompt);
+}
+
 void CMainFrame::RefreshStatusText()
 {
     statusBar()->showMessage(platform::messageText(kIdlePrompt));
@@ -336,6 +360,34 @@ CProjFrame* CMainFrame::CreateFrame(CProjDoc& document, CProjDocTemplate& docTem
     return window;
 }
 
+void CMainFrame::CascadeSectionWindows()
+{
+    // The window in front stays in front, at the last step; every window has the same size, as
+    // large as the steps leave of the work area.
+    QList<CMDIProjWnd*> stacked;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (auto* window = qobject_cast<CMDIProjWnd*>(sub); window && window->isVisible()) stacked.append(window);
+    if (stacked.isEmpty()) return;
+    const int step = CascadeStep(*stacked.front());
+    const QSize area = m_mdiArea->viewport()->size();
+    const int last = int(stacked.size()) - 1;
+    const QSize size(std::max(area.width() - last * step, 12 * step), std::max(area.height() - last * step, 6 * step));
+    for (int i = 0; i <= last; ++i) {
+        CMDIProjWnd* window = stacked[i];
+        if (window->isMinimized() || window->isMaximized()) window->showNormal();
+        // Beyond the room that the minimum size leaves the steps start again at the corner.
+        const int room = std::max(std::min(area.width() - size.width(), area.height() - size.height()), 0);
+        const int offset = (i * step) % (room + 1);
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+        window->raise();
+    }
+}
+
+int CMainFrame::CascadeStep(const QWidget& window)
+{
+    return std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 16);
+}
+
 QList<CMDIProjWnd*> CMainFrame::SectionWindows() const
 {
     QList<CMDIProjWnd*> windows;
@@ -352,8 +404,7 @@ QRect CMainFrame::PlaceSectionWindow(const CMDIProjWnd& window, const QRect& wan
     for (CMDIProjWnd* other : SectionWindows())
         if (other != &window && other != replaced && !other->isMinimized() && !other->isMaximized())
             others.append(other->geometry());
-    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
-    const int step = std::max(title, 16);
+    const int step = CascadeStep(window);
     return app::PlaceInWorkArea(wanted, m_mdiArea->viewport()->size(), others, QPoint(step, step),
                                 QSize(12 * step, 6 * step));
 }
@@ -439,7 +490,7 @@ void CMainFrame::CreateActions()
         action->setIcon(ToolBarIcon(id));
         action->setIconVisibleInMenu(false);
         connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
-        connect(action, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+        connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
         m_actions.insert(id, action);
         // The key: always live, as an accelerator is, so that the active document sees it even
         // when the item is disabled. One key, one command: the first in the table keeps it.
@@ -473,6 +524,7 @@ void CMainFrame::BuildMenuBar(int resourceId)
         if (item.id == 0 && item.text) {
             QMenu* popup = parent ? parent->addMenu(QString::fromUtf8(item.text)) : bar->addMenu(QString::fromUtf8(item.text));
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
+            connect(popup, &QMenu::aboutToHide, this, &CMainFrame::RefreshStatusText);
             stack.append(popup);
         } else if (item.id == 0) {
             if (parent) parent->addSeparator();
@@ -488,7 +540,7 @@ void CMainFrame::BuildMenuBar(int resourceId)
             own->setProperty("menuText", own->text());
             const int id = item.id;
             connect(own, &QAction::triggered, this, [this, id] { OnCommandId(id); });
-            connect(own, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+            connect(own, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
             parent->addAction(own);
         } else if (action && parent) {
             parent->addAction(action);

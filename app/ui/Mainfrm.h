@@ -85,7 +85,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +98,9 @@ private:
     void UpdateWindowItems(QMenu* menu);
     void UpdateTitle();
     void RefreshStatusText();
+    void ShowPrompt(int id);   // a command's prompt; none: the window's text
+    void CascadeSectionWindows();
+    static int CascadeStep(const QWidget& window);
     void FitFrameToAvailableArea();
     void InitMenuItems(QMenu* menu);
     void OnCloseAllWindows();

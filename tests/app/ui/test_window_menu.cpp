@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -220,10 +221,16 @@ TEST_F(WindowMenuTest, TheWindowMenuListsTheWindowsArrangesThemAndGoesFromOneToT
     const QRect a = windowOf(bridge)->geometry(), b = windowOf(footbridge)->geometry();
     EXPECT_FALSE(a.intersects(b));
     EXPECT_TRUE(workArea().contains(a) && workArea().contains(b));
+    // Cascaded: the same size, one step apart, the window in front at the last step, all inside.
+    CMDIProjWnd* front = frame->currentSectionWindow();
+    CMDIProjWnd* behind = front == windowOf(bridge) ? windowOf(footbridge) : windowOf(bridge);
     frame->OnCommandId(cmd::CascadeWindows);
     settle();
-    EXPECT_NE(windowOf(bridge)->geometry().topLeft(), windowOf(footbridge)->geometry().topLeft());
-    EXPECT_TRUE(windowOf(bridge)->geometry().intersects(windowOf(footbridge)->geometry()));
+    EXPECT_EQ(frame->currentSectionWindow(), front);
+    EXPECT_EQ(front->size(), behind->size());
+    EXPECT_GT(front->geometry().top(), behind->geometry().top());
+    EXPECT_EQ(front->geometry().left() - behind->geometry().left(), front->geometry().top() - behind->geometry().top());
+    EXPECT_TRUE(workArea().contains(front->geometry()) && workArea().contains(behind->geometry()));
 
     focus = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
     press(focus, Qt::Key_F4, Qt::ControlModifier);
@@ -253,6 +260,11 @@ TEST_F(WindowMenuTest, TitleIconAndStatusTextFollowTheWindowInFront)
 
     windowOf(bridge)->ActivateFrame();
     settle();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), bridgeStatus);
+    // The pointer passes over the menu bar and leaves it: the text comes back, not an empty bar.
+    frame->statusBar()->showMessage(QString::fromUtf8("Подсказка"));
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(frame, &left);
     EXPECT_EQ(frame->statusBar()->currentMessage(), bridgeStatus);
     EXPECT_EQ(frame->windowTitle(), bridge->GetTitle() + " - DOSSIER");
 
