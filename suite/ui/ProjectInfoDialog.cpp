@@ -95,6 +95,7 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     const QStringList captions{QStringLiteral("Описание проекта"), QStringLiteral("Архитектор"),
                                QStringLiteral("Застройщик")};
     auto* tabs = new QTabWidget(this);
+    tabs->setUsesScrollButtons(false);   // the dialog is as wide as the three tabs
     const QStringList blocks = qvInfoBlockNames();
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         auto* edit = new QPlainTextEdit(tabs);
