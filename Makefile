@@ -12,8 +12,11 @@ setup:
 build/release/build.ninja: | setup
 	cmake --preset release
 
+# The two programs only; the tests build in `make test`, the benchmarks in `make bench`.
+PROGRAMS = dossier dossier-cli
+
 build: setup build/release/build.ninja
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target $(PROGRAMS)
 
 run: build
 	build/release/bin/dossier $(ARGS)

@@ -423,7 +423,7 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
             BrowseItem c;
             c.m_szName = d.displayName;
             c.m_szPath = d.path;
-            c.m_szInfo = QStringLiteral("Laufwerk ") + d.displayName;
+            c.m_szInfo = QStringLiteral("Диск ") + d.displayName;
             c.m_nKind = BrowseItem::KindDrive;
             c.m_nType = QvTypeDrive;
             c.m_nLevel = request.level + 1;

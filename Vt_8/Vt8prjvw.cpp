@@ -63,7 +63,8 @@ QList<CDrawElemDesc> CVT8ProjView::PrepareDrawLineInitElems()
         d.m_nWidth = columns[i].width;
         d.m_nAlign = columns[i].align;
         d.m_dMarginFactor = 0.5;
-        d.m_nCompare = CompareKindBytes;
+        // The date reads day first: it sorts as a date, not as a text.
+        d.m_nCompare = i == 6 ? CompareKindDateTime : CompareKindBytes;
         d.m_szTitle = titles.value(i);
         list.append(d);
     }

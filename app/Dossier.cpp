@@ -16,6 +16,7 @@
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
+#include "suite/FileIO.h"
 #include "suite/IniFile.h"
 #include "suite/KonfDialog.h"
 #include "suite/PositionService.h"
@@ -38,6 +39,10 @@ constexpr char kUnit[] = "Dossier";
 const QString kProfileName = "dossier.ini";
 const QString kOpenWindows = "Geoeffnete";
 constexpr int kAboutHelpContext = 0x20064;
+constexpr int kNoFolderMessage = 25;
+// The open-as dialog (resource 124) and the first sentence of its text.
+constexpr int kOpenAsDialog = 124;
+constexpr char kNoSectionTypeFits[] = "Менеджер проектов не может однозначно определить тип проекта.";
 
 CDossierApp* g_app = nullptr;
 
@@ -394,13 +399,20 @@ QObject* CDossierApp::OpenDocumentFile(const QString& fileName)
 
 void CDossierApp::LocateProfile(bool reread)
 {
-    QString path;
-    if (qv_suche_datei("RadezozAzuvuzi", "start", kProfileName, path) == 0 && !path.isEmpty()) {
+    const auto found = [this] {
+        QString path;
+        if (qv_suche_datei("RadezozAzuvuzi", "start", kProfileName, path) != 0 || path.isEmpty()) return false;
         m_strProfile = path;
-        return;
-    }
+        return true;
+    };
+    if (found()) return;
     platform::ShowMessage(67, {kProfileName}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-    if (!reread) qv_konf_Dialog(nullptr, 0, 3);
+    // The configuration dialog makes the file when the user names its folder: the session then
+    // keeps its settings there, not in the fallback.
+    if (!reread) {
+        qv_konf_Dialog(nullptr, 0, 3);
+        if (found()) return;
+    }
     // Never the suite's qv.ini (an empty profile name) and never a file at the root.
     m_strProfile = fallbackProfilePath();
     QDir().mkpath(QFileInfo(m_strProfile).absolutePath());
@@ -437,6 +449,8 @@ void CDossierApp::PlaceMainWindow()
         && app::WindowRectFromNumbers(numbers, rect))
         m_mainFrame->setNormalRect(
             app::CheckWindowRect(rect, m_mainFrame->screenSize(), m_mainFrame->minimumWindowSize()));
+    else
+        m_mainFrame->placeOnAvailableArea();
     m_mainFrame->showWindow(state);
 }
 
@@ -545,13 +559,32 @@ QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const 
         return open;
     }
 
-    if (!best) {
-        // The open-as dialog decides when no template fits; it is not part of this build yet.
-        qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
-                   QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
-        return nullptr;
-    }
+    if (!best) return OpenUnknownFolder(type, folder, project, group);
     return best->OpenSection(type, folder, project, group);
+}
+
+QObject* CDossierApp::OpenUnknownFolder(int type, const QString& folder, const QString& project,
+                                        const QString& group)
+{
+    // A project that was moved away reads as a folder of no known kind: the user is asked as for
+    // a missing section folder, and Retry opens it when it is back.
+    while (!fio_ispath(folder)) {
+        platform::MessageRequest request;
+        request.id = kNoFolderMessage;
+        request.text = platform::messageText(kNoFolderMessage, {folder.isEmpty() ? group : folder});
+        request.buttons = platform::MsgButtons::RetryCancel;
+        request.icon = platform::MsgIcon::Question;
+        if (platform::ShowRequest(request) != platform::IdRetry) return nullptr;
+    }
+    if (type == QvTypeFolder && qvproj_IsProject(folder))
+        return OpenProjectSection(QvTypeProject, folder, project, group);
+    // The open-as dialog decides when no template fits; until it is part of the program the user
+    // learns why nothing opens.
+    qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
+               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+    platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
+                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    return nullptr;
 }
 
 void CDossierApp::AddToRecentFileList(const QString& entry) { m_recent.Add(entry); }
@@ -588,11 +621,23 @@ void CDossierApp::OnFileNew()
     OpenProjectSection(QvTypeProject, folder, project, group);
 }
 
+bool CDossierApp::FrontSection(CSectionAddress& address) const
+{
+    address = CSectionAddress();
+    CProjFrameHost* host = CProjFrameHost::instance();
+    CProjFrame* front = host ? host->FramesInWindowOrder().value(0) : nullptr;
+    const CProjDoc* doc = front ? front->GetActiveDocument() : nullptr;
+    if (!doc) return false;
+    address = {doc->GetSectionType(), doc->m_szSectionDir, doc->m_szProject, doc->m_szGroup};
+    return true;
+}
+
 void CDossierApp::OnFileOpen()
 {
     if (!m_mainFrame) return;
+    // The browser starts at the section in front; without a window, at the current project.
     CSectionAddress address;
-    CurrentProject(address);
+    if (!FrontSection(address)) CurrentProject(address);
     if (!m_mainFrame->OpenProjectDialog(address)) return;
     OpenProjectSection(address.type, address.folder, address.project, address.group);
 }
@@ -626,7 +671,12 @@ void CDossierApp::OnCopyProject()
 {
     CSectionAddress current;
     if (!m_mainFrame || !CurrentProject(current)) return;
-    m_mainFrame->CopyProjectDialog(current.group, current.project);
+    QString group = current.group;
+    QString project = current.project;
+    // The dialog leaves the copy's group and name in the buffers.
+    if (m_mainFrame->CopyProjectDialog(group, project))
+        m_mainFrame->setStatusPrompt(QString::fromUtf8("Проект %1 (%2) скопирован в %3 (%4).")
+                                         .arg(current.project, current.group, project, group));
 }
 
 void CDossierApp::OnGroupCreate()
@@ -726,7 +776,9 @@ int CDossierApp::OnDossierNotify(int code, const QString& folder, const QString&
         CDossierCmdInfo cmdInfo;
         cmdInfo.m_nShellCommand = code == DsNtfOpenByDir ? CDossierCmdInfo::Open : CDossierCmdInfo::NewFromMarker;
         cmdInfo.m_strFileName = folder;
-        ExecuteCommandLine(cmdInfo);
+        // The answer is always 1: the sender goes on at once while a dialog or a question of the
+        // open road waits for the user here.
+        QMetaObject::invokeMethod(this, [this, cmdInfo] { ExecuteCommandLine(cmdInfo); }, Qt::QueuedConnection);
         return 1;
     }
     default:

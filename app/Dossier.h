@@ -92,6 +92,8 @@ public:
     CRecentProjectList& recentList() { return m_recent; }
     // The section of recent entry 0 (the current project); false when there is none.
     bool CurrentProject(CSectionAddress& address) const;
+    // The section of the window in front; false when no section window is open.
+    bool FrontSection(CSectionAddress& address) const;
 
     // The application commands.
     void OnFileNew();
@@ -145,6 +147,8 @@ private:
     void RegisterTemplates(int from, int to);
     void PlaceMainWindow();
     bool OpenFolder(const QString& path);
+    // No template fits: a missing folder is asked for, a folder of no known kind is named.
+    QObject* OpenUnknownFolder(int type, const QString& folder, const QString& project, const QString& group);
     bool NewProjectFromMarker(const QString& markerFile);
 
     QString m_strProfile;

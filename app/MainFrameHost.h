@@ -16,6 +16,8 @@ public:
     virtual QSize screenSize() const = 0;       // the primary screen, origin 0,0
     virtual QSize minimumWindowSize() const { return QSize(); }   // the system's, if it has one
     virtual void setNormalRect(const app::WinRect& rect) = 0;
+    // Without a stored place (the first start): the screen's available area, frame included.
+    virtual void placeOnAvailableArea() {}
     virtual void showWindow(int showState) = 0;  // app::ShowState
     virtual void activateWindow() = 0;           // brought forward at another program's request
     virtual void reloadBackgroundOption() = 0;   // "Optionen"/"BMP" read again
@@ -40,4 +42,6 @@ public:
     virtual void PostCommand(int /*id*/) {}
     // The message pane of the status bar.
     virtual void setStatusPrompt(const QString& /*text*/) {}
+    // The status text of a section view: shown only while its window is the one in front.
+    virtual void setViewStatusPrompt(const QObject* /*view*/, const QString& text) { setStatusPrompt(text); }
 };

@@ -60,4 +60,30 @@ QString BackupDirToSetting(const QString& folder)
     return folder;
 }
 
+QRect PlaceInWorkArea(QRect wanted, QSize area, const QList<QRect>& others, QPoint step, QSize minimum)
+{
+    if (area.width() <= 0 || area.height() <= 0) return wanted;
+    if (!wanted.isValid()) wanted = QRect(QPoint(0, 0), area);
+    const int minWidth = std::min(std::max(minimum.width(), 1), area.width());
+    const int minHeight = std::min(std::max(minimum.height(), 1), area.height());
+    const auto covers = [&others](const QRect& r) {
+        return std::any_of(others.begin(), others.end(), [&r](const QRect& o) { return o.topLeft() == r.topLeft(); });
+    };
+    // Each step finds a corner that no window holds, or comes round to one already tried.
+    for (qsizetype tries = 0; tries <= others.size() && covers(wanted); ++tries) {
+        wanted.translate(step);
+        if (wanted.left() + minWidth > area.width() || wanted.top() + minHeight > area.height())
+            wanted.moveTopLeft(QPoint(0, 0));
+    }
+    const auto fit = [](int& start, int& length, int room, int least) {
+        start = std::max(start, 0);
+        if (start > room - least) start = std::max(0, room - std::max(length, least));
+        length = std::clamp(length, least, room - start);
+    };
+    int left = wanted.left(), top = wanted.top(), width = wanted.width(), height = wanted.height();
+    fit(left, width, area.width(), minWidth);
+    fit(top, height, area.height(), minHeight);
+    return QRect(left, top, width, height);
+}
+
 } // namespace app

@@ -38,4 +38,12 @@ long ShowStateToSetting(int state);   // every state but normal is stored as 3
 QString BackupDirFromSetting(const QString& stored);
 QString BackupDirToSetting(const QString& folder);
 
+// The place of a section window that opens in a work area of `area` size, where `others` are the
+// places of the windows already there. The window moves on by `step` while it would lie exactly
+// over another one (the same top left corner), back to the corner when that leaves less than
+// `minimum` of the area; then it is kept inside the area: cut to the part right of and below its
+// corner, or, where that leaves less than `minimum`, moved back so that it keeps its size as far
+// as the area allows. An empty `wanted` is the whole area.
+QRect PlaceInWorkArea(QRect wanted, QSize area, const QList<QRect>& others, QPoint step, QSize minimum);
+
 } // namespace app

@@ -1,6 +1,7 @@
 // dossier: the desktop program.
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
+#include "app/ui/ToolBarIcons.h"
 #include "archive/ArchiveRoads.h"
 #include "archive/ui/ArchiveDialogs.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
+    QApplication::setWindowIcon(ProgramIcon());
     // The program speaks Russian; Qt's own dialogs (the file dialogs of the archive roads) follow.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

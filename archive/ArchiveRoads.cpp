@@ -210,8 +210,11 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
         packed = PackSelectedFiles(packFile, folder, names, sectionType);
         break;
     }
-    if (packed && packFile != target) return MoveArchiveOnto(packFile, target);
-    return packed;
+    const bool saved = packed && (packFile == target || MoveArchiveOnto(packFile, target));
+    // A saved archive is confirmed where the user looks next; a mail archive is the mail's affair.
+    if (saved && !document.m_bSendMode && app && app->mainFrame())
+        app->mainFrame()->setStatusPrompt(QString::fromUtf8("Архив сохранён: %1").arg(target));
+    return saved;
 }
 
 // ---- restoring -------------------------------------------------------------------------------

@@ -44,6 +44,14 @@ enum : int {
     VersionAnalysis = 32956,
     GroupCreate = 61014,
     GroupDelete = 61015,
+    // The window menu of an MDI frame.
+    CloseWindow = 57602,
+    CascadeWindows = 57650,
+    TileWindows = 57651,
+    NextWindow = 57680,
+    PreviousWindow = 57681,
+    WindowListFirst = 65280,   // the open windows, in the order they were opened
+    WindowListLast = 65535,
 };
 } // namespace cmd
 

@@ -59,7 +59,7 @@ void CLinProjView::UpdateStatusText()
 {
     if (m_pWnd) m_pWnd->RepaintStatusLine();
     CDossierApp* app = CDossierApp::instance();
-    if (app && app->mainFrame()) app->mainFrame()->setStatusPrompt(StatusText());
+    if (app && app->mainFrame()) app->mainFrame()->setViewStatusPrompt(this, StatusText());
 }
 
 void CLinProjView::OnSelectAll()

@@ -104,7 +104,7 @@ int CProjView::CompareItems(int row1, int row2) const
 void CProjView::UpdateStatusText()
 {
     CDossierApp* app = CDossierApp::instance();
-    if (app && app->mainFrame() && GetDocument()) app->mainFrame()->setStatusPrompt(GetDocument()->GetTitle());
+    if (app && app->mainFrame() && GetDocument()) app->mainFrame()->setViewStatusPrompt(this, GetDocument()->GetTitle());
 }
 
 bool CProjView::GetMenuPrompt(int, QString&) const { return false; }

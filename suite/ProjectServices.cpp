@@ -311,9 +311,9 @@ QString checkInfo(const suite::ProjectInfo& info)
         const QString& text;
         int size;
         const char* what;
-    } fields[] = {{r.title, qvsize::Title, "Название"},   {r.code1, qvsize::Code, "Шифр 1"},
-                  {r.code2, qvsize::Code, "Шифр 2"},      {r.author, qvsize::Author, "Автор"},
-                  {r.date, qvsize::Date, "Дата"},          {info.footer, qvsize::Footer, "Нижний колонтитул"}};
+    } fields[] = {{r.title, qvsize::Title, "Название"},   {r.code1, qvsize::Code, "Код 1"},
+                  {r.code2, qvsize::Code, "Код 2"},        {r.author, qvsize::Author, "Исполнитель"},
+                  {r.date, qvsize::Date, "Дата"},          {info.footer, qvsize::Footer, "Сноска в документах"}};
     for (const auto& f : fields)
         if (singleLine(f.text).size() >= f.size)
             return QStringLiteral("Поле «%1» длиннее %2 символов.").arg(QString::fromUtf8(f.what)).arg(f.size - 1);

@@ -1,5 +1,7 @@
 #include "app/ui/MDIProjWnd.h"
 
+#include "app/ui/Mainfrm.h"
+
 #include "sections/DocView.h"
 #include "sections/Projview.h"
 #include "sections/ui/PosDropTarget.h"
@@ -13,12 +15,17 @@
 #include <QCloseEvent>
 #include <QListView>
 #include <QMdiArea>
+#include <QMenu>
 
 CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWidget* parent)
     : QMdiSubWindow(parent), m_nResourceId(docTemplate.resourceId())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(kFrameProperty, 1);
+    // The keys are the command table's (Ctrl+F4 closes, Ctrl+W is the project's information):
+    // the window's own menu keeps its items without keys that would make the table's ambiguous.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions()) action->setShortcuts({});
     m_pView = docTemplate.CreateView(document);
     if (m_pView) {
         m_pView->setParent(this);
@@ -27,7 +34,6 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
     // The project page shows the project's information in place of a position list.
     if (auto* page = qobject_cast<CMainProjView*>(m_pView.data())) {
         m_pViewWidget = new CMainProjPage(*page, this);
-        resize(640, 560);
     } else {
         m_pViewWidget = CProjViewForm::CreateViewWidget(m_pView, this);
     }
@@ -80,7 +86,9 @@ CMDIProjWnd::~CMDIProjWnd()
 
 void CMDIProjWnd::InitialUpdateFrame(CProjDoc*, bool makeVisible)
 {
-    if (m_pView) m_pView->OnInitialUpdate();
+    if (m_pView) m_pView->OnInitialUpdate();   // may restore the window's stored place
+    auto* frame = mdiArea() ? qobject_cast<CMainFrame*>(mdiArea()->window()) : nullptr;
+    if (frame && !isMaximized() && !isMinimized()) setGeometry(frame->PlaceSectionWindow(*this, geometry()));
     if (!makeVisible) return;
     show();
     ActivateFrame();

@@ -1,6 +1,7 @@
 #include "app/ui/Mainfrm.h"
 
 #include "app/Dossier.h"
+#include "app/WindowPlacement.h"
 #include "app/ui/MDIClientWnd.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/ToolBarIcons.h"
@@ -27,8 +28,11 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
+#include <QWindow>
 #include <QSet>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -36,7 +40,10 @@ namespace {
 // The tool bar follows the command states this often while the program is idle.
 constexpr int kIdleUpdateMs = 250;
 constexpr int kModifiedPane = 59142;
+constexpr int kIdlePrompt = 57345;
 constexpr int kRecentMarker = -1;
+constexpr int kWindowListMarker = -2;
+const QString kProgramTitle = QStringLiteral("DOSSIER");
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -58,9 +65,15 @@ bool isInputEvent(QEvent::Type type)
 CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent), m_app(app)
 {
     setObjectName("qv-Programme: de-ZizarudUzuzeza Main Window");
-    setWindowTitle("DOSSIER");
+    setWindowTitle(kProgramTitle);
+    // Every window of the program shows it, the section windows too.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("MDIClient");
+    // A window moved or opened beyond the visible part stays reachable.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     m_pClient = new CMDIClientWnd(*m_mdiArea);
     m_pClient->SubclassWindow();
@@ -68,6 +81,19 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     resize(900, 600);
 
     OnCommand(cmd::CloseAllWindows, [this](int) { OnCloseAllWindows(); });
+    OnCommand(cmd::CascadeWindows, [this](int) { CascadeSectionWindows(); });
+    OnCommand(cmd::TileWindows, [this](int) { m_mdiArea->tileSubWindows(); });
+    OnCommand(cmd::NextWindow, [this](int) { m_mdiArea->activateNextSubWindow(); });
+    OnCommand(cmd::PreviousWindow, [this](int) { m_mdiArea->activatePreviousSubWindow(); });
+    OnCommand(cmd::CloseWindow, [this](int) {
+        if (CMDIProjWnd* window = currentSectionWindow()) window->close();
+    });
+    for (int id : {int(cmd::CascadeWindows), int(cmd::TileWindows), int(cmd::NextWindow), int(cmd::PreviousWindow),
+                   int(cmd::CloseWindow)})
+        OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(!SectionWindows().isEmpty()); });
+    OnCommandRange(cmd::WindowListFirst, cmd::WindowListLast, [this](int id) {
+        if (CMDIProjWnd* window = SectionWindows().value(id - cmd::WindowListFirst)) window->ActivateFrame();
+    });
     OnCommand(cmd::AppExit, [this](int) { close(); });
     OnUpdateCommand(kModifiedPane, [this](CCmdUI& ui) {
         CMDIProjWnd* window = activeSectionWindow();
@@ -77,7 +103,7 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     CreateActions();
     BuildToolBar();
     BuildMenuBar(kMainMenuResource);
-    statusBar()->showMessage(platform::messageText(57345));
+    statusBar()->showMessage(platform::messageText(kIdlePrompt));
     // The panes after the message pane: "MOD", "CAP", "NUM", "SCRL".
     for (int id : {kModifiedPane, 59137, 59138, 59139}) {
         auto* pane = new QLabel(platform::messageText(id), this);
@@ -116,6 +142,46 @@ QSize CMainFrame::screenSize() const
 QSize CMainFrame::minimumWindowSize() const { return minimumSizeHint().expandedTo(QSize(0, 0)); }
 
 void CMainFrame::setNormalRect(const app::WinRect& rect) { setGeometry(rect.toQRect()); }
+
+void CMainFrame::placeOnAvailableArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    m_availableArea = screen->availableGeometry();
+    setGeometry(m_availableArea);
+    // The frame that the window manager adds is known once the window is on the screen.
+    m_bFitFrameToArea = true;
+}
+
+void CMainFrame::FitFrameToAvailableArea()
+{
+    if (!m_bFitFrameToArea || !windowHandle()) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return;
+    m_bFitFrameToArea = false;
+    if (!isMaximized() && !isFullScreen()) setGeometry(m_availableArea.marginsRemoved(frame));
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // The pointer left a menu item or a button: the window in front has its text back.
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) {
+        RefreshStatusText();
+        return true;
+    }
+    const bool done = QMainWindow::event(event);
+    // The window manager tells the frame at the latest when it activates the window.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        FitFrameToAvailableArea();
+        break;
+    default:
+        break;
+    }
+    return done;
+}
 
 void CMainFrame::showWindow(int showState)
 {
@@ -196,6 +262,36 @@ int CMainFrame::CopyProjectDialog(QString& group, QString& project) { return qvp
 
 void CMainFrame::setStatusPrompt(const QString& text) { statusBar()->showMessage(text); }
 
+void CMainFrame::setViewStatusPrompt(const QObject* view, const QString& text)
+{
+    // Only the view of the window in front speaks in the status bar.
+    CMDIProjWnd* window = currentSectionWindow();
+    if (window && window->GetActiveView() == view) statusBar()->showMessage(text);
+}
+
+void CMainFrame::ShowPrompt(int id)
+{
+    const QString prompt = GetMessageString(id);
+    if (prompt.isEmpty())
+        RefreshStatusText();
+    else
+        statusBar()->showMessage(prompt);
+}
+
+void CMainFrame::RefreshStatusText()
+{
+    statusBar()->showMessage(platform::messageText(kIdlePrompt));
+    CMDIProjWnd* window = currentSectionWindow();
+    if (auto* view = qobject_cast<CProjView*>(window ? window->GetActiveView() : nullptr)) view->UpdateStatusText();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    CMDIProjWnd* window = currentSectionWindow();
+    const QString section = window ? window->windowTitle() : QString();
+    setWindowTitle(section.isEmpty() ? kProgramTitle : section + " - " + kProgramTitle);
+}
+
 QString CMainFrame::GetMessageString(int id) const
 {
     CMDIProjWnd* window = activeSectionWindow();
@@ -249,7 +345,68 @@ CProjFrame* CMainFrame::CreateFrame(CProjDoc& document, CProjDocTemplate& docTem
 {
     auto* window = new CMDIProjWnd(document, docTemplate);
     m_mdiArea->addSubWindow(window);
+    // Without a place of its own (the view may restore one) a window fills the work area.
+    if (m_mdiArea->isVisible()) window->setGeometry(QRect(QPoint(0, 0), m_mdiArea->viewport()->size()));
+    connect(window, &QWidget::windowTitleChanged, this, [this, window] {
+        if (window == currentSectionWindow()) UpdateTitle();
+    });
+    // A window that goes behind others leaves the title and status text of the one in front.
+    connect(window, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            UpdateTitle();
+            RefreshStatusText();
+        });
+    });
     return window;
+}
+
+void CMainFrame::CascadeSectionWindows()
+{
+    // The window in front stays in front, at the last step; every window has the same size, as
+    // large as the steps leave of the work area.
+    QList<CMDIProjWnd*> stacked;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (auto* window = qobject_cast<CMDIProjWnd*>(sub); window && window->isVisible()) stacked.append(window);
+    if (stacked.isEmpty()) return;
+    const int step = CascadeStep(*stacked.front());
+    const QSize area = m_mdiArea->viewport()->size();
+    const int last = int(stacked.size()) - 1;
+    const QSize size(std::max(area.width() - last * step, 12 * step), std::max(area.height() - last * step, 6 * step));
+    for (int i = 0; i <= last; ++i) {
+        CMDIProjWnd* window = stacked[i];
+        if (window->isMinimized() || window->isMaximized()) window->showNormal();
+        // Beyond the room that the minimum size leaves the steps start again at the corner.
+        const int room = std::max(std::min(area.width() - size.width(), area.height() - size.height()), 0);
+        const int offset = (i * step) % (room + 1);
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+        window->raise();
+    }
+}
+
+int CMainFrame::CascadeStep(const QWidget& window)
+{
+    return std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 16);
+}
+
+QList<CMDIProjWnd*> CMainFrame::SectionWindows() const
+{
+    QList<CMDIProjWnd*> windows;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* window = qobject_cast<CMDIProjWnd*>(sub); window && window->isVisible()) windows.append(window);
+    return windows;
+}
+
+QRect CMainFrame::PlaceSectionWindow(const CMDIProjWnd& window, const QRect& wanted) const
+{
+    if (!m_mdiArea->isVisible()) return wanted;
+    QList<QRect> others;
+    const CProjFrame* replaced = CProjView::WindowToReplace();
+    for (CMDIProjWnd* other : SectionWindows())
+        if (other != &window && other != replaced && !other->isMinimized() && !other->isMaximized())
+            others.append(other->geometry());
+    const int step = CascadeStep(window);
+    return app::PlaceInWorkArea(wanted, m_mdiArea->viewport()->size(), others, QPoint(step, step),
+                                QSize(12 * step, 6 * step));
 }
 
 QList<CProjFrame*> CMainFrame::FramesInWindowOrder() const
@@ -269,17 +426,26 @@ CMDIProjWnd* CMainFrame::activeSectionWindow() const
     return qobject_cast<CMDIProjWnd*>(m_mdiArea->activeSubWindow());
 }
 
+CMDIProjWnd* CMainFrame::currentSectionWindow() const
+{
+    // The window in front also while another program has the focus.
+    return qobject_cast<CMDIProjWnd*>(m_mdiArea->currentSubWindow());
+}
+
 void CMainFrame::OnCloseAllWindows()
 {
     // Close requests for every window; they are handled after this command.
     for (CProjFrame* frame : FramesInWindowOrder()) frame->PostClose();
 }
 
-void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 {
-    auto* section = qobject_cast<CMDIProjWnd*>(window);
+    // The area also reports "none" when the program loses the focus; the window in front stays.
+    CMDIProjWnd* section = currentSectionWindow();
     BuildMenuBar(section ? section->resourceId() : kMainMenuResource);
     UpdateToolBar();
+    UpdateTitle();
+    RefreshStatusText();
 }
 
 // ---- commands ------------------------------------------------------------------------------------
@@ -324,7 +490,7 @@ void CMainFrame::CreateActions()
         action->setIcon(ToolBarIcon(id));
         action->setIconVisibleInMenu(false);
         connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
-        connect(action, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+        connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
         m_actions.insert(id, action);
         // The key: always live, as an accelerator is, so that the active document sees it even
         // when the item is disabled. One key, one command: the first in the table keeps it.
@@ -358,13 +524,14 @@ void CMainFrame::BuildMenuBar(int resourceId)
         if (item.id == 0 && item.text) {
             QMenu* popup = parent ? parent->addMenu(QString::fromUtf8(item.text)) : bar->addMenu(QString::fromUtf8(item.text));
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
+            connect(popup, &QMenu::aboutToHide, this, &CMainFrame::RefreshStatusText);
             stack.append(popup);
         } else if (item.id == 0) {
             if (parent) parent->addSeparator();
-        } else if (item.id == cmd::RecentFirst && parent) {
-            // The recent entries are put in where the first one stands when the menu opens.
+        } else if ((item.id == cmd::RecentFirst || item.id == cmd::WindowListFirst) && parent) {
+            // The recent entries and the open windows are put in there when the menu opens.
             auto* marker = parent->addSeparator();
-            marker->setData(kRecentMarker);
+            marker->setData(item.id == cmd::RecentFirst ? kRecentMarker : kWindowListMarker);
             marker->setVisible(false);
         } else if (QAction* action = m_actions.value(item.id); action && parent && item.text) {
             // The same command under this menu's own text: its own item, the same id and route.
@@ -373,7 +540,7 @@ void CMainFrame::BuildMenuBar(int resourceId)
             own->setProperty("menuText", own->text());
             const int id = item.id;
             connect(own, &QAction::triggered, this, [this, id] { OnCommandId(id); });
-            connect(own, &QAction::hovered, this, [this, id] { statusBar()->showMessage(GetMessageString(id)); });
+            connect(own, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
             parent->addAction(own);
         } else if (action && parent) {
             parent->addAction(action);
@@ -442,11 +609,48 @@ void CMainFrame::UpdateRecentItems(QMenu* menu)
     menu->insertActions(marker, made);
 }
 
+void CMainFrame::UpdateWindowItems(QMenu* menu)
+{
+    QAction* marker = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == kWindowListMarker && action->isSeparator()) marker = action;
+        if (action->property("windowItem").isValid()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (!marker) return;
+    const QList<CMDIProjWnd*> windows = SectionWindows();
+    if (windows.isEmpty()) return;
+    CMDIProjWnd* current = currentSectionWindow();
+    QList<QAction*> made;
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    separator->setProperty("windowItem", -1);
+    made.append(separator);
+    for (int i = 0; i < windows.size() && cmd::WindowListFirst + i <= cmd::WindowListLast; ++i) {
+        QString title = windows[i]->windowTitle();
+        title.replace('&', "&&");
+        const QString number = QString::number(i + 1);
+        auto* action = new QAction((i < 9 ? '&' + number : number) + ' ' + title, menu);
+        action->setProperty("windowItem", i);
+        action->setData(cmd::WindowListFirst + i);
+        action->setCheckable(true);
+        action->setChecked(windows[i] == current);
+        const int id = cmd::WindowListFirst + i;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommandId(id); });
+        made.append(action);
+    }
+    menu->insertActions(marker, made);
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
     UpdateRecentItems(menu);
+    UpdateWindowItems(menu);
     for (QAction* action : menu->actions()) {
-        if (action->property("recent").isValid() || action->data().toInt() == kRecentMarker) continue;
+        if (action->property("recent").isValid() || action->property("windowItem").isValid()) continue;
+        if (action->data().toInt() == kRecentMarker || action->data().toInt() == kWindowListMarker) continue;
         if (action->isSeparator() || action->menu()) continue;
         const int id = action->data().toInt();
         if (id) ApplyUpdate(action, id);

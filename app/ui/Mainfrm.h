@@ -36,6 +36,7 @@ public:
     QSize screenSize() const override;
     QSize minimumWindowSize() const override;
     void setNormalRect(const app::WinRect& rect) override;
+    void placeOnAvailableArea() override;
     void showWindow(int showState) override;
     void activateWindow() override;
     void reloadBackgroundOption() override;
@@ -45,6 +46,7 @@ public:
     int DeleteProjectDialog(QString& group, QString& project, quint32& type) override;
     int CopyProjectDialog(QString& group, QString& project) override;
     void setStatusPrompt(const QString& text) override;
+    void setViewStatusPrompt(const QObject* view, const QString& text) override;
     void PostCommand(int id) override;
     bool OpenProjectDialog(CSectionAddress& address) override;
     int CreateGroupDialog(QString& name) override;
@@ -70,12 +72,20 @@ public:
     QToolBar* toolBar() const { return m_pToolBar; }
     QLabel* modifiedPane() const { return m_pModifiedPane; }
     CMDIProjWnd* activeSectionWindow() const;
+    // The window in front of the work area, also while the program does not have the focus.
+    CMDIProjWnd* currentSectionWindow() const;
+    // The open section windows in the order they were opened (the window menu's list).
+    QList<CMDIProjWnd*> SectionWindows() const;
+    // Where a section window that opens at `wanted` (empty: no place of its own) is shown: inside
+    // the work area, and not exactly over another window.
+    QRect PlaceSectionWindow(const CMDIProjWnd& window, const QRect& wanted) const;
 
     // Stores the normal rectangle and the state; done once, when the window goes.
     void SavePlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +95,13 @@ private:
     void BuildToolBar();
     void ApplyUpdate(QAction* action, int id);
     void UpdateRecentItems(QMenu* menu);
+    void UpdateWindowItems(QMenu* menu);
+    void UpdateTitle();
+    void RefreshStatusText();
+    void ShowPrompt(int id);   // a command's prompt; none: the window's text
+    void CascadeSectionWindows();
+    static int CascadeStep(const QWidget& window);
+    void FitFrameToAvailableArea();
     void InitMenuItems(QMenu* menu);
     void OnCloseAllWindows();
     void OnSubWindowActivated(QMdiSubWindow* window);
@@ -101,4 +118,6 @@ private:
     QLabel* m_pModifiedPane = nullptr;   // "MOD": the active section has changes
     QTimer* m_pIdleTimer = nullptr;
     int m_nMenuResource = -1;
+    QRect m_availableArea;
+    bool m_bFitFrameToArea = false;
 };

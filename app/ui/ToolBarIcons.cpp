@@ -159,3 +159,16 @@ QIcon ToolBarIcon(int id)
     }
     return icon;
 }
+
+QIcon ProgramIcon()
+{
+    // The pictures live in the widget library: its resources are registered on first use.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(dossier);
+        return true;
+    }();
+    (void)registered;
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QString(":/icons/dossier-%1.png").arg(size), QSize(size, size));
+    return icon;
+}

@@ -4,3 +4,6 @@
 
 // A null icon for an id without a picture.
 QIcon ToolBarIcon(int id);
+
+// The program's own icon (app/icons), for its windows and the desktop.
+QIcon ProgramIcon();

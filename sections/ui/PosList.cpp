@@ -155,13 +155,17 @@ void CPosList::InsertColumns()
     if (!m_pView || !m_pView->DrawLine()) return;
     const CDrawLine* line = m_pView->DrawLine();
     m_pColumns->setColumnCount(line->ColumnCount());
-    const QList<int> widths = m_pView->InitialColumnWidths();
+    QList<int> widths = m_pView->InitialColumnWidths();
     for (int column = 0; column < line->ColumnCount(); ++column) {
         const CDrawColumnInfo info = line->GetColumnInfo(column);
         auto* item = new QStandardItem(info.title);
         item->setTextAlignment(info.align | Qt::AlignVCenter);
         m_pColumns->setHorizontalHeaderItem(column, item);
     }
+    // A picture is narrower than its column's title: at its own width the title would be cut.
+    for (int column = 0; column < widths.size() && column < line->ColumnCount(); ++column)
+        if (line->IsImageColumn(column) && widths[column] == line->GetColumnInfo(column).width)
+            widths[column] = std::max(widths[column], m_pHeader->TitleWidth(column));
     const QSignalBlocker block(m_pHeader);
     for (int column = 0; column < widths.size(); ++column) m_pHeader->resizeSection(column, widths[column]);
     UpdateItemSize();
@@ -266,7 +270,9 @@ void CPosList::OnSectionResized()
 void CPosList::OnDividerDoubleClicked(int column)
 {
     if (!m_pView) return;
-    const int width = m_pView->OptimalColumnWidth(column);
+    int width = m_pView->OptimalColumnWidth(column);
+    if (width > 0 && m_pView->DrawLine() && m_pView->DrawLine()->IsImageColumn(column))
+        width = std::max(width, m_pHeader->TitleWidth(column));
     if (width <= 0 || width == m_pHeader->sectionSize(column)) return;
     m_pHeader->resizeSection(column, width);
     m_pView->SaveColumnWidths();

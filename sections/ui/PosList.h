@@ -16,6 +16,8 @@ class CPosListHeader : public QHeaderView {
     Q_OBJECT
 public:
     explicit CPosListHeader(QWidget* parent);
+    // The width that shows a column's title whole, as this header draws it.
+    int TitleWidth(int column) const { return sectionSizeFromContents(column).width(); }
 
 signals:
     // A divider drag ended (the widths are saved then).

@@ -196,7 +196,10 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
     auto* browse = new QPushButton(QStringLiteral("..."), &dialog);
     folderRow->addWidget(folder);
     folderRow->addWidget(browse);
-    form->addRow(QStringLiteral("&Папка:"), folderRow);
+    // A row of a layout gets no buddy from the form: the label names the edit itself.
+    auto* folderLabel = new QLabel(QStringLiteral("&Папка:"), &dialog);
+    folderLabel->setBuddy(folder);
+    form->addRow(folderLabel, folderRow);
     auto* note = new QLineEdit(&dialog);
     note->setObjectName("note");
     note->setMaxLength(qvsize::GroupNote - 1);

@@ -61,15 +61,15 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     m_title = lineEdit("title", qvsize::Title, this);
     form->addRow(QStringLiteral("&Название:"), m_title);
     m_code1 = lineEdit("code1", qvsize::Code, this);
-    form->addRow(QStringLiteral("Шифр &1:"), m_code1);
+    form->addRow(QStringLiteral("Код &1:"), m_code1);
     m_code2 = lineEdit("code2", qvsize::Code, this);
-    form->addRow(QStringLiteral("Шифр &2:"), m_code2);
+    form->addRow(QStringLiteral("Код &2:"), m_code2);
     m_author = lineEdit("author", qvsize::Author, this);
-    form->addRow(QStringLiteral("&Автор:"), m_author);
+    form->addRow(QStringLiteral("&Исполнитель:"), m_author);
     m_date = lineEdit("date", qvsize::Date, this);
     form->addRow(QStringLiteral("&Дата:"), m_date);
     m_footer = lineEdit("footer", qvsize::Footer, this);
-    form->addRow(QStringLiteral("&Колонтитул:"), m_footer);
+    form->addRow(QStringLiteral("&Сноска в документах:"), m_footer);
 
     auto* sectionBox = new QGroupBox(QStringLiteral("Разделы"), this);
     auto* sectionLayout = new QVBoxLayout(sectionBox);
@@ -91,11 +91,16 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     }
     layout->addWidget(sectionBox);
 
+    // The blocks keep their names in the file; the tabs say what the project page says.
+    const QStringList captions{QStringLiteral("Описание проекта"), QStringLiteral("Архитектор"),
+                               QStringLiteral("Застройщик")};
     auto* tabs = new QTabWidget(this);
-    for (const QString& block : qvInfoBlockNames()) {
+    tabs->setUsesScrollButtons(false);   // the dialog is as wide as the three tabs
+    const QStringList blocks = qvInfoBlockNames();
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
         auto* edit = new QPlainTextEdit(tabs);
-        edit->setObjectName(block);
-        tabs->addTab(edit, block);
+        edit->setObjectName(blocks[i]);
+        tabs->addTab(edit, captions.value(i, blocks[i]));
         m_blocks.append(edit);
     }
     layout->addWidget(tabs);

@@ -479,7 +479,7 @@ TEST_F(ProjectTreeTest, SelectionOfANode)
     const int drives = rowByName(tree, "Диски");
     ASSERT_GT(tree.open(drives), 0);
     EXPECT_EQ(tree.item(drives + 1)->m_szPath, "/");
-    EXPECT_EQ(tree.item(drives + 1)->m_szInfo, "Laufwerk " + tree.item(drives + 1)->m_szName);
+    EXPECT_EQ(tree.item(drives + 1)->m_szInfo, QString::fromUtf8("Диск ") + tree.item(drives + 1)->m_szName);
     EXPECT_EQ(tree.selectionOf(drives + 1), (BrowseSelection{QvTypeDrive, "/", ".", "/"}));
     EXPECT_EQ(tree.selectionOf(drives), (BrowseSelection{0, "", ".", ""}));
     EXPECT_FALSE(tree.acceptable(drives + 1, QvTypeProject | QvTypeFolder));

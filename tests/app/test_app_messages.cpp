@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -97,6 +98,29 @@ TEST_F(AppTest, MissingProfileShowsMessage67AndNeverFallsBackToTheSuitesFile)
     EXPECT_EQ(konfModes, QList<int>{3});
 }
 
+TEST_F(AppTest, TheSettingsFileThatTheConfigurationDialogMakesIsTheOneUsed)
+{
+    ASSERT_TRUE(QFile::remove(profile));
+    QFile::remove(CDossierApp::fallbackProfilePath());
+    // OK in the dialog with a help folder: the dialog writes dossier.ini into the program folder.
+    suite::setKonfDialogBackend([this](QObject*, int, int mode) {
+        konfModes.append(mode);
+        suite::KonfValues values = suite::readKonfValues();
+        values.helpFolder = "/opt/help";
+        return suite::applyKonfValues(values) ? 1 : 0;
+    });
+    app.LocateProfile(false);
+    EXPECT_EQ(app.profilePath(), profile);
+    app.LoadHelpPath();
+    app.SaveWindowPlacement({10, 20, 410, 320}, app::ShowNormal);
+    EXPECT_EQ(messages->shownIds(), QList<int>{67});
+    EXPECT_EQ(konfModes, QList<int>{3});
+    EXPECT_EQ(app.helpPath(), "/opt/help/dossier.hlp");
+    QList<long> stored;
+    EXPECT_EQ(ini_read_longs(profile, "Fenster", "FensterNormalPosition", stored), 0);
+    EXPECT_FALSE(QFileInfo::exists(CDossierApp::fallbackProfilePath()));
+}
+
 TEST_F(AppTest, HelpFolderAndWindowOption)
 {
     ini_write_string(profile, "Pfade", "Hilfe", "/opt/help");
@@ -157,12 +181,16 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
 
     QTemporaryDir projects;
     EXPECT_EQ(app.OnDossierNotify(60, projects.path(), QString()), 1);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(logged("OpenProjectSection")) << "an open request ends in the section road";
 
-    // 70: the marker file goes, the new-project dialog starts in the marker's folder.
+    // 70: the marker file goes, the new-project dialog starts in the marker's folder. The sender
+    // has its answer before the dialog opens.
     const QString marker = projects.path() + "/Neu.qvp";
     ASSERT_TRUE(testsupport::writeAll(marker, QByteArray()));
     EXPECT_EQ(app.OnDossierNotify(70, marker, QString()), 1);
+    EXPECT_TRUE(frame->createRequests.isEmpty());
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(QFileInfo::exists(marker));
     ASSERT_EQ(frame->createRequests.size(), 1);
     EXPECT_EQ(frame->createRequests[0], (QStringList{projects.path(), QString()}));
@@ -171,12 +199,14 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     const QString document = projects.path() + "/Bericht.qvp";
     ASSERT_TRUE(testsupport::writeAll(document, "data"));
     EXPECT_EQ(app.OnDossierNotify(70, document, QString()), 1);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFileInfo::exists(document));
 
     // A registered group's folder starts the dialog in that group.
     const QString groupFolder = suite::defaultSuiteRoot() + '/' + suite::defaultGroupFolder;
     ASSERT_TRUE(testsupport::writeAll(groupFolder + "/Neu.qvp", QByteArray()));
     app.OnDossierNotify(70, groupFolder + "/Neu.qvp", QString());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(frame->createRequests.last().value(0), QString::fromUtf8(suite::defaultGroupName));
 }
 

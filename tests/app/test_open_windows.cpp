@@ -12,7 +12,9 @@
 #include "suite/Programs.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using namespace fixture;
@@ -126,6 +128,7 @@ TEST_F(OpenWindowsTest, ProjectCommandsNeedACurrentProjectAndANewGroupIsOfferedO
     app.OnFileNew();
     EXPECT_EQ(mainFrame->asked,
               (QStringList{"info Bau / P", "delete Bau / P", "copy Bau / P", "create Neu / ", "create Bau / P"}));
+    EXPECT_EQ(mainFrame->status, QString::fromUtf8("Проект P (Bau) скопирован в P (Bau)."));   // the copy is confirmed
 }
 
 TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
@@ -139,6 +142,89 @@ TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
     app.OnOpenRecentFile(0);   // already open: brought forward, no second window
     EXPECT_EQ(host.frames.size(), 1u);
     EXPECT_EQ(app.recentEntries(), (QStringList{"P (Bau)"}));
+}
+
+// Puts the project folder back when the retry question comes, and answers Retry.
+struct ProjectComesBack : platform::MessagePresenter {
+    QString from, to;
+    QList<int> asked;
+    int present(const platform::MessageRequest& request) override
+    {
+        asked.append(request.id);
+        QDir().rename(from, to);
+        return platform::IdRetry;
+    }
+};
+
+TEST_F(OpenWindowsTest, AMovedAwayProjectIsAskedForBeforeItsEntryGoesAndComesBackOnRetry)
+{
+    auto& messages = platform::installScriptedMessages();
+    const QString gone = QFileInfo(projectFolder).absolutePath() + "/Weg";
+    app.recentList().Add("Weg (Bau)");
+    app.recentList().Add("P (Bau)");
+    app.OnOpenRecentFile(1);   // cancelled
+    ASSERT_EQ(messages.shownIds(), QList<int>{25});
+    EXPECT_TRUE(messages.shown[0].text.contains(gone)) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].buttons, platform::MsgButtons::RetryCancel);
+    EXPECT_EQ(app.recentEntries(), (QStringList{"P (Bau)"}));
+
+    // The reopen list asks the same; Retry once the project is back opens its page.
+    ASSERT_TRUE(QDir().rename(projectFolder, projectFolder + ".aside"));
+    ini_write_string(profile, "Geoeffnete", "1", "P (Bau)");
+    auto presenter = std::make_unique<ProjectComesBack>();
+    ProjectComesBack* answers = presenter.get();
+    answers->from = projectFolder + ".aside";
+    answers->to = projectFolder;
+    platform::setMessagePresenter(std::move(presenter));
+    app.OpenLastWindows();
+    EXPECT_EQ(answers->asked, QList<int>{25});
+    ASSERT_EQ(host.frames.size(), 1u);
+    EXPECT_EQ(host.active->GetActiveDocument()->m_szSectionDir, projectFolder);
+    EXPECT_EQ(host.active->GetActiveDocument()->GetSectionType(), int(QvTypeProject));
+}
+
+TEST_F(OpenWindowsTest, AFolderOfNoKnownKindIsNamedInsteadOfOpeningNothingSilently)
+{
+    auto& messages = platform::installScriptedMessages();
+    const QString plain = suite.path("Ablage");
+    ASSERT_TRUE(QDir().mkpath(plain));
+    CDossierCmdInfo cmdInfo;
+    cmdInfo.ParseCommandLine({plain});
+    EXPECT_FALSE(app.ExecuteCommandLine(cmdInfo));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromUtf8("не может однозначно определить тип проекта")));
+    EXPECT_TRUE(messages.shown[0].text.contains(plain));
+    EXPECT_TRUE(host.frames.empty());
+}
+
+// The browser's pre-selection as the open command hands it over.
+struct OpenRecorder : TestMainFrame {
+    QList<CSectionAddress> opened;
+    bool OpenProjectDialog(CSectionAddress& address) override
+    {
+        opened.append(address);
+        return false;
+    }
+};
+
+TEST_F(OpenWindowsTest, OpenStartsAtTheSectionInFrontNotAtTheNewestRecentEntry)
+{
+    auto frame = std::make_unique<OpenRecorder>();
+    OpenRecorder* recorder = frame.get();
+    app.attachMainFrame(std::move(frame));
+    app.recentList().Add("P (Bau) : ВЕЛТРА");
+    app.OnFileOpen();   // no window: the current project of the recent list
+    ASSERT_EQ(recorder->opened.size(), 1);
+    EXPECT_EQ(recorder->opened[0].folder, folder(QvTypeCalc));
+
+    const QString other = suite.addProject("Bau", "Q", QvTypeCalc);
+    ASSERT_TRUE(app.OpenProjectSection(QvTypeWord, folder(QvTypeWord), "P", "Bau"));
+    ASSERT_TRUE(app.OpenProjectSection(QvTypeProject, other, "Q", "Bau"));   // the newest entry
+    host.frames.front()->ActivateFrame();                                      // P's documents in front
+    app.OnFileOpen();
+    ASSERT_EQ(recorder->opened.size(), 2);
+    EXPECT_EQ(recorder->opened[1], (CSectionAddress{int(QvTypeWord), folder(QvTypeWord), "P", "Bau"}));
+    EXPECT_EQ(app.recentEntries().value(0), "Q (Bau)");
 }
 
 TEST_F(OpenWindowsTest, VersionAnalysisNamesWhatIsMissingAndHandsTheInfoFileAsOneArgument)

@@ -74,3 +74,21 @@ TEST(Startup, MainWindowOpensAtItsCheckedPlaceAndStoresItAtTheEnd)
         EXPECT_EQ(state, c.writtenState) << c.stored.first();
     }
 }
+
+TEST(Startup, AFirstStartTakesTheScreensAvailableArea)
+{
+    const QString profile = testsupport::prepareDefaultProfile();
+    ini_delete_section(profile, "Fenster");
+    auto app = testsupport::startApp();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    ASSERT_TRUE(testsupport::stopApp(*app));
+    QList<long> written;
+    ASSERT_EQ(ini_read_longs(profile, "Fenster", "FensterNormalPosition", written), 0);
+    // The offscreen screen is 800 wide and 800 high, all of it available; the window and its
+    // frame (the same margin on each side) cover it.
+    ASSERT_EQ(written.size(), 4);
+    const long frame = written[0];
+    EXPECT_GE(frame, 0);
+    EXPECT_LE(frame, 10);
+    EXPECT_EQ(written, (QList<long>{frame, 800 - frame, 800 - frame, frame}));
+}

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QRect>
 #include <QTemporaryDir>
 
 using app::WinRect;
@@ -39,6 +40,36 @@ TEST(WindowRect, SystemMinimumCountsOnlyAboveTheFloor)
     const QSize screen(1000, 800);
     EXPECT_EQ(app::CheckWindowRect({10, 10, 20, 20}, screen, QSize(50, 30)), (WinRect{10, 10, 110, 80}));
     EXPECT_EQ(app::CheckWindowRect({10, 10, 20, 20}, screen, QSize(200, 150)), (WinRect{10, 10, 210, 160}));
+}
+
+TEST(WorkArea, ASectionWindowOpensInsideTheWorkAreaAndBesideTheWindowsThere)
+{
+    const QSize area(900, 500);
+    const QPoint step(24, 24);
+    const QSize minimum(200, 120);
+    struct Case {
+        const char* what;
+        QRect wanted;
+        QList<QRect> others;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"no place of its own: the whole area", QRect(), {}, QRect(0, 0, 900, 500)},
+        {"a place inside stays", QRect(40, 30, 500, 300), {}, QRect(40, 30, 500, 300)},
+        {"taller than the area is cut at the bottom", QRect(0, 0, 640, 560), {}, QRect(0, 0, 640, 500)},
+        {"over another one moves on and is cut", QRect(0, 0, 900, 500), {QRect(0, 0, 900, 500)},
+         QRect(24, 24, 876, 476)},
+        {"over two moves on twice", QRect(0, 0, 900, 500), {QRect(0, 0, 900, 500), QRect(24, 24, 876, 476)},
+         QRect(48, 48, 852, 452)},
+        {"the same corner only counts, not an overlap", QRect(10, 10, 300, 200), {QRect(0, 0, 900, 500)},
+         QRect(10, 10, 300, 200)},
+        {"a place of a larger screen comes back whole", QRect(1500, 900, 400, 300), {}, QRect(500, 200, 400, 300)},
+        {"a corner above the area", QRect(-50, -20, 300, 200), {}, QRect(0, 0, 300, 200)},
+        {"no room left below: back to the corner", QRect(0, 380, 300, 120), {QRect(0, 380, 300, 120)},
+         QRect(0, 0, 300, 120)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::PlaceInWorkArea(c.wanted, area, c.others, step, minimum), c.expected) << c.what;
 }
 
 TEST(WindowRect, StoredAsLeftRightBottomTopAndOnlyWithFourNumbers)

@@ -81,7 +81,7 @@ TEST_F(ArchiveRestore, QuestionsAndRefusalsBeforeARestore)
     shown.answer(platform::IdNo);
     EXPECT_FALSE(PrepareRestoreTarget(kGroup, "BRIDGE", qint32(QvTypeFem)));
     ASSERT_EQ(shown.shown.size(), 1);
-    EXPECT_TRUE(shown.shown[0].text.startsWith("Раздел КЭМ в BRIDGE(Мосты) уже существует.")) << shown.shown[0].text.toStdString();
+    EXPECT_TRUE(shown.shown[0].text.startsWith("Раздел КЭМ в BRIDGE (Мосты) уже существует.")) << shown.shown[0].text.toStdString();
     EXPECT_EQ(shown.shown[0].buttons, platform::MsgButtons::YesNo);
 
     // Yes, but another process holds a lock inside what would be replaced.

@@ -150,12 +150,29 @@ TEST(ArchiveScopeRules, TheProjectPageOffersOnlyTheWholeProject_ASectionItsSelec
     }
 }
 
+// A main window that keeps what the status bar was told.
+struct StatusFrame : CMainFrameHost {
+    QString status;
+    QSize screenSize() const override { return {1024, 768}; }
+    void setNormalRect(const app::WinRect&) override {}
+    void showWindow(int) override {}
+    void activateWindow() override {}
+    void reloadBackgroundOption() override {}
+    QObject* windowObject() override { return nullptr; }
+    int CreateProjectDialog(QString&, QString&, quint32&) override { return 0; }
+    void setStatusPrompt(const QString& text) override { status = text; }
+};
+
 TEST_F(ArchiveRoadsTest, SavedIntoTheTemporaryFolderTheArchiveIsMovedWithoutTheSpaceQuestion)
 {
+    auto frame = std::make_unique<StatusFrame>();
+    StatusFrame* statusFrame = frame.get();
+    app.attachMainFrame(std::move(frame));
     ui->path = tmpFile("Bridge.dsp");
     ui->scope = ScopeCurrentSection;
     ASSERT_TRUE(calc->SaveArchive());
     EXPECT_TRUE(messages->shown.isEmpty());
+    EXPECT_EQ(statusFrame->status, QString::fromUtf8("Архив сохранён: ") + ui->path);   // the success is said
     qint32 kind = 0;
     quint8 whole = 0;
     ASSERT_TRUE(ReadArchiveInfo(ui->path, kind, whole));

@@ -308,6 +308,8 @@ TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
             EXPECT_EQ(asked.out, "1") << c.args.join(' ').toStdString();
             runCli({"notify", "10", projectDir});   // closes it again for the next case
         } else {
+            // The request is answered before it is carried out; the next one is handled after it.
+            runCli({"notify", "11", plain.path() + "/none"});
             EXPECT_TRUE(testsupport::sharedLog().contains(c.seen)) << c.seen.toStdString();
         }
     }

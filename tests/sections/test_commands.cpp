@@ -97,9 +97,10 @@ TEST(CommandTable, EveryIdOnceInOrder_MenusAndToolBarNameKnownCommands)
     for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
     EXPECT_EQ(commandLabel(cmd::NewProject), QString::fromUtf8("&Создать..."));
     EXPECT_EQ(commandShortcut(cmd::NewProject), "Ctrl+N");
-    for (int resource : {kMainMenuResource, 109})
+    for (int resource : {kMainMenuResource, 82, 109, 108})
         for (const CMenuItemDef& item : menuLayout(resource))
-            if (item.id && item.id != cmd::RecentFirst) {   // the recent entries' place
+            // the places of the recent entries and of the window list
+            if (item.id && item.id != cmd::RecentFirst && item.id != cmd::WindowListFirst) {
                 EXPECT_NE(findCommand(item.id), nullptr) << item.id;
             }
     EXPECT_EQ(toolBarLayout().size(), 16u);

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace demo;
 
@@ -229,6 +230,22 @@ TEST_F(SectionViewTest, FormZeroOpensTheShortFormWithTheStatusLineAndThePlaceCom
     EXPECT_FALSE(formOf(doc)->statusButton()->isVisible());
 }
 
+TEST_F(SectionViewTest, APictureColumnShowsItsWholeTitle)
+{
+    DemoDoc* doc = open();
+    ASSERT_NE(doc, nullptr);
+    const CDrawLine* line = viewOf(doc)->DrawLine();
+    CPosList* list = formOf(doc)->list();
+    ASSERT_TRUE(line->IsImageColumn(3));
+    const int title = list->header()->TitleWidth(3);
+    ASSERT_GT(title, line->GetColumnInfo(3).width) << "the title is wider than the picture";
+    EXPECT_GE(list->ColumnWidths()[3], title);
+    // A double click on its divider fits the pictures and keeps the title whole as well.
+    list->header()->resizeSection(3, 5);
+    list->header()->sectionHandleDoubleClicked(3);
+    EXPECT_GE(list->ColumnWidths()[3], title);
+}
+
 TEST_F(SectionViewTest, SavedWidthsForFewerColumnsKeepTheComputedRestAndDividerDragsSave)
 {
     ASSERT_EQ(ini_write_longs(app.profilePath(), "Spalten", "CLinProjView", {50, 70}), 0);
@@ -236,7 +253,9 @@ TEST_F(SectionViewTest, SavedWidthsForFewerColumnsKeepTheComputedRestAndDividerD
     ASSERT_NE(doc, nullptr);
     const CDrawLine* line = viewOf(doc)->DrawLine();
     CPosList* list = formOf(doc)->list();
-    EXPECT_EQ(list->ColumnWidths(), (QList<int>{50, 70, line->GetColumnInfo(2).width, line->GetColumnInfo(3).width}));
+    // The picture column is as wide as its title needs.
+    const int picture = std::max(line->GetColumnInfo(3).width, list->header()->TitleWidth(3));
+    EXPECT_EQ(list->ColumnWidths(), (QList<int>{50, 70, line->GetColumnInfo(2).width, picture}));
 
     // A double click on a divider fits the column to its widest cell and saves the widths.
     list->header()->sectionHandleDoubleClicked(1);
