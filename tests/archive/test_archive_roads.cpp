@@ -259,7 +259,10 @@ TEST_F(ArchiveRoadsTest, TheTargetRulesOfTheRestoreDialog)
     EXPECT_EQ(QDir::cleanPath(target.m_strGroup), QDir::cleanPath(groupFolder));
     ASSERT_TRUE(target.Accept());
     EXPECT_EQ(target.m_strGroup, "Gruppe");
-    EXPECT_TRUE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
+    // The project is made only with the restored files: a restore that is refused or fails
+    // afterwards leaves no empty project behind.
+    EXPECT_FALSE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFolder).absolutePath() + "/NEU"));
 }
 
 TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestoresIntoTheChosenProject)
@@ -297,10 +300,14 @@ protected:
         QFile::setPermissions(bin + "/xdg-email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         oldPath = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+        // A mail folder of this test's own: a test before it leaves its sent archive behind.
+        oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", (tmp.path() + "/cache").toUtf8());
     }
     void TearDown() override
     {
         qputenv("PATH", oldPath);
+        qputenv("XDG_CACHE_HOME", oldCache);
         ArchiveRoadsTest::TearDown();
     }
     QStringList mailArguments() const
@@ -311,6 +318,7 @@ protected:
     }
     QString argsFile;
     QByteArray oldPath;
+    QByteArray oldCache;
 };
 
 TEST_F(MailTest, TheArchiveIsAttachedUnderTheProjectsName_TitleAndModifiedFlagAreKept)

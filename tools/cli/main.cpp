@@ -1,6 +1,7 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
 #include "suite/DefaultSuiteHome.h"
+#include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,8 @@ int main(int argc, char* argv[])
 
     const QString name = args.takeFirst();
     suite::ensureSuiteHome();
+    // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.
+    suite::recoverInterruptedWork();
     const cli::Command* command = cli::findCommand(name);
     if (!command) {
         err << "dossier-cli: unknown command " << name << " (see --help)\n";
