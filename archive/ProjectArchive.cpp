@@ -174,6 +174,14 @@ void showDamaged(const QString& archivePath)
 
 QString kilobytes(double bytes) { return QString::asprintf("%.2fKB", bytes / 1024.0); }
 
+// A size as a reader takes it in at a glance.
+QString sizeText(double bytes)
+{
+    if (bytes < 1024.0 * 1024.0) return QString::asprintf("%.1f КБ", bytes / 1024.0);
+    if (bytes < 1024.0 * 1024.0 * 1024.0) return QString::asprintf("%.1f МБ", bytes / (1024.0 * 1024.0));
+    return QString::asprintf("%.2f ГБ", bytes / (1024.0 * 1024.0 * 1024.0));
+}
+
 // The checks of a cabinet archive before anything is written: a sound cabinet holding files, a
 // plausible ratio of what it unpacks to its size, and room for it where it goes.
 bool checkBeforeRestore(const QString& archivePath, const QString& targetFolder, const QString& spaceFolder)
@@ -189,8 +197,8 @@ bool checkBeforeRestore(const QString& archivePath, const QString& targetFolder,
     if (archiveSize > 0 && double(declared) > MaxExpansionRatio * double(archiveSize)) {
         platform::MessageRequest request;
         request.id = 61281;
-        request.text = platform::messageText(61281, {QDir::toNativeSeparators(archivePath), kilobytes(double(archiveSize)),
-                                                     kilobytes(double(declared)), QString::number(MaxExpansionRatio, 'f', 0)});
+        request.text = platform::messageText(61281, {QDir::toNativeSeparators(archivePath), sizeText(double(archiveSize)),
+                                                     sizeText(double(declared)), QString::number(MaxExpansionRatio, 'f', 0)});
         request.buttons = platform::MsgButtons::YesNo;
         request.icon = platform::MsgIcon::Exclamation;
         request.defaultButton = platform::IdNo;
