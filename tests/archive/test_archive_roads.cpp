@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
+#include "support/CabinetSupport.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 
@@ -281,10 +282,18 @@ TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestores
 
     // A file that is no archive of the system ends the command with its message.
     testsupport::writeAll(tmpFile("kein.dsp"), "MSCF but nothing else");
-    ui->proposedProject.clear();
-    app.OpenArchive(tmpFile("kein.dsp"));
-    EXPECT_EQ(messages->shownIds().last(), 61245);
-    EXPECT_EQ(ui->proposedProject, "");
+    // So is an archive whose kind names no single section (here the project and the calculation
+    // section at once): the target dialog never opens, nothing is written.
+    testsupport::writeAll(tmpFile("beides.dsp"), testsupport::buildCabinet({{"pos1.dat", "overwritten"}}, ArchiveRecordSize,
+                                                                           MakeArchiveRecord(0x8001, 1)));
+    for (const char* name : {"kein.dsp", "beides.dsp"}) {
+        SCOPED_TRACE(name);
+        ui->proposedProject.clear();
+        app.OpenArchive(tmpFile(name));
+        EXPECT_EQ(messages->shownIds().last(), 61245);
+        EXPECT_EQ(ui->proposedProject, "");
+    }
+    EXPECT_EQ(testsupport::readAll(statik + "/pos1.dat"), QByteArray(5000, 'a'));
 }
 
 class MailTest : public ArchiveRoadsTest {
