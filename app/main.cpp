@@ -8,6 +8,7 @@
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
 #include "suite/DefaultSuiteHome.h"
+#include "suite/ProjectServices.h"
 #include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char* argv[])
     archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();
     suite::ensureSuiteHome();
+    // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.
+    suite::recoverInterruptedWork();
     // Archives handed to the mail program at an earlier start have been read by now.
     archive::PurgeOldMailArchives();
     suite::ui::installQtKonfDialog();

@@ -22,8 +22,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -139,8 +141,15 @@ bool MoveArchiveOnto(const QString& tempFile, const QString& target)
         return false;
     };
     if (sameFileSystem) {
-        if (::rename(QFile::encodeName(tempFile).constData(), QFile::encodeName(target).constData()) == 0)
+        if (::rename(QFile::encodeName(tempFile).constData(), QFile::encodeName(target).constData()) == 0) {
+            // The packed archive is on the disk already; the rename is made durable with its folder.
+            const int fd = ::open(QFile::encodeName(folderOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
             return true;
+        }
         return notMoved("MoveArchiveOnto: rename failed");
     }
     // fio_copy replaces the target only with a complete copy.

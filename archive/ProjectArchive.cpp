@@ -7,8 +7,11 @@
 #include "suite/CabinetReader.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectLock.h"
+#include "suite/PositionIndex.h"
+#include "suite/PositionStore.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"
+#include "suite/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +26,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 
 namespace archive {
 namespace {
@@ -46,8 +53,7 @@ struct PreparedRestore {
     QString group;
     QString project;
     qint32 kind = 0;
-    bool replace = false;        // an existing project or section is replaced once the archive came out whole
-    bool dropPositionList = false;   // the calculation section's list is built anew after the restore
+    bool replace = false;   // the existing folder may be replaced once the archive came out whole
 };
 
 std::optional<PreparedRestore>& prepared()
@@ -138,6 +144,7 @@ PackerRun runPacker(const QString& target, const QString& archivePath, int& exit
 bool extractCabinet(const QString& archivePath, const QString& target)
 {
     CabinetExtractOptions options;
+    options.leftOut = InternalFileNames();
     if (const ExtractProgress& progress = extractProgress()) {
         CabinetReader reader;
         const qint64 total = reader.list(archivePath) ? reader.totalBytes() : 0;
@@ -147,160 +154,271 @@ bool extractCabinet(const QString& archivePath, const QString& target)
     return fdiapi_DecompressCabinet(archivePath, target, options) != 0;
 }
 
-// A lock file inside an archive is the lock of a program on the machine where the archive was
-// made; restored, it would stand as a stale lock over the restored folders. folder holds only what
-// the restore has just written.
-void dropArchivedLocks(const QString& folder)
+// A lock or index file inside an archive belongs to the machine where the archive was made:
+// restored, a lock would stand as a stale lock over the restored folders. The cabinet reader does
+// not write them; what the packer wrote is removed from folder, which holds only what the restore
+// has just written.
+void dropInternalFiles(const QString& folder)
 {
-    QDirIterator it(folder, {QString::fromLatin1(suite::ProjectLock::fileName)}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, InternalFileNames(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString lock = it.next();
-        if (!it.fileInfo().isSymLink()) QFile::remove(lock);
+        const QString file = it.next();
+        if (!it.fileInfo().isSymLink()) QFile::remove(file);
     }
 }
 
-// Extracts (or lets the packer extract) into target, which receives the archive over what it
-// holds. positionList, when given, is the calculation list to build anew: it is set aside, not
-// deleted, until the archive came out whole.
-bool extractInPlace(const QString& archivePath, const QString& target, bool packer, const QString& positionList)
+void showDamaged(const QString& archivePath)
 {
-    auto damaged = [&]() {
-        platform::ShowMessage(61246, {QDir::toNativeSeparators(archivePath)}, platform::MsgButtons::Ok,
-                              platform::MsgIcon::Exclamation);
+    platform::ShowMessage(61246, {QDir::toNativeSeparators(archivePath)}, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+QString kilobytes(double bytes) { return QString::asprintf("%.2fKB", bytes / 1024.0); }
+
+// A size as a reader takes it in at a glance.
+QString sizeText(double bytes)
+{
+    if (bytes < 1024.0 * 1024.0) return QString::asprintf("%.1f КБ", bytes / 1024.0);
+    if (bytes < 1024.0 * 1024.0 * 1024.0) return QString::asprintf("%.1f МБ", bytes / (1024.0 * 1024.0));
+    return QString::asprintf("%.2f ГБ", bytes / (1024.0 * 1024.0 * 1024.0));
+}
+
+// The checks of a cabinet archive before anything is written: a sound cabinet holding files, a
+// plausible ratio of what it unpacks to its size, and room for it where it goes.
+bool checkBeforeRestore(const QString& archivePath, const QString& targetFolder, const QString& spaceFolder)
+{
+    CabinetReader reader;
+    if (!reader.list(archivePath)) {
+        qv_message("The archive cannot be restored", reader.errorString(), QString(), "ProjectArchive", __LINE__);
+        showDamaged(archivePath);
         return false;
-    };
+    }
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const qint64 declared = reader.totalBytes();
+    if (archiveSize > 0 && double(declared) > MaxExpansionRatio * double(archiveSize)) {
+        platform::MessageRequest request;
+        request.id = 61281;
+        request.text = platform::messageText(61281, {QDir::toNativeSeparators(archivePath), sizeText(double(archiveSize)),
+                                                     sizeText(double(declared)), QString::number(MaxExpansionRatio, 'f', 0)});
+        request.buttons = platform::MsgButtons::YesNo;
+        request.icon = platform::MsgIcon::Exclamation;
+        request.defaultButton = platform::IdNo;
+        if (platform::ShowRequest(request) != platform::IdYes) return false;
+    }
+    // What the files take on the target's file system, each rounded up to its allocation unit;
+    // the old project stays until the new one is complete, so its space does not count.
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(spaceFolder).constData(), &vfs) == 0) {
+        const qint64 unit = vfs.f_frsize > 0 ? qint64(vfs.f_frsize) : 4096;
+        qint64 needed = 0;
+        for (const qint64 size : reader.entrySizes()) needed += (size + unit - 1) / unit * unit;
+        const qint64 available = qint64(quint64(vfs.f_bavail) * quint64(vfs.f_frsize));
+        if (needed > available) {
+            qv_message(QStringLiteral("Not enough free space to restore the archive: it needs %1 bytes, %2 bytes are free")
+                           .arg(needed)
+                           .arg(available),
+                       QDir::toNativeSeparators(archivePath), QDir::toNativeSeparators(spaceFolder), "ProjectArchive", __LINE__);
+            platform::MessageRequest request;
+            request.id = 61288;
+            request.text = platform::messageText(61288, {kilobytes(double(needed)), QDir::toNativeSeparators(targetFolder)});
+            request.buttons = platform::MsgButtons::OkCancel;
+            request.icon = platform::MsgIcon::Exclamation;
+            request.defaultButton = platform::IdCancel;
+            if (platform::ShowRequest(request) != platform::IdOk) return false;
+        }
+    }
+    return true;
+}
+
+// Extracts into target as it stands (no replacement was prepared): the reader renames the files
+// in only when every one came out whole.
+bool extractInPlace(const QString& archivePath, const QString& target, bool packer)
+{
     if (packer) {
         int exitCode = -1;
         const PackerRun run = runPacker(target, archivePath, exitCode);
         if (run != PackerRun::Ran) return false;
-        if (exitCode != 0) return damaged();
-        dropArchivedLocks(target);
+        if (exitCode != 0) {
+            showDamaged(archivePath);
+            return false;
+        }
         return true;
     }
-    QString aside;
-    if (!positionList.isEmpty() && QFileInfo(positionList).isFile() && !QFileInfo(positionList).isSymLink()) {
-        aside = suite::privateName(QFileInfo(positionList).absolutePath(), "list", QFileInfo(positionList).fileName());
-        if (!QFile::rename(positionList, aside)) aside.clear();
-    }
     if (!extractCabinet(archivePath, target)) {
-        if (!aside.isEmpty() && !QFileInfo::exists(positionList)) QFile::rename(aside, positionList);
-        return damaged();
+        showDamaged(archivePath);
+        return false;
     }
-    if (!aside.isEmpty()) QFile::remove(aside);
-    dropArchivedLocks(target);
     return true;
 }
 
-// Builds the replacement beside the old project or section: a new project with the standard
-// sections in a hidden staging folder, the archive over it; only then the old data is swapped out.
-bool extractReplacing(const QString& group, const QString& project, const QString& archivePath, qint32 kind,
-                      bool packer)
+// The replace question of an existing project (61229) or section (61248).
+bool replaceAgreed(const QString& group, const QString& project, quint32 type)
 {
-    const quint32 type = quint32(kind);
-    const bool wholeProject = type == QvTypeProject;
-    QString projectDir;
-    QString old;
-    qvproj_GetProjectDir(group, project, QvTypeProject, projectDir);
-    qvproj_GetProjectDir(group, project, type, old);
-    if (projectDir.isEmpty() || old.isEmpty()) {
-        platform::ShowMessage(61219, {project, group});
+    int answer = 0;
+    if (type == QvTypeProject) {
+        answer = platform::ShowMessage(61229, {project, group}, platform::MsgButtons::YesNo, platform::MsgIcon::Question);
+    } else {
+        QvSectionType info;
+        qvproj_BGInfoByType(type, info);
+        answer = platform::ShowMessage(61248, {info.displayName, project, group}, platform::MsgButtons::YesNo,
+                                       platform::MsgIcon::Question);
+    }
+    return answer == platform::IdYes;
+}
+
+bool folderThere(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Where a new project or section could not be made, PrepareRestoreTarget says so before the
+// restore starts (the project itself is made only with the restored files).
+QString whyNotCreatable(const QString& groupPath, const QString& project, const QString& projectDir)
+{
+    const QString why = suite::checkName(project, qvsize::ProjectName);
+    if (!why.isEmpty()) return why;
+    const QString parent = QFileInfo(projectDir).isDir() ? projectDir : groupPath;
+    if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Нет права записи в папку %1.").arg(QDir::toNativeSeparators(parent));
+    return {};
+}
+
+// The archive goes into a new project in a private folder of the group; only when it came out
+// whole does it take the place of the project or section (or become the new project).
+bool extractStaged(const QString& group, const QString& project, const QString& archivePath, quint32 type, bool packer,
+                   bool replaceApproved)
+{
+    suite::RestoreStaging staging;
+    QString error;
+    if (!staging.begin(group, project, type, RestoreSectionMask, error)) {
+        qv_message("The project for the restore could not be made", error, archivePath, "ProjectArchive", __LINE__);
+        if (replaceApproved) showDamaged(archivePath);   // the fresh project is the extraction's first step
+        else platform::ShowMessage(61232, {project, group, error});
         return false;
     }
-    auto cannotReplace = [&]() {
-        platform::ShowMessage(61231, {project, group});
-        return false;
-    };
-    auto damaged = [&]() {
-        platform::ShowMessage(61246, {QDir::toNativeSeparators(archivePath)}, platform::MsgButtons::Ok,
-                              platform::MsgIcon::Exclamation);
-        return false;
-    };
-
-    // The fresh project beside the old one is the first part of the extraction: when it cannot be
-    // made (a full disk, typically) the archive could not be restored there, and the old project
-    // was never touched.
-    auto notExtracted = [&](const QString& why) {
-        qv_message("The replacement of a project could not be made", why, archivePath, "ProjectArchive", __LINE__);
-        return damaged();
-    };
-    const QString parent = wholeProject ? QFileInfo(projectDir).absolutePath() : projectDir;
-    const QString staging = suite::privateName(parent, "restore", project);
-    if (!QDir().mkdir(staging)) return notExtracted(QStringLiteral("Cannot make the folder %1").arg(staging));
-    struct StagingGuard {
-        QString path;
-        ~StagingGuard() { QDir(path).removeRecursively(); }
-    } guard{staging};
-
-    QvProjectRecord record;
-    record.name = project;
-    record.sectionMask = RestoreSectionMask;
-    QString error;
-    if (!qvproj_CreateProject(staging, record, error)) return notExtracted(error);
-    QString fresh;
-    qvproj_GetProjectDir(staging, project, type, fresh);
-    QString freshCalc;
-    qvproj_GetProjectDir(staging, project, QvTypeCalc, freshCalc);
-    if (!freshCalc.isEmpty()) fio_purge(freshCalc + '/' + kPositionListFile);
-    if (fresh.isEmpty() || !QFileInfo(fresh).isDir()) return notExtracted(QStringLiteral("No section folder in %1").arg(staging));
-
+    // A folder that appeared after the preparation is not replaced unasked.
+    if (staging.replaces() && !replaceApproved && !replaceAgreed(group, project, type)) return false;
+    const QString fresh = staging.folder();
     if (packer) {
         const auto before = snapshot(fresh);
         int exitCode = -1;
         const PackerRun run = runPacker(fresh, archivePath, exitCode);
         if (run != PackerRun::Ran) return false;
-        if (exitCode != 0 || snapshot(fresh) == before) return damaged();
+        if (exitCode != 0 || snapshot(fresh) == before) {
+            showDamaged(archivePath);
+            return false;
+        }
+        dropInternalFiles(fresh);
     } else if (!extractCabinet(archivePath, fresh)) {
-        return damaged();
+        showDamaged(archivePath);
+        return false;
     }
-    dropArchivedLocks(fresh);
+    suite::killPoint("restore-extracted");
 
-    // The swap: old aside, new into place, old removed; any failure puts everything back.
     QString holder;
-    if (suite::foreignLockIn(old, holder)) return cannotReplace();
-    const bool oldThere = QFileInfo(old).isDir() && !QFileInfo(old).isSymLink();
-    const QString aside = suite::privateName(QFileInfo(old).absolutePath(), "replaced", QFileInfo(old).fileName());
-    if (oldThere && !QDir().rename(old, aside)) return cannotReplace();
-    if (!QDir().rename(fresh, old)) {
-        if (oldThere) QDir().rename(aside, old);
-        return cannotReplace();
+    switch (staging.commit(error, &holder)) {
+    case suite::RestoreStaging::Result::Done:
+        return true;
+    case suite::RestoreStaging::Result::Locked:
+        qv_message("The project to replace is locked", holder, archivePath, "ProjectArchive", __LINE__);
+        break;
+    case suite::RestoreStaging::Result::Failed:
+        qv_message("The restored project could not be put in place", error, archivePath, "ProjectArchive", __LINE__);
+        break;
     }
-    if (oldThere) QDir(aside).removeRecursively();
-
-    if (!wholeProject) {
-        // The rest of the standard sections, and the old calculation list built anew, as after a
-        // deletion and re-creation of the section.
-        qvproj_EditProject(group, project, RestoreSectionMask, 0, error);
-        QString calc;
-        qvproj_GetProjectDir(group, project, QvTypeCalc, calc);
-        if (!calc.isEmpty() && QDir::cleanPath(calc) != QDir::cleanPath(old)) fio_purge(calc + '/' + kPositionListFile);
-    }
-    return true;
+    platform::ShowMessage(61231, {project, group});
+    return false;
 }
 
 } // namespace
 
 bool IsPackerArchive(const QString& path) { return path.endsWith(QLatin1String(".dsb"), Qt::CaseInsensitive); }
 
-bool ReadArchiveInfo(const QString& path, qint32& kind, quint8& wholeFolder)
+bool IsArchiveKind(qint32 kind)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    const quint32 type = quint32(kind);
+    if (type == QvTypeProject) return true;
+    QvSectionType info;
+    return (type & QvSubfolderTypes) == type && (type & (type - 1)) == 0 && qvproj_BGInfoByType(type, info)
+           && !info.subFolder.isEmpty();
+}
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QStringList InternalFileNames()
+{
+    return {QString::fromLatin1(suite::ProjectLock::fileName), QString::fromLatin1(suite::PositionStore::kLockFile),
+            QString::fromLatin1(suite::positionindex::kIndexFile)};
+}
+
+namespace {
+enum class ArchiveCheck { Archive, NotRegular, Unreadable, NoRecord, UnknownKind };
+
+ArchiveCheck readArchiveRecord(const QString& path, qint32& kind, quint8& wholeFolder)
+{
+    // Opened without waiting: a pipe or a device given as the archive would block the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ArchiveCheck::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ArchiveCheck::NotRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ArchiveCheck::Unreadable;
+    }
     const QByteArray head = file.read(cabinet::kHeaderSize);
-    if (head.size() < cabinet::kHeaderSize || !head.startsWith("MSCF")) return false;
-    if (!(cabinet::get16(head.constData() + 30) & cabinet::kFlagReservePresent)) return false;
+    if (head.size() < cabinet::kHeaderSize || !head.startsWith("MSCF")) return ArchiveCheck::NoRecord;
+    if (!(cabinet::get16(head.constData() + 30) & cabinet::kFlagReservePresent)) return ArchiveCheck::NoRecord;
     const QByteArray reserve = file.read(2);
-    if (reserve.size() < 2 || cabinet::get16(reserve.constData()) < ArchiveRecordSize) return false;
-    if (!file.seek(cabinet::kHeaderSize + cabinet::kReserveFieldsSize)) return false;
+    if (reserve.size() < 2 || cabinet::get16(reserve.constData()) < ArchiveRecordSize) return ArchiveCheck::NoRecord;
+    if (!file.seek(cabinet::kHeaderSize + cabinet::kReserveFieldsSize)) return ArchiveCheck::NoRecord;
     const QByteArray record = file.read(ArchiveRecordSize);
-    if (record.size() < ArchiveRecordSize) return false;
+    if (record.size() < ArchiveRecordSize) return ArchiveCheck::NoRecord;
     const char* signature = record.constData() + SignatureOffset;
     if (qstrnlen(signature, VersionOffset - SignatureOffset) != sizeof(ArchiveSignature) - 1
         || std::memcmp(signature, ArchiveSignature, sizeof(ArchiveSignature)) != 0)
-        return false;
-    kind = qint32(cabinet::get32(record.constData() + KindOffset));
+        return ArchiveCheck::NoRecord;
+    const qint32 recordKind = qint32(cabinet::get32(record.constData() + KindOffset));
+    if (!IsArchiveKind(recordKind)) {
+        kind = recordKind;
+        return ArchiveCheck::UnknownKind;
+    }
+    kind = recordKind;
     wholeFolder = quint8(record[WholeFolderOffset]);
+    return ArchiveCheck::Archive;
+}
+} // namespace
+
+bool ReadArchiveInfo(const QString& path, qint32& kind, quint8& wholeFolder)
+{
+    qint32 readKind = 0;
+    quint8 readWhole = 0;
+    if (readArchiveRecord(path, readKind, readWhole) != ArchiveCheck::Archive) return false;
+    kind = readKind;
+    wholeFolder = readWhole;
     return true;
+}
+
+QString WhyNotAnArchive(const QString& path)
+{
+    qint32 kind = 0;
+    quint8 whole = 0;
+    switch (readArchiveRecord(path, kind, whole)) {
+    case ArchiveCheck::Archive: return {};
+    case ArchiveCheck::NotRegular: return QStringLiteral("%1 is not a regular file").arg(path);
+    case ArchiveCheck::Unreadable: return QStringLiteral("%1 cannot be read").arg(path);
+    case ArchiveCheck::NoRecord: return QStringLiteral("%1 is not an archive").arg(path);
+    case ArchiveCheck::UnknownKind:
+        return QStringLiteral("%1 is not an archive of this system (kind 0x%2 names no section type)").arg(path).arg(quint32(kind), 0, 16);
+    }
+    return {};
 }
 
 QByteArray MakeArchiveRecord(qint32 kind, quint8 wholeFolder)
@@ -345,6 +463,7 @@ double GetFilesSize(const QString& folder, const QStringList& names)
 
 bool RunPackWorker(FciHandle handle, const PackJob& job)
 {
+    fciapi_LeaveOut(handle, InternalFileNames());
     if (!job.selectedFiles) return fciapi_CompressDirectory(handle, job.folder, QString(), 1, 0) != 0;
     for (const QString& name : job.names) {
         if (!staysInside(name)) {
@@ -364,9 +483,18 @@ bool RunPackWorker(FciHandle handle, const PackJob& job)
 
 int RunPackHeadless(const PackJob& job, const std::function<void(qint64)>& progress, const std::atomic<bool>* abort)
 {
-    const FciHandle handle = fciapi_Open(progress ? CabinetNotify(progress) : CabinetNotify(), QString(),
-                                         job.archivePath, 0, ArchiveRecordSize, 0, 0);
+    // The abort is also passed on from the packing thread at each progress report, so that it takes
+    // effect at the next block whatever the speed of the machine.
+    auto opened = std::make_shared<std::atomic<FciHandle>>(0);
+    CabinetNotify notify;
+    if (progress || abort)
+        notify = [progress, abort, opened](qint64 done) {
+            if (progress) progress(done);
+            if (abort && abort->load()) fciapi_SetUserAbort(opened->load());
+        };
+    const FciHandle handle = fciapi_Open(notify, QString(), job.archivePath, 0, ArchiveRecordSize, 0, 0);
     if (!handle) return -1;
+    opened->store(handle);
     std::packaged_task<bool()> task([handle, &job] { return RunPackWorker(handle, job); });
     std::future<bool> done = task.get_future();
     std::thread worker(std::move(task));
@@ -392,15 +520,71 @@ int RunPackJob(const PackJob& job)
     return RunPackHeadless(job, {}, nullptr);
 }
 
+namespace {
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool holdsFileToPack(const QString& folder)
+{
+    const QStringList internal = InternalFileNames();
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isSymLink() && it.fileInfo().isFile() && !internal.contains(it.fileName())) return true;
+    }
+    return false;
+}
+
+// Packs the job into a private folder beside its archive path, signs and syncs the archive there,
+// then renames it into place and syncs the folder.
+bool packSigned(PackJob job, qint32 kind, quint8 wholeFolder)
+{
+    const QFileInfo given(job.archivePath);
+    // Through a link the archive goes where the link points, as any rewrite of the file would.
+    const QString finalPath = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    const QString folder = QFileInfo(finalPath).absolutePath();
+    const QString name = QFileInfo(finalPath).fileName();
+    suite::PrivateFolder work;
+    QString error;
+    if (!work.create(folder, QStringLiteral("pack"), name, &error)) {
+        qv_message("The archive could not be written", error, QDir::toNativeSeparators(finalPath), "ProjectArchive", __LINE__);
+        return false;
+    }
+    job.archivePath = work.path() + '/' + name;
+    if (RunPackJob(job) != 1) return false;
+    if (!SignArchive(job.archivePath, kind, wholeFolder)) return false;
+    suite::killPoint("pack-signed");
+    const QByteArray packed = QFile::encodeName(job.archivePath);
+    const QByteArray target = QFile::encodeName(finalPath);
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(packed.constData(), old.st_mode & 07777);
+    if (::rename(packed.constData(), target.constData()) != 0) {
+        qv_message("The archive could not be put in place", QString::fromLocal8Bit(std::strerror(errno)),
+                   QDir::toNativeSeparators(finalPath), "ProjectArchive", __LINE__);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+} // namespace
+
 bool PackFolder(const QString& folder, const QString& archivePath, qint32 kind)
 {
     platform::WaitCursor wait;
+    if (QFileInfo(folder).isDir() && !holdsFileToPack(folder)) {
+        platform::ShowMessage(61282, {QDir::toNativeSeparators(folder)}, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        return false;
+    }
     PackJob job;
     job.archivePath = archivePath;
     job.folder = folder;
     job.totalBytes = GetFolderSize(folder);
-    if (RunPackJob(job) != 1) return false;
-    return SignArchive(archivePath, kind, 1);
+    return packSigned(job, kind, 1);
 }
 
 bool PackSelectedFiles(const QString& archivePath, const QString& folder, const QStringList& names, qint32 kind)
@@ -412,9 +596,9 @@ bool PackSelectedFiles(const QString& archivePath, const QString& folder, const 
     job.names = names;
     job.selectedFiles = true;
     job.totalBytes = GetFilesSize(folder, names);
-    if (RunPackJob(job) != 1) return false;
-    return SignArchive(archivePath, kind, 0);
+    return packSigned(job, kind, 0);
 }
+
 
 bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 kind)
 {
@@ -425,45 +609,36 @@ bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 k
         platform::ShowMessage(61228, {QDir::toNativeSeparators(groupPath)});
         return false;
     }
+    if (!IsArchiveKind(kind)) {
+        qv_message("No archive of this system has this kind", QString::number(quint32(kind), 16), project, "ProjectArchive", __LINE__);
+        return false;
+    }
+    // A project that an interrupted restore or deletion left half done is whole again first.
+    suite::recoverInterruptedWork(groupPath);
     const quint32 type = quint32(kind);
     if (fio_exist(groupPath, project) && !qvproj_ExistProject(group, project, QvTypeProject)) {
         platform::ShowMessage(61247, {project, QDir::toNativeSeparators(groupPath)});
         return false;
     }
 
-    PreparedRestore restore{group, project, kind, false, true};
-    if (qvproj_ExistProject(group, project, type)) {
-        int answer = 0;
-        if (type == QvTypeProject) {
-            answer = platform::ShowMessage(61229, {project, group}, platform::MsgButtons::YesNo, platform::MsgIcon::Question);
-        } else {
-            QvSectionType info;
-            qvproj_BGInfoByType(type, info);
-            answer = platform::ShowMessage(61248, {info.displayName, project, group}, platform::MsgButtons::YesNo,
-                                           platform::MsgIcon::Question);
-        }
-        if (answer != platform::IdYes) return false;
+    PreparedRestore restore{group, project, kind, false};
+    QString projectDir;
+    QString target;
+    qvproj_GetProjectDir(group, project, QvTypeProject, projectDir);
+    qvproj_GetProjectDir(group, project, type, target);
+    if (folderThere(target)) {
+        if (!replaceAgreed(group, project, type)) return false;
         // Nothing is deleted here: the restore replaces the old data once the archive came out whole.
-        QString old;
         QString holder;
-        qvproj_GetProjectDir(group, project, type, old);
-        if (old.isEmpty() || suite::foreignLockIn(old, holder)) {
+        if (suite::foreignLockIn(target, holder)) {
             platform::ShowMessage(61231, {project, group});
             return false;
         }
         restore.replace = true;
     } else {
-        QString error;
-        const bool ok = qvproj_ExistProject(group, project, QvTypeProject)
-                            ? qvproj_EditProject(group, project, RestoreSectionMask, 0, error) != 0
-                            : [&] {
-                                  QvProjectRecord record;
-                                  record.name = project;
-                                  record.sectionMask = RestoreSectionMask;
-                                  return qvproj_CreateProject(group, record, error) != 0;
-                              }();
-        if (!ok) {
-            platform::ShowMessage(61232, {project, group, error});
+        const QString why = whyNotCreatable(groupPath, project, projectDir);
+        if (!why.isEmpty()) {
+            platform::ShowMessage(61232, {project, group, why});
             return false;
         }
     }
@@ -474,27 +649,37 @@ bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 k
 bool ExtractArchive(const QString& group, const QString& project, const QString& archivePath, qint32 kind)
 {
     PreparedRestore restore;
-    if (prepared() && prepared()->group == group && prepared()->project == project && prepared()->kind == kind)
-        restore = *prepared();
+    const bool wasPrepared = prepared() && prepared()->group == group && prepared()->project == project && prepared()->kind == kind;
+    if (wasPrepared) restore = *prepared();
     prepared().reset();
 
     const bool packer = IsPackerArchive(archivePath);
     const quint32 type = packer ? QvTypeProject : quint32(kind);
-    if (restore.replace) return extractReplacing(group, project, archivePath, qint32(type), packer);
-
+    if (!IsRegularFile(archivePath) || !IsArchiveKind(qint32(type))) {
+        platform::ShowMessage(61245, {QDir::toNativeSeparators(archivePath)}, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        return false;
+    }
+    QString groupPath;
     QString target;
-    qvproj_GetProjectDir(group, project, packer ? QvTypeFolder : type, target);
-    if (target.isEmpty() || !QFileInfo(target).isDir()) {
+    qvproj_GetGroupPath(group, groupPath);
+    qvproj_GetProjectDir(group, project, type, target);
+    if (groupPath.isEmpty() || !QFileInfo(groupPath).isDir() || target.isEmpty()) {
         platform::ShowMessage(61219, {project, group});
         return false;
     }
-    QString positionList;
-    if (restore.dropPositionList && !packer) {
-        QString calc;
-        qvproj_GetProjectDir(group, project, QvTypeCalc, calc);
-        if (!calc.isEmpty()) positionList = calc + '/' + kPositionListFile;
+    if (!packer && !checkBeforeRestore(archivePath, target, groupPath)) return false;
+
+    if (!wasPrepared && folderThere(target)) {
+        // Asked for without the preparation: the archive goes into the folder as it stands.
+        if (!QFileInfo(target).isDir()) {
+            platform::ShowMessage(61219, {project, group});
+            return false;
+        }
+        QString into;
+        qvproj_GetProjectDir(group, project, packer ? QvTypeFolder : type, into);
+        return extractInPlace(archivePath, into, packer);
     }
-    return extractInPlace(archivePath, target, packer, positionList);
+    return extractStaged(group, project, archivePath, type, packer, restore.replace);
 }
 
 bool RunPacker(const QString& target, const QString& archivePath)

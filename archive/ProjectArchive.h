@@ -28,6 +28,10 @@ inline constexpr int KindOffset = 6165;
 inline constexpr int WholeFolderOffset = 6169;
 inline constexpr char ArchiveSignature[] = "qv Dossier archieve";
 inline constexpr quint32 RestoreSectionMask = 0x7AF;   // every section type with a sub-folder
+// An archive whose files together are more than this many times the archive's own size is
+// restored only after an explicit yes: real archives stay far below it (deflate itself cannot go
+// much beyond 1000:1), so more is the sign of a damaged or crafted archive meant to fill the disk.
+inline constexpr double MaxExpansionRatio = 1000.0;
 
 // The scope radio buttons of the archive dialogs.
 enum ArchiveScope : int { ScopeWholeProject = 0, ScopeCurrentSection = 1, ScopeSelectedPositions = 2 };
@@ -35,8 +39,23 @@ enum ArchiveScope : int { ScopeWholeProject = 0, ScopeCurrentSection = 1, ScopeS
 // True for a name ending in ".dsb" (without case): a packer archive.
 bool IsPackerArchive(const QString& path);
 
-// TRUE when the file is a cabinet archive of this system; kind and wholeFolder are set only then.
+// A kind that an archive of this system carries: the whole project (0x8000) or exactly one known
+// section type that has a sub-folder. Anything else (combined bits, 0x20000, unknown types) would
+// address folders that no archive was made of.
+bool IsArchiveKind(qint32 kind);
+
+// TRUE when the file is a cabinet archive of this system (a regular file with the record and a
+// kind of IsArchiveKind); kind and wholeFolder are set only then.
 bool ReadArchiveInfo(const QString& path, qint32& kind, quint8& wholeFolder);
+// Why ReadArchiveInfo refuses the file (for the command line); empty when it takes it.
+QString WhyNotAnArchive(const QString& path);
+// True when path names a regular file (a link to one counts): archives are read only from those.
+bool IsRegularFile(const QString& path);
+
+// The names of the suite's internal files that no archive carries and no restore writes: the
+// locks ("#lock.qvs", "projekt.ini.lck") and the position list's index ("projekt.ini.idx", made
+// again from the restored list).
+QStringList InternalFileNames();
 QByteArray MakeArchiveRecord(qint32 kind, quint8 wholeFolder);   // ArchiveRecordSize bytes
 bool SignArchive(const QString& archivePath, qint32 kind, quint8 wholeFolder);
 
@@ -65,13 +84,25 @@ int RunPackJob(const PackJob& job);      // through the installed runner
 int RunPackHeadless(const PackJob& job, const std::function<void(qint64)>& progress,
                     const std::atomic<bool>* abort = nullptr);
 
+// Both pack into a private folder beside archivePath, sign the archive there and sync it, and only
+// then rename it over archivePath and sync the folder: whenever the process ends, archivePath holds
+// the old archive or the new one, signed. A folder without any file to pack is refused (message
+// 61282): such an archive could not be restored.
 bool PackFolder(const QString& folder, const QString& archivePath, qint32 kind);
 bool PackSelectedFiles(const QString& archivePath, const QString& folder, const QStringList& names, qint32 kind);
 
-// Asks and checks everything before a restore (run by the OK of the target dialog). A "Yes" to
-// replacing an existing project or section is remembered for ExtractArchive, which replaces it
-// only after a complete extraction.
+// Asks and checks everything before a restore (run by the OK of the target dialog); nothing is
+// written. The replace question is asked whenever the folder that the archive would go into
+// exists; a "Yes" is remembered for ExtractArchive, which replaces it only after a complete
+// extraction. A new project is made only by a successful ExtractArchive.
 bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 kind);
+// Restores: the archive is checked first (a regular file, a sound cabinet holding at least one
+// file; more than MaxExpansionRatio times its size asks message 61281; more than the free space of
+// the target's file system asks 61288), then extracted into a new project in a private folder of
+// the group, which is put in place in one step (suite::RestoreStaging). Only the restored project
+// or section changes: the calculation section's list goes only with the calculation section or
+// the whole project. Without a prepared replacement an existing target folder receives the
+// archive in place (the reader renames its files in only when all came out whole).
 bool ExtractArchive(const QString& group, const QString& project, const QString& archivePath, qint32 kind);
 bool RunPacker(const QString& target, const QString& archivePath);
 

@@ -1,8 +1,9 @@
 // Recognising a project archive: any file is answered without a crash, and it is recognised
-// exactly when it is a cabinet with a per-cabinet reserve that holds the archive record (the
-// reference check below reads the layout independently), with the kind and folder flag read
-// from the record.
+// exactly when it is a cabinet with a per-cabinet reserve that holds the archive record with the
+// kind of the whole project or of exactly one known section type (the reference check below reads
+// the layout independently), with the kind and folder flag read from the record.
 #include "archive/ProjectArchive.h"
+#include "suite/SectionTypes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -31,7 +32,12 @@ bool reference(const QByteArray& bytes, qint32& kind, quint8& wholeFolder)
     if (qFromLittleEndian<quint16>(bytes.constData() + 36) < archive::ArchiveRecordSize) return false;
     const QByteArray signature = bytes.mid(kRecordStart + archive::SignatureOffset, sizeof(archive::ArchiveSignature));
     if (signature != QByteArray(archive::ArchiveSignature, sizeof(archive::ArchiveSignature))) return false;
-    kind = qFromLittleEndian<qint32>(bytes.constData() + kRecordStart + archive::KindOffset);
+    const qint32 recordKind = qFromLittleEndian<qint32>(bytes.constData() + kRecordStart + archive::KindOffset);
+    const quint32 type = quint32(recordKind);
+    QvSectionType info;
+    const bool oneSection = type != 0 && (type & (type - 1)) == 0 && (type & 0x7AF) == type && suite::SectionTypes::byType(type, info);
+    if (type != 0x8000 && !oneSection) return false;
+    kind = recordKind;
     wholeFolder = quint8(bytes[kRecordStart + archive::WholeFolderOffset]);
     return true;
 }

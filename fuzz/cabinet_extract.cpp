@@ -1,12 +1,14 @@
 // Cabinet extraction: the input is extracted into a fresh, empty target folder inside a sentinel
 // folder. Afterwards nothing may exist in the sentinel folder beside the target, nothing below it
 // may be a symbolic link, a refusal leaves the target empty, and a success leaves exactly the
-// listed entries as files.
+// listed entries (at least one) as files of their listed sizes, never more than the file's blocks
+// can hold.
 #include "suite/CabinetReader.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
@@ -83,6 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         const QStringList names = reader.entryNames();
         check(files == QSet<QString>(names.begin(), names.end()), "the files extracted are not the entries listed");
+        check(!names.isEmpty(), "a cabinet without files was taken");
+        // Entries never share data: what is written is bounded by the blocks the file holds, each
+        // of at least 8 bytes for at most 32 KiB.
+        qint64 written = 0;
+        for (const QString& name : names) written += QFileInfo(QString::fromStdString((target / name.toStdString()).string())).size();
+        check(written == reader.totalBytes(), "the files written are not the sizes listed");
+        check(reader.totalBytes() <= qint64(size) * 4096, "more was written than the blocks of the file can hold");
     }
     return 0;
 }

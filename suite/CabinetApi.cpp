@@ -12,7 +12,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +101,11 @@ int fciapi_AddFile(FciHandle handle, const QString& filePath, int /*flags*/)
     return finishCall(*s, ok, __LINE__);
 }
 
+void fciapi_LeaveOut(FciHandle handle, const QStringList& fileNames)
+{
+    if (const auto s = find(handle)) s->writer.setLeftOutNames(fileNames);
+}
+
 void fciapi_SetUserAbort(FciHandle handle)
 {
     if (const auto s = find(handle)) s->writer.requestAbort();
@@ -133,6 +141,7 @@ int fciapi_SignTheCabinet(const QString& archivePath, const char* record, int si
         return 0;
     };
     if (!record || size <= 0) return refuse(QStringLiteral("no record"));
+    if (!QFileInfo(archivePath).isFile()) return refuse(QStringLiteral("not a regular file"));
     QFile file(archivePath);
     if (!file.open(QIODevice::ReadWrite)) return refuse(file.errorString());
     const QByteArray head = file.read(kHeaderSize + kReserveFieldsSize);
@@ -143,6 +152,8 @@ int fciapi_SignTheCabinet(const QString& archivePath, const char* record, int si
     if (file.size() < kHeaderSize + kReserveFieldsSize + size) return refuse(QStringLiteral("the file is cut short"));
     if (!file.seek(kHeaderSize + kReserveFieldsSize) || file.write(record, size) != size || !file.flush())
         return refuse(file.errorString());
+    // A signed archive is complete only once the record is on the disk: it is renamed into place next.
+    if (::fsync(file.handle()) != 0) return refuse(QString::fromLocal8Bit(std::strerror(errno)));
     return 1;
 }
 
@@ -156,6 +167,7 @@ int fdiapi_DecompressCabinet(const QString& archivePath, const QString& targetFo
     CabinetReader reader;
     reader.setProgress(options.notify);
     reader.setAbortFlag(options.abort);
+    reader.setLeftOutNames(options.leftOut);
     const bool ok = reader.extract(archivePath, targetFolder);
     if (options.error) *options.error = ok ? QString() : reader.errorString();
     if (!ok) qv_message(QStringLiteral("The archive could not be extracted"), reader.errorString(), QString(), kUnit, __LINE__);

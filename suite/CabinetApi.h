@@ -8,6 +8,7 @@
 // them. Every failure is reported as a diagnostic (unit "VRcmprRt") with its reason, which
 // fciapi_GetLastError and the error out-parameter of fdiapi_DecompressCabinet also give.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +30,8 @@ FciHandle fciapi_Open(CabinetNotify notify, const QString& diskName, const QStri
 int fciapi_CompressDirectory(FciHandle handle, const QString& folder, const QString& prefix, int recurse, int flags);
 // Packs one file under its own name (no folder). Non-zero on success.
 int fciapi_AddFile(FciHandle handle, const QString& filePath, int flags);
+// File names (the last part of a path) that the pack calls of this handle leave out.
+void fciapi_LeaveOut(FciHandle handle, const QStringList& fileNames);
 // Makes the running pack call (and every later one) return 0.
 void fciapi_SetUserAbort(FciHandle handle);
 // Writes the archive and frees the handle. Non-zero when the archive is complete; after a failed
@@ -36,14 +39,15 @@ void fciapi_SetUserAbort(FciHandle handle);
 int fciapi_Close(FciHandle handle);
 QString fciapi_GetLastError(FciHandle handle);   // the reason of the last failure of an open handle
 
-// Writes record (size bytes) at the start of the reserved area of a closed archive; the area must
-// be at least that large. Non-zero on success.
+// Writes record (size bytes) at the start of the reserved area of a closed archive and syncs the
+// file to the disk; the area must be at least that large. Non-zero on success.
 int fciapi_SignTheCabinet(const QString& archivePath, const char* record, int size);
 
 struct CabinetExtractOptions {
     CabinetNotify notify;                      // cumulative bytes written
     const std::atomic<bool>* abort = nullptr;  // set from any thread: the extraction stops, writing nothing
     QString* error = nullptr;                  // the reason of a failure
+    QStringList leftOut;                       // file names (last part) of entries not written
 };
 
 // Extracts every entry below targetFolder (which must exist), creating sub-folders. Every name is

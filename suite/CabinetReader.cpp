@@ -41,6 +41,22 @@ struct System {
     Context* context;
 };
 
+// A file opened for reading only when it is a regular file: a pipe or a device would block the
+// reader, or never end. -1 otherwise (errno says why; EINVAL for a file of another kind).
+int openRegularFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // The archive is read through a buffer of its own: libmspack asks for every block header and block
 // separately, which would be two system calls per 32 KiB.
 constexpr size_t kReadBuffer = 1 << 16;
@@ -61,7 +77,7 @@ mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
 {
     int fd = -1;
     if (mode == MSPACK_SYS_OPEN_READ)
-        fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+        fd = openRegularFile(filename);
     else if (mode == MSPACK_SYS_OPEN_WRITE)
         fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -206,6 +222,175 @@ bool holdsOverlongSeparator(const QByteArray& raw)
     return false;
 }
 
+// Reads a cabinet file front to back through a buffer: the block headers of a large archive are
+// many small reads.
+class LayoutReader {
+public:
+    LayoutReader(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    qint64 size() const { return m_size; }
+    // Bytes at offset into out; false when the file ends before or reading fails.
+    bool read(qint64 offset, char* out, qint64 bytes)
+    {
+        if (offset < 0 || bytes < 0 || offset + bytes > m_size) return false;
+        while (bytes > 0) {
+            if (offset < m_start || offset >= m_start + qint64(m_buffer.size())) {
+                m_buffer.resize(kReadBuffer);
+                ssize_t got;
+                do got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), off_t(offset));
+                while (got < 0 && errno == EINTR);
+                if (got <= 0) return false;
+                m_buffer.resize(size_t(got));
+                m_start = offset;
+            }
+            const qint64 at = offset - m_start;
+            const qint64 n = std::min<qint64>(bytes, qint64(m_buffer.size()) - at);
+            std::memcpy(out, m_buffer.data() + at, size_t(n));
+            out += n;
+            offset += n;
+            bytes -= n;
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    std::vector<char> m_buffer;
+    qint64 m_start = 0;
+};
+
+// The cabinet's own tables checked against what the file holds, before libmspack reads it: the
+// header's counts, every folder's chain of data blocks, every file's place in its folder. The
+// sizes of the files come out in sizes. Empty when the layout is sound, else why not.
+QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
+{
+    sizes.clear();
+    char head[kHeaderSize + kReserveFieldsSize];
+    if (!in.read(0, head, kHeaderSize)) return QStringLiteral("its header is cut short");
+    const qint64 declared = get32(head + 8);
+    const qint64 filesAt = get32(head + 16);
+    const int folderCount = get16(head + 26);
+    const int fileCount = get16(head + 28);
+    const quint16 flags = get16(head + 30);
+    if (declared > in.size())
+        return QStringLiteral("it declares %1 bytes but holds %2").arg(declared).arg(in.size());
+    if (fileCount == 0) return QStringLiteral("it holds no file");
+    if (folderCount == 0) return QStringLiteral("it declares %1 files but no folder").arg(fileCount);
+    qint64 at = kHeaderSize;
+    int folderReserve = 0;
+    int blockReserve = 0;
+    if (flags & kFlagReservePresent) {
+        if (!in.read(kHeaderSize, head + kHeaderSize, kReserveFieldsSize)) return QStringLiteral("its header is cut short");
+        at += kReserveFieldsSize + get16(head + kHeaderSize);
+        folderReserve = quint8(head[kHeaderSize + 2]);
+        blockReserve = quint8(head[kHeaderSize + 3]);
+    }
+
+    struct Folder {
+        qint64 start = 0;
+        int blocks = 0;
+        qint64 end = 0;     // past its last block
+        qint64 bytes = 0;   // uncompressed
+        int index = 0;
+    };
+    std::vector<Folder> folders(static_cast<size_t>(folderCount));
+    for (int i = 0; i < folderCount; ++i) {
+        char entry[kFolderEntrySize];
+        if (!in.read(at, entry, kFolderEntrySize) || at + kFolderEntrySize + folderReserve > declared)
+            return QStringLiteral("it declares %1 folders but holds fewer").arg(folderCount);
+        folders[size_t(i)].start = get32(entry);
+        folders[size_t(i)].blocks = get16(entry + 4);
+        folders[size_t(i)].index = i;
+        at += kFolderEntrySize + folderReserve;
+    }
+    if (filesAt < at) return QStringLiteral("its file entries overlap its folder entries");
+
+    struct File {
+        qint64 offset;
+        qint64 size;
+        int folder;
+    };
+    std::vector<File> files;
+    files.reserve(size_t(fileCount));
+    at = filesAt;
+    for (int i = 0; i < fileCount; ++i) {
+        char entry[kFileEntrySize];
+        if (!in.read(at, entry, kFileEntrySize)) return QStringLiteral("it declares %1 files but holds %2").arg(fileCount).arg(i);
+        const int folder = get16(entry + 8);
+        if (folder >= 0xFFFD) return QStringLiteral("it continues in another cabinet file");
+        if (folder >= folderCount)
+            return QStringLiteral("a file lies in folder %1 of %2").arg(folder + 1).arg(folderCount);
+        files.push_back({qint64(get32(entry + 4)), qint64(get32(entry)), folder});
+        at += kFileEntrySize;
+        // The name and its zero byte.
+        char c = 1;
+        int length = 0;
+        while (c != 0) {
+            if (length > kMaxNameBytes || !in.read(at, &c, 1))
+                return QStringLiteral("it declares %1 files but holds %2").arg(fileCount).arg(i);
+            ++at;
+            ++length;
+        }
+    }
+    if (at > declared) return QStringLiteral("its file entries reach past its declared size");
+    const qint64 tablesEnd = at;
+
+    // The blocks of each folder, in the order they lie: right behind the tables, one folder after
+    // the other, up to the declared end (as every writer lays them out). So no two folders share
+    // data, and the declared counts of files and blocks are all there is.
+    std::vector<Folder> byStart = folders;
+    std::sort(byStart.begin(), byStart.end(), [](const Folder& a, const Folder& b) { return a.start < b.start; });
+    qint64 previousEnd = tablesEnd;
+    for (Folder& f : byStart) {
+        if (f.blocks == 0) {
+            f.end = f.start;
+            continue;
+        }
+        if (f.start < previousEnd) return QStringLiteral("the data of folder %1 overlaps other data").arg(f.index + 1);
+        if (f.start > previousEnd)
+            return QStringLiteral("%1 bytes before the data of folder %2 belong to nothing declared").arg(f.start - previousEnd).arg(f.index + 1);
+        qint64 p = f.start;
+        for (int b = 0; b < f.blocks; ++b) {
+            char block[kDataHeaderSize];
+            if (!in.read(p, block, kDataHeaderSize) || p + kDataHeaderSize + blockReserve > declared)
+                return QStringLiteral("folder %1 declares %2 blocks but holds %3").arg(f.index + 1).arg(f.blocks).arg(b);
+            const int packed = get16(block + 4);
+            const int unpacked = get16(block + 6);
+            if (unpacked > kBlockSize)
+                return QStringLiteral("a block of folder %1 unpacks to %2 bytes, more than %3").arg(f.index + 1).arg(unpacked).arg(kBlockSize);
+            p += kDataHeaderSize + blockReserve + packed;
+            if (p > declared) return QStringLiteral("folder %1 declares %2 blocks but holds %3").arg(f.index + 1).arg(f.blocks).arg(b);
+            f.bytes += unpacked;
+        }
+        f.end = p;
+        previousEnd = p;
+    }
+    if (previousEnd != declared)
+        return QStringLiteral("its blocks end at %1 but it declares %2 bytes").arg(previousEnd).arg(declared);
+    for (const Folder& f : byStart) folders[size_t(f.index)] = f;
+
+    // Each file inside its folder's data, and no two files on the same bytes: a writer lays the
+    // files of a folder one after the other.
+    for (const File& f : files)
+        if (f.offset + f.size > folders[size_t(f.folder)].bytes)
+            return QStringLiteral("a file of %1 bytes at %2 reaches past the %3 bytes of its folder")
+                .arg(f.size)
+                .arg(f.offset)
+                .arg(folders[size_t(f.folder)].bytes);
+    std::vector<File> ordered = files;
+    std::sort(ordered.begin(), ordered.end(), [](const File& a, const File& b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.offset < b.offset;
+    });
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        const File& a = ordered[i - 1];
+        const File& b = ordered[i];
+        if (a.folder == b.folder && a.size > 0 && b.size > 0 && a.offset + a.size > b.offset)
+            return QStringLiteral("two files share the bytes at %1 of folder %2").arg(b.offset).arg(b.folder + 1);
+    }
+    for (const File& f : files) sizes.push_back(f.size);
+    return {};
+}
+
 struct Entry {
     mscabd_file* file;
     QString name;
@@ -261,6 +446,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
 {
     m_error.clear();
     m_names.clear();
+    m_sizes.clear();
     m_total = 0;
     const QString shownPath = QDir::toNativeSeparators(archivePath);
     auto damaged = [&](const QString& why) {
@@ -275,19 +461,29 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         target = info.canonicalFilePath();
     }
 
-    // The count of entries from the header itself: libmspack cannot open a cabinet without files,
-    // and an entry that it would leave out must not go unnoticed.
-    QFile raw(archivePath);
-    if (!raw.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Cannot open the archive %1.").arg(shownPath));
-    const QByteArray head = raw.read(kHeaderSize);
-    raw.close();
-    if (head.size() < kHeaderSize || !head.startsWith("MSCF"))
-        return fail(QStringLiteral("%1 is not a cabinet file.").arg(shownPath));
-    const int headerFiles = get16(head.constData() + 28);
-    const quint16 headerFlags = get16(head.constData() + 30);
+    // The cabinet's own tables first: libmspack trusts the counts of the header, and an entry that
+    // it would leave out must not go unnoticed.
+    const int rawFd = openRegularFile(QFile::encodeName(archivePath).constData());
+    if (rawFd < 0) {
+        if (errno == EINVAL) return fail(QStringLiteral("%1 is not a regular file.").arg(shownPath));
+        return fail(QStringLiteral("Cannot open the archive %1: %2").arg(shownPath, QString::fromLocal8Bit(strerror(errno))));
+    }
+    struct stat rawStat {};
+    ::fstat(rawFd, &rawStat);
+    char magic[kHeaderSize] = {};
+    const bool cabinet = ::pread(rawFd, magic, kHeaderSize, 0) == kHeaderSize && std::memcmp(magic, "MSCF", 4) == 0;
+    const quint16 headerFlags = get16(magic + 30);
+    const int headerFiles = get16(magic + 28);
+    QString layoutError;
+    if (cabinet && !(headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))) {
+        LayoutReader layout(rawFd, qint64(rawStat.st_size));
+        layoutError = checkLayout(layout, m_sizes);
+    }
+    ::close(rawFd);
+    if (!cabinet) return fail(QStringLiteral("%1 is not a cabinet file.").arg(shownPath));
     if (headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))
         return damaged(QStringLiteral("it continues in another cabinet file"));
-    if (headerFiles == 0) return true;
+    if (!layoutError.isEmpty()) return damaged(layoutError);
 
     Context context;
     context.abort = m_abortFlag;
@@ -347,6 +543,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
         if (folders.contains(e.name)) return damaged(QStringLiteral("%1 is a file and a folder at once").arg(e.name));
     for (const Entry& e : entries) m_names << e.name;
     if (!targetFolder) return true;
+    std::erase_if(entries, [this](const Entry& e) { return m_leftOut.contains(e.name.mid(e.name.lastIndexOf('/') + 1)); });
 
     // 2. What is on disk already: no link on the way, no folder where a file goes.
     for (Entry& e : entries) {

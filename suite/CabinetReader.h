@@ -10,6 +10,14 @@
 // valid and otherwise in the Windows Cyrillic code page, as the suite's Windows installations
 // write them. Cabinet sets (archives continued in another file) are refused.
 //
+// Before any of that the cabinet's own tables are checked against what the file holds: the file
+// is at least as long as its header says, the declared folders, files and data blocks are all
+// there, no block reaches past the end or into the tables, no two folders share data, every file
+// lies inside its folder's data and no two files share the same bytes (a writer lays the files of
+// a folder one after the other, so a cabinet whose entries overlap could declare far more than it
+// holds). A cabinet without any file is refused as well, as libmspack and cabextract refuse it:
+// it restores nothing. Only regular files are read (a pipe or device is refused, never waited on).
+//
 // Every block that carries a checksum is verified (a block without one has the value 0, which the
 // format allows). MSZIP, stored, LZX and Quantum folders are all read: libmspack decodes them and
 // the names are checked the same way whatever the compression.
@@ -22,6 +30,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class CabinetReader {
 public:
@@ -31,6 +40,8 @@ public:
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     void requestAbort() { m_abort.store(true); }   // from any thread
     void setAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag ? flag : &m_abort; }   // watched instead
+    // Entries whose file name (the last part) is one of these are checked but not written.
+    void setLeftOutNames(const QStringList& names) { m_leftOut = names; }
 
     // Checks the archive and its names; entryNames() and totalBytes() then describe it.
     bool list(const QString& archivePath);
@@ -39,6 +50,8 @@ public:
     QString errorString() const { return m_error; }
     QStringList entryNames() const { return m_names; }   // "/" separated, in archive order
     qint64 totalBytes() const { return m_total; }
+    // The size of each entry, in archive order (what extracting writes).
+    const std::vector<qint64>& entrySizes() const { return m_sizes; }
 
     // The name of one entry as stored (raw bytes and whether it is marked UTF-8): empty when the
     // name is acceptable, with the "/" separated relative path in name; otherwise why not.
@@ -53,6 +66,8 @@ private:
     std::atomic<bool> m_abort{false};
     const std::atomic<bool>* m_abortFlag = &m_abort;
     QString m_error;
+    QStringList m_leftOut;
     QStringList m_names;
+    std::vector<qint64> m_sizes;
     qint64 m_total = 0;
 };

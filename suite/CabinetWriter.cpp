@@ -337,6 +337,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
 
     QString name = entryName;
     name.replace('/', '\\');
+    if (m_leftOut.contains(name.mid(name.lastIndexOf('\\') + 1))) return true;
     const QByteArray encoded = name.toUtf8();
     if (encoded.isEmpty()) return fail(QStringLiteral("An entry of the archive has no name."));
     if (encoded.size() > kMaxNameBytes)
@@ -475,6 +476,7 @@ bool CabinetWriter::addTree(const QString& folder, const QString& namePrefix, bo
             return fail(QStringLiteral("The name of %1 is not valid UTF-8.").arg(nativePath(path)));
         if (name.contains('\\'))
             return fail(QStringLiteral("The name %1 holds \"\\\", which separates folders in a cabinet file.").arg(nativePath(path)));
+        if (m_leftOut.contains(name)) continue;
         const QString entry = namePrefix.isEmpty() ? name : namePrefix + '\\' + name;
         struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -499,6 +501,8 @@ bool CabinetWriter::finish()
         flushBatch(m_progress, m_bytesDone, *d, m_error, true);
         d->folderOpen = false;
     }
+    if (m_error.isEmpty() && d->files.empty())
+        fail(QStringLiteral("There is no file to pack: a cabinet file without files cannot be read back."));
     if (!m_error.isEmpty()) {
         discard();
         return false;

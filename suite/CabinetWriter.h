@@ -14,7 +14,8 @@
 // more, a file date outside 1980..2107, a name with "\" in it. A file that changes size while it is
 // read fails the call. Symbolic links and special files are never followed or read: they are
 // skipped and listed in skipped(). Folders hold no entry of their own in the format, so an empty
-// folder is not stored.
+// folder is not stored, and an archive without any file is not written at all (no reader takes a
+// cabinet without files). Files of the names given to setLeftOutNames are left out silently.
 //
 // A writer is used by one thread; requestAbort() may be called from any thread at any time. A
 // failed or aborted writer leaves no archive at the path.
@@ -46,6 +47,8 @@ public:
     // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
     // which tests use to reach several folders with small files.
     void setFolderBlockLimit(int blocks);
+    // File names (the last part of a path, compared exactly) that are never packed.
+    void setLeftOutNames(const QStringList& names) { m_leftOut = names; }
 
     // Starts a new archive at archivePath with a zeroed per-cabinet reserve of headerReserve bytes
     // (0 = none). Nothing appears at the path before finish().
@@ -76,6 +79,7 @@ private:
     std::atomic<bool> m_abort{false};
     QString m_error;
     QStringList m_skipped;
+    QStringList m_leftOut;
     qint64 m_bytesDone = 0;
     Progress m_progress;
     int m_threads = 0;

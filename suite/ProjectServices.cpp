@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MessageService.h"
+#include "suite/AtomicFile.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/FileChangeLock.h"
@@ -9,6 +10,7 @@
 #include "suite/ProjectLock.h"
 #include "suite/SectionTypes.h"
 #include "suite/SuiteHome.h"
+#include "suite/TestHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +22,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -656,23 +660,33 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
     QString folder;
     if (!projectFolder(group, project, folder) || !qvproj_IsProject(folder) || isLink(folder)) return 0;
     QString holder;
+    const QString parent = QFileInfo(folder).absolutePath();
+    suite::recoverInterruptedWork(parent);
+    // The project or section is taken out of sight first, into a private folder of its own: a
+    // failure half way leaves no half project, and a deletion cut short is finished at the next
+    // start.
+    suite::PrivateFolder work;
+    auto moveAside = [&](const QString& what) {
+        const QString aside = work.path() + '/' + QFileInfo(what).fileName();
+        return ::rename(fio_encodeName(what).constData(), fio_encodeName(aside).constData()) == 0;
+    };
     if (type == QvTypeProject) {
         if (foreignLockIn(folder, holder)) {
             qv_message("Project is locked", project, holder, kUnit, __LINE__);
             return 0;
         }
-        // Take the project out of sight first, so that a failure half way leaves no half project.
-        const QString parent = QFileInfo(folder).absolutePath();
-        const QString aside = suite::privateName(parent, "deleted", project);
-        if (fio_rename(folder, aside) != 0) {
+        if (!work.create(parent, "deleted", project) || !moveAside(folder)) {
             qv_message("Cannot delete project", folder, QString(), kUnit, __LINE__);
             return 0;
         }
+        suite::killPoint("delete-moved");
+        const QString aside = work.path() + '/' + QFileInfo(folder).fileName();
         if (!removeTree(aside)) {
             fio_rename(aside, folder);
             qv_message("Cannot delete project completely", folder, QString(), kUnit, __LINE__);
             return 0;
         }
+        work.remove();
         return 1;
     }
     if (!qvproj_ExistProject(group, project, type)) return 0;
@@ -682,13 +696,18 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
         qv_message("Project section is locked", sub, holder, kUnit, __LINE__);
         return 0;
     }
-    const QString aside = suite::privateName(folder, "deleted", QFileInfo(sub).fileName());
-    if (fio_rename(sub, aside) != 0) return 0;
+    // The private folder lies in the group folder; a project folder that is a mount point of its
+    // own keeps it inside.
+    bool moved = work.create(parent, "deleted", project) && moveAside(sub);
+    if (!moved && errno == EXDEV) moved = work.create(folder, "deleted", QFileInfo(sub).fileName()) && moveAside(sub);
+    if (!moved) return 0;
+    const QString aside = work.path() + '/' + QFileInfo(sub).fileName();
     if (!removeTree(aside)) {
         fio_rename(aside, sub);
         qv_message("Cannot delete project section completely", sub, QString(), kUnit, __LINE__);
         return 0;
     }
+    work.remove();
     quint32 stored = 0;
     storedMaskOf(folder, stored);
     updateStoredMask(folder, sectionMaskOf(folder, stored & ~type));
@@ -1205,8 +1224,15 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
         if (parent == up) break;
         up = parent;
     }
-    // Copy into a private folder and rename it into place at the end: the copy appears whole or not at all.
-    const QString staging = privateName(base, "copy", targetProject);
+    suite::recoverInterruptedWork(base);
+    // Copy into a private folder and rename it into place at the end: the copy appears whole or
+    // not at all, and a copy cut short is removed at the next start.
+    PrivateFolder work;
+    if (!work.create(base, "copy", targetProject)) {
+        error = QStringLiteral("Не удалось создать папку в %1.").arg(base);
+        return false;
+    }
+    const QString staging = work.path() + '/' + targetProject;
     if (!makeFolder(staging)) {
         error = QStringLiteral("Не удалось создать папку в %1.").arg(base);
         return false;
@@ -1219,19 +1245,17 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
         const QString to = staging + '/' + (isFolder ? rel.chopped(1) : rel);
         if (!copyEntry(from, to, isFolder)) {
             error = QStringLiteral("Не удалось скопировать %1.").arg(fio_displayName(from));
-            removeTree(staging);
             return false;
         }
         ++done;
+        suite::killPoint("copy-partly-done");
         if (progress && !progress(done, int(files.size()))) {
             error = QStringLiteral("Копирование прервано.");
-            removeTree(staging);
             return false;
         }
     }
     if (fio_rename(staging, target) != 0) {
         error = QStringLiteral("Не удалось создать папку %1.").arg(target);
-        removeTree(staging);
         return false;
     }
     return true;
@@ -1240,6 +1264,391 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
 QString privateName(const QString& folder, const QString& what, const QString& name)
 {
     return folder + QStringLiteral("/.#%1-%2-%3").arg(what, name).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+}
+
+// ---- private work folders and their recovery -----------------------------------------------------
+
+namespace {
+
+constexpr char kWorkLock[] = ".lock";
+constexpr char kSwapRecord[] = ".swap";   // a replacement without RENAME_EXCHANGE: target and new folder
+constexpr char kOldAside[] = "old";      // the old folder while the new one is moved in
+
+QByteArray local(const QString& path) { return fio_encodeName(path); }
+
+QString journalFolder()
+{
+    const QString folder = userStateFolder() + QStringLiteral("/unfinished");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(local(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool sameFile(int fd, const QString& path)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && ::lstat(local(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An exclusive lock on the file at path (made when create): -1 when another holder has it, or the
+// file went away meanwhile (its owner removed it while finishing).
+int lockAt(const QString& path, bool create)
+{
+    const int fd = ::open(local(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT | O_EXCL : 0), 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A file system without locks (some network mounts): the file still marks the work, and
+        // nobody can take it for abandoned.
+        if (!create || errno == EWOULDBLOCK) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    if (!sameFile(fd, path)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A private folder's content first, its lock file last, then the folder: until then its lock
+// keeps others away.
+bool removeWorkFolder(const QString& path)
+{
+    // Listed as bytes: what a work folder holds may bear any name a project can have.
+    const int fd = ::open(local(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    bool ok = true;
+    for (const QByteArray& name : namesIn(fd))
+        if (name != kWorkLock) ok = removeTreeAt(fd, name) && ok;
+    ::close(fd);
+    if (!ok) return false;
+    ::unlink(local(path + '/' + kWorkLock).constData());
+    return ::rmdir(local(path).constData()) == 0 || errno == ENOENT;
+}
+
+// The name that a private folder of an older version stood in for: ".#what-NAME-xxxxxxxx".
+QString nameBehind(const QString& privateFolderName, const QString& prefix)
+{
+    QString name = privateFolderName.mid(prefix.size());
+    const qsizetype dash = name.lastIndexOf('-');
+    return dash > 0 ? name.left(dash) : QString();
+}
+
+// What an older version of the services left: private folders without a lock file.
+bool recoverUnlocked(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.startsWith(QLatin1String(".#copy-")) || name.startsWith(QLatin1String(".#deleted-"))
+        || name.startsWith(QLatin1String(".#restore-")))
+        return QDir(path).removeRecursively();
+    if (name.startsWith(QLatin1String(".#replaced-"))) {
+        // The old project or section of a replacement: put back when the new one never arrived.
+        const QString behind = nameBehind(name, QStringLiteral(".#replaced-"));
+        if (behind.isEmpty()) return false;
+        const QString target = QFileInfo(path).absolutePath() + '/' + behind;
+        struct stat st {};
+        if (::lstat(local(target).constData(), &st) != 0 && errno == ENOENT)
+            return ::rename(local(path).constData(), local(target).constData()) == 0;
+        return QDir(path).removeRecursively();
+    }
+    return false;
+}
+
+// A restore's private folder whose process ended: without the old folder aside in it, the new
+// project never replaced anything, or RENAME_EXCHANGE already put the old one here: removing it
+// is the whole recovery. With it, the record tells whether the new one reached the target.
+bool recoverRestore(const QString& path)
+{
+    const QString old = path + '/' + kOldAside;
+    struct stat st {};
+    if (::lstat(local(old).constData(), &st) != 0) return removeWorkFolder(path);
+    QFile record(path + '/' + kSwapRecord);
+    const QList<QByteArray> lines = record.open(QIODevice::ReadOnly) ? record.readAll().split('\n') : QList<QByteArray>();
+    if (lines.size() < 3) {
+        qv_message("An interrupted restore left its old folder without a record", QDir::toNativeSeparators(old), QString(), kUnit, __LINE__);
+        return false;
+    }
+    const QString target = fio_decodeName(lines[0]);
+    struct stat now {};
+    if (::lstat(lines[0].constData(), &now) != 0) {
+        if (errno != ENOENT || ::rename(local(old).constData(), lines[0].constData()) != 0) {
+            qv_message("The old folder of an interrupted restore could not be put back", QDir::toNativeSeparators(old),
+                       QDir::toNativeSeparators(target), kUnit, __LINE__);
+            return false;
+        }
+        syncFolder(QFileInfo(target).absolutePath());
+        return removeWorkFolder(path);
+    }
+    if (quint64(now.st_dev) == lines[1].toULongLong() && quint64(now.st_ino) == lines[2].toULongLong())
+        return removeWorkFolder(path);   // the new folder is in place
+    // Something else took the name meanwhile: keep the old data where it is.
+    qv_message("An interrupted restore's old folder was kept: its place is taken", QDir::toNativeSeparators(old),
+               QDir::toNativeSeparators(target), kUnit, __LINE__);
+    return false;
+}
+
+// True when nothing is left of the private folder at path (also when it never was there).
+bool recoverWorkFolder(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(local(path).constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return false;
+    const QString lockPath = path + '/' + kWorkLock;
+    if (::lstat(local(lockPath).constData(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        if (::rmdir(local(path).constData()) == 0) return true;   // made, never used
+        return recoverUnlocked(path);
+    }
+    const int fd = lockAt(lockPath, false);
+    if (fd < 0) return false;   // its process still works in it
+    const bool gone = QFileInfo(path).fileName().startsWith(QLatin1String(".#restore-")) ? recoverRestore(path)
+                                                                                          : removeWorkFolder(path);
+    ::close(fd);
+    if (gone) qv_message("Unfinished work of an ended process recovered", QDir::toNativeSeparators(path), QString(), kUnit, __LINE__);
+    return gone;
+}
+
+bool isWorkFolderName(const char* name)
+{
+    static const char* const prefixes[] = {".#copy-", ".#deleted-", ".#restore-", ".#replaced-"};
+    for (const char* prefix : prefixes)
+        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+// A project folder made directly at folder (the restore's new project), the information file last.
+bool makeProjectAt(const QString& folder, const QString& project, quint32 mask, QString& error)
+{
+    if (!QDir().mkdir(folder)) {
+        error = QStringLiteral("Не удалось создать папку %1.").arg(folder);
+        return false;
+    }
+    suite::ProjectInfo info;
+    info.record.name = project;
+    info.record.sectionMask = mask;
+    return makeSections(folder, mask, error) && saveProject(folder, info, sectionMaskOf(folder, mask), error);
+}
+
+} // namespace
+
+PrivateFolder::~PrivateFolder() { remove(); }
+
+bool PrivateFolder::create(const QString& parent, const QString& what, const QString& name, QString* error)
+{
+    remove();
+    const QString journal = journalFolder();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString path = privateName(parent, what, name);
+        // The journal entry first: whatever exists of the folder is then listed.
+        const QString entry = journal + QStringLiteral("/%1.work").arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
+        m_journalFd = lockAt(entry, true);
+        if (m_journalFd >= 0) {
+            const QByteArray text = local(path) + '\n';
+            if (::write(m_journalFd, text.constData(), size_t(text.size())) != qsizetype(text.size()) || ::fsync(m_journalFd) != 0) {
+                ::close(m_journalFd);
+                m_journalFd = -1;
+                ::unlink(local(entry).constData());
+            } else {
+                m_journalEntry = entry;
+            }
+        }
+        if (::mkdir(local(path).constData(), 0777) != 0) {
+            const int why = errno;
+            remove();
+            if (why == EEXIST) continue;
+            if (error) *error = QStringLiteral("Не удалось создать папку %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(why)));
+            return false;
+        }
+        m_lockFd = lockAt(path + '/' + kWorkLock, true);
+        if (m_lockFd >= 0) {
+            m_path = path;
+            return true;
+        }
+        // Taken for abandoned by a recovery in that instant (or the lock file could not be made):
+        // start again under another name.
+        removeWorkFolder(path);
+        remove();
+    }
+    if (error) *error = QStringLiteral("Не удалось создать рабочую папку в %1.").arg(parent);
+    return false;
+}
+
+void PrivateFolder::remove()
+{
+    bool gone = true;
+    if (!m_path.isEmpty()) {
+        gone = removeWorkFolder(m_path);
+        if (gone) syncFolder(QFileInfo(m_path).absolutePath());
+        else qv_message("A private work folder could not be removed", QDir::toNativeSeparators(m_path), QString(), kUnit, __LINE__);
+    }
+    if (m_lockFd >= 0) ::close(m_lockFd);
+    m_lockFd = -1;
+    // What could not be removed stays listed for the next start.
+    if (gone && !m_journalEntry.isEmpty()) ::unlink(local(m_journalEntry).constData());
+    if (m_journalFd >= 0) ::close(m_journalFd);
+    m_journalFd = -1;
+    m_journalEntry.clear();
+    m_path.clear();
+}
+
+void recoverInterruptedWork(const QString& groupFolder)
+{
+    const QString journal = journalFolder();
+    const QDir journalDir(journal);
+    for (const QString& name : journalDir.entryList({QStringLiteral("*.work")}, QDir::Files | QDir::Hidden)) {
+        const QString entry = journal + '/' + name;
+        const int fd = lockAt(entry, false);
+        if (fd < 0) continue;   // its process still runs
+        QFile file;
+        QByteArray path;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) path = file.readAll().trimmed();
+        file.close();
+        if (path.isEmpty() || recoverWorkFolder(fio_decodeName(path))) ::unlink(local(entry).constData());
+        ::close(fd);
+    }
+    if (groupFolder.isEmpty()) return;
+    DIR* dir = ::opendir(local(cleanFolder(groupFolder)).constData());
+    if (!dir) return;
+    QStringList found;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] == '.' && e->d_name[1] == '#' && isWorkFolderName(e->d_name))
+            found << cleanFolder(groupFolder) + '/' + fio_decodeName(e->d_name);
+    ::closedir(dir);
+    for (const QString& path : found) recoverWorkFolder(path);
+}
+
+bool RestoreStaging::replaces() const
+{
+    struct stat st {};
+    return !m_target.isEmpty() && ::lstat(local(m_target).constData(), &st) == 0;
+}
+
+bool RestoreStaging::begin(const QString& group, const QString& project, quint32 type, quint32 mask, QString& error)
+{
+    error.clear();
+    m_work.remove();
+    m_group = group;
+    m_project = project;
+    m_type = type;
+    m_mask = mask | (type & QvSubfolderTypes);
+    QString groupPath;
+    QString projectDir;
+    if (!groupFolder(group, groupPath) || !QFileInfo(groupPath).isDir()) {
+        error = QStringLiteral("Папка группы %1 не найдена.").arg(group);
+        return false;
+    }
+    if (!projectFolder(group, project, projectDir)) {
+        error = QStringLiteral("Недопустимое имя проекта «%1».").arg(project);
+        return false;
+    }
+    m_target = type == QvTypeProject ? projectDir : sectionFolder(projectDir, type);
+    if (m_target.isEmpty()) {
+        error = QStringLiteral("Тип раздела %1 неизвестен.").arg(type);
+        return false;
+    }
+    recoverInterruptedWork(groupPath);
+    // The new folder must be renamed onto the old one: the same file system. A project folder that
+    // is a mount point of its own takes the private folder of its section.
+    QString parent = groupPath;
+    struct stat g {};
+    struct stat p {};
+    if (type != QvTypeProject && ::stat(local(groupPath).constData(), &g) == 0 && ::stat(local(projectDir).constData(), &p) == 0
+        && S_ISDIR(p.st_mode) && g.st_dev != p.st_dev)
+        parent = projectDir;
+    if (!m_work.create(parent, QStringLiteral("restore"), project, &error)) return false;
+    const QString fresh = m_work.path() + '/' + project;
+    if (!makeProjectAt(fresh, project, m_mask, error)) {
+        m_work.remove();
+        return false;
+    }
+    // No position list: the archive brings its own, or it is built from the restored files.
+    const QString calc = sectionFolder(fresh, QvTypeCalc);
+    if (!calc.isEmpty()) ::unlink(local(calc + QStringLiteral("/projekt.ini")).constData());
+    m_fresh = type == QvTypeProject ? fresh : sectionFolder(fresh, type);
+    if (!QFileInfo(m_fresh).isDir()) {
+        error = QStringLiteral("Не удалось создать папку %1.").arg(m_fresh);
+        m_work.remove();
+        return false;
+    }
+    return true;
+}
+
+RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
+{
+    error.clear();
+    if (!m_work.isValid()) {
+        error = QStringLiteral("Нет ничего для замены.");
+        return Result::Failed;
+    }
+    const QByteArray target = local(m_target);
+    const QString targetParent = QFileInfo(m_target).absolutePath();
+    auto failed = [&](const QString& what) {
+        error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+        return Result::Failed;
+    };
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        QString who;
+        if (foreignLockIn(m_target, who)) {
+            if (holder) *holder = who;
+            error = QStringLiteral("Папка %1 заблокирована: %2.").arg(m_target, who);
+            return Result::Locked;
+        }
+        const QByteArray fresh = local(m_fresh);
+        const bool exchange = !suite::testHook("no-rename-exchange");
+        if (exchange && ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+            suite::killPoint("restore-exchanged");
+        } else {
+            if (exchange && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+            // No exchange on this file system: the old folder goes into the private folder first,
+            // with a record from which recovery can tell whether the new one got in.
+            struct stat f {};
+            if (::lstat(fresh.constData(), &f) != 0) return failed(m_fresh);
+            const QByteArray record = target + '\n' + QByteArray::number(quint64(f.st_dev)) + '\n'
+                                      + QByteArray::number(quint64(f.st_ino)) + '\n';
+            QString why;
+            if (!writeFileAtomically(m_work.path() + '/' + kSwapRecord, record, &why)) {
+                error = why;
+                return Result::Failed;
+            }
+            const QByteArray old = local(m_work.path() + '/' + kOldAside);
+            if (::rename(target.constData(), old.constData()) != 0) return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+            suite::killPoint("restore-old-aside");
+            if (fio_rename(m_fresh, m_target) != 0) {
+                const int why = errno;
+                ::rename(old.constData(), target.constData());
+                errno = why;
+                return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+            }
+        }
+    } else {
+        // Nothing there: the new folder is moved in; into a project that does not exist, the whole
+        // new project.
+        QString projectDir;
+        projectFolder(m_group, m_project, projectDir);
+        const bool wholeNew = m_type != QvTypeProject && !QFileInfo(projectDir).isDir();
+        const QString from = wholeNew ? m_work.path() + '/' + m_project : m_fresh;
+        const QString to = wholeNew ? projectDir : m_target;
+        if (fio_rename(from, to) != 0) return failed(QStringLiteral("Не удалось создать папку %1").arg(to));
+    }
+    syncFolder(targetParent);
+    if (m_type != QvTypeProject) {
+        QString why;
+        if (!qvproj_EditProject(m_group, m_project, m_mask, 0, why))
+            qv_message("The restored project did not get all its sections", m_project, why, kUnit, __LINE__);
+    }
+    m_work.remove();   // the old project or section with it
+    return Result::Done;
 }
 
 } // namespace suite

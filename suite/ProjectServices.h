@@ -217,4 +217,71 @@ bool foreignLockIn(const QString& folder, QString& holder);
 // sections leave such names out.
 QString privateName(const QString& folder, const QString& what, const QString& name);
 
+// A private work folder (".#what-name-random", made in `parent`) for work that must appear whole or
+// not at all: a copy being made, a project being deleted, a restore being built, an archive being
+// written. While its process works in it the folder holds a locked file ".lock" and the user's
+// journal of unfinished work ($XDG_STATE_HOME/dossier/unfinished) names it, so that a process that
+// ends early leaves nothing that recoverInterruptedWork does not find. The destructor removes
+// the folder with whatever is still in it (never following a link).
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool create(const QString& parent, const QString& what, const QString& name, QString* error = nullptr);
+    const QString& path() const { return m_path; }
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Removes the folder and its journal entry now.
+    void remove();
+
+private:
+    QString m_path;
+    QString m_journalEntry;
+    int m_lockFd = -1;
+    int m_journalFd = -1;
+};
+
+// Finishes or rolls back what a copy, deletion, restore or archive of a process that ended early
+// (killed, crashed, power lost) left behind: a deletion is finished, a copy or a restore that was
+// not yet in place is removed, a replacement that was half done is put back to the old project, so
+// that a project is always the old one or the new one and no private folder stays. Work of a
+// process that still runs is left alone. With groupFolder empty: the work that this user's
+// journal lists (what both programs do at their start; one listing of a small folder when there
+// is nothing to do). With a group folder: that too, and every private folder directly in that
+// group folder, whoever left it (what the operations on a group do first).
+void recoverInterruptedWork(const QString& groupFolder = QString());
+
+// A restore's new project or section, built in a private folder beside the old one and put in
+// its place in one step (renameat2 RENAME_EXCHANGE where the file system has it; elsewhere the old
+// folder is moved into the private folder first, which recovery moves back if the process ends
+// before the new one is in place).
+class RestoreStaging {
+public:
+    enum class Result { Done, Locked, Failed };
+
+    // Makes the private folder with a new project of that name holding the sections of mask,
+    // without a position list (the archive brings its own, or the list is built from the restored
+    // position files). type is the project (0x8000) or the section that will be put in place.
+    bool begin(const QString& group, const QString& project, quint32 type, quint32 mask, QString& error);
+    // What receives the archive: the new project's folder or its section folder of `type`.
+    const QString& folder() const { return m_fresh; }
+    // Whether a project or section folder stood at the target when begin() looked.
+    bool replaces() const;
+    // Puts the new folder in place. An existing project or section is replaced (Locked: another
+    // live process holds a lock inside it; holder says who), then removed; a section put into an
+    // existing project also gives it the rest of the sections of mask.
+    Result commit(QString& error, QString* holder = nullptr);
+
+private:
+    PrivateFolder m_work;
+    QString m_group;
+    QString m_project;
+    QString m_target;   // the folder that is put in place
+    QString m_fresh;    // what goes there
+    quint32 m_type = 0;
+    quint32 m_mask = 0;
+};
+
 } // namespace suite

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 using namespace archive;
 using testsupport::buildCabinet;
 using testsupport::writeAll;
@@ -55,6 +57,16 @@ TEST(ArchiveFormat, HeaderChecks)
         {"not a cabinet", "text.dsp", QByteArray(7000, 'x'), false},
         {"our archive named .zip", "archive.zip", good, true, 4, 1},
         {".DSB in capitals is still read by content", "OLD.DSB", good, true, 4, 1},
+        // The kind must name exactly the project or one known section type: a combination would
+        // be mapped onto an existing section without the question that protects it.
+        {"the Sektora section", "sektora.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0x400, 1)), true, 0x400, 1},
+        {"project and calculation bits at once", "8001.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0x8001, 1)), false},
+        {"the kind of a folder of no known type", "20000.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0x20000, 1)), false},
+        {"two section types", "3.dsp", buildCabinet(one, 6170, MakeArchiveRecord(3, 1)), false},
+        {"a section type nobody defined", "80.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0x80, 1)), false},
+        {"the kind of a group", "10000.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0x10000, 1)), false},
+        {"kind zero", "0.dsp", buildCabinet(one, 6170, MakeArchiveRecord(0, 1)), false},
+        {"kind -1", "-1.dsp", buildCabinet(one, 6170, MakeArchiveRecord(-1, 1)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,6 +81,10 @@ TEST(ArchiveFormat, HeaderChecks)
     qint32 kind = 0;
     quint8 whole = 0;
     EXPECT_FALSE(ReadArchiveInfo(tmp.path() + "/missing.dsp", kind, whole));
+    // A pipe is not waited on: nobody will ever write to it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.path() + "/pipe.dsp").constData(), 0600), 0);
+    EXPECT_FALSE(ReadArchiveInfo(tmp.path() + "/pipe.dsp", kind, whole));
+    EXPECT_EQ(WhyNotAnArchive(tmp.path() + "/pipe.dsp"), tmp.path() + "/pipe.dsp is not a regular file");
 }
 
 TEST(ArchiveFormat, PackerArchiveByExtensionAndFollowUp)
@@ -104,4 +120,18 @@ TEST(ArchiveFormat, ArchiveInfoCommand)
     EXPECT_TRUE(run.err.contains("not an archive")) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(testsupport::runCli({"archive-info"}).exitCode, 2);
+
+    const QString combined = tmp.path() + "/combined.dsp";
+    ASSERT_TRUE(writeAll(combined, buildCabinet({{"a.txt", "a"}}, 6170, MakeArchiveRecord(0x8001, 1))));
+    run = testsupport::runCli({"archive-info", combined});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("kind 0x8001")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    // Pipes, as the archive or as the packer's archive, are refused at once.
+    for (const char* name : {"/pipe.dsp", "/pipe.dsb"}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.path() + name).constData(), 0600), 0);
+        run = testsupport::runCli({"archive-info", tmp.path() + name});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+    }
 }

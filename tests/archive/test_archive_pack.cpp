@@ -80,6 +80,13 @@ TEST_F(ArchivePack, RoundTripsOfEveryScopeThroughFunctionsAndCli)
         EXPECT_EQ(flag, whole);
 
         QMap<QString, QByteArray> packed = treeOf(source);
+        // The list's lock and index files stay out of every archive (the index is made again).
+        const QStringList internal = InternalFileNames();
+        const qsizetype before = packed.size();
+        packed.removeIf([&](const auto& it) { return internal.contains(QFileInfo(it.key()).fileName()); });
+        if (c.type != QvTypeFem) {
+            EXPECT_EQ(before - packed.size(), 2) << "the source has projekt.ini.lck and projekt.ini.idx";
+        }
         if (!c.positions.isEmpty()) {
             QMap<QString, QByteArray> only;
             for (const QString& f : files) only.insert(f, packed.value(f));
@@ -165,6 +172,8 @@ TEST_F(ArchivePack, SymbolicLinksAreNotFollowedOutOfThePackedFolder)
 
 TEST_F(ArchivePack, AbortInTheMiddleOfPackingLeavesNoArchive)
 {
+    // The abort is set at the first progress report, after the first file of the project: it takes
+    // effect at the next file whatever the speed of the machine.
     ASSERT_TRUE(writeAll(fem + "/big.bin", testsupport::noise(6 << 20, 5)));
     PackJob job;
     job.archivePath = path("aborted.dsp");

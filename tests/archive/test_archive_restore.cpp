@@ -6,6 +6,7 @@
 #include "suite/CabinetFormat.h"
 
 #include <QRegularExpression>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace archivetest;
@@ -102,6 +103,21 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
     const QString list = calc + "/projekt.ini";
     ASSERT_TRUE(QFileInfo::exists(list));
 
+    // The calculation positions have states, pages, a reservation and a batch mark.
+    ASSERT_EQ(suite::setPositionState(kGroup, "BRIDGE", "P1", 3), AtlsrvDone);
+    ASSERT_TRUE(atlsrv_SetPosStartPageNum(kGroup, "BRIDGE", "P2", "17"));
+    ASSERT_EQ(suite::setBatchMark(kGroup, "BRIDGE", "P3", true), AtlsrvDone);
+    AtlsrvPosRequest reserve;
+    reserve.group = kGroup;
+    reserve.project = "BRIDGE";
+    reserve.position = "P2";
+    ASSERT_EQ(atlsrv_PosRequest(1, reserve), AtlsrvDone);
+    const QByteArray listBefore = readAll(list);
+    QList<AtlsrvPosInfo> positionsBefore;
+    int count = 0;
+    ASSERT_TRUE(atlsrv_GetPosList_Ex(kGroup, "BRIDGE", positionsBefore, count, nullptr));
+    ASSERT_EQ(count, 3);
+
     platform::ScriptedMessages& shown = messages();
     shown.answer(platform::IdYes);
     ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", qint32(QvTypeFem)));
@@ -110,8 +126,23 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
     EXPECT_FALSE(QFileInfo::exists(fem + "/old-model.fem"));
     EXPECT_EQ(readAll(fem + "/Lastfälle/LF 1.txt"), "1.35 G");
     EXPECT_TRUE(QFileInfo::exists(project + "/old-only.txt")) << "the rest of the project stays";
-    EXPECT_FALSE(QFileInfo::exists(list)) << "the old calculation list is built anew";
     EXPECT_TRUE(qvproj_ExistProject(kGroup, "BRIDGE", QvTypeWord)) << "the standard sections";
+    // Only the FEM section was restored: the calculation list keeps every state, page and access.
+    EXPECT_EQ(readAll(list), listBefore);
+    QList<AtlsrvPosInfo> positionsAfter;
+    ASSERT_TRUE(atlsrv_GetPosList_Ex(kGroup, "BRIDGE", positionsAfter, count, nullptr));
+    ASSERT_EQ(positionsAfter.size(), positionsBefore.size());
+    for (qsizetype i = 0; i < positionsBefore.size(); ++i) {
+        SCOPED_TRACE(positionsBefore[i].name.toStdString());
+        EXPECT_EQ(positionsAfter[i].name, positionsBefore[i].name);
+        EXPECT_EQ(positionsAfter[i].state, positionsBefore[i].state);
+        EXPECT_EQ(positionsAfter[i].access, positionsBefore[i].access);
+        EXPECT_EQ(positionsAfter[i].page, positionsBefore[i].page);
+    }
+    EXPECT_EQ(positionsAfter[0].state, 3);
+    EXPECT_NE(positionsAfter[1].access, 0);
+    EXPECT_EQ(positionsAfter[1].page, "17");
+    EXPECT_NE(positionsAfter[2].access, 0);
 
     shown.answer(platform::IdYes);
     ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", KindWholeProject));
@@ -131,6 +162,8 @@ TEST_F(ArchiveRestore, LocksInsideAnArchiveAreNotRestored)
                                        {{"qv_proj.ini", "[Projekt]\nTitel=Brücke\n"},
                                         {"#lock.qvs", lock},
                                         {"Statik\\#lock.qvs", lock},
+                                        {"Statik\\projekt.ini.lck", ""},
+                                        {"Statik\\projekt.ini.idx", "QVPIDX01 of another machine"},
                                         {"Statik\\A1.vt8", "[Position]\nPos=A1\n"}},
                                        KindWholeProject);
     platform::ScriptedMessages& shown = messages();
@@ -141,6 +174,7 @@ TEST_F(ArchiveRestore, LocksInsideAnArchiveAreNotRestored)
         const QString restored = dir(target, QvTypeProject);
         EXPECT_TRUE(QFileInfo::exists(restored + "/Statik/A1.vt8"));
         EXPECT_EQ(everything(restored).filter("#lock.qvs"), QStringList());
+        EXPECT_EQ(everything(restored).filter("projekt.ini."), QStringList()) << "the list's lock and index";
     }
 }
 
@@ -156,6 +190,15 @@ TEST_F(ArchiveRestore, FailedRestoreLeavesTheOldProjectByteForByte)
     corrupt[secondBlock + kDataHeaderSize + 40] = char(corrupt[secondBlock + kDataHeaderSize + 40] ^ 0x5A);
     ASSERT_TRUE(writeAll(path("corrupt.dsp"), corrupt));
     ASSERT_TRUE(writeAll(path("cut.dsp"), bytes.left(secondBlock + 200)));
+    // The header says the archive holds no file (cabextract -t refuses it too).
+    QByteArray noFiles = bytes;
+    put16(noFiles.data() + 28, 0);
+    ASSERT_TRUE(writeAll(path("nofiles.dsp"), noFiles));
+    // Two entries on the same bytes: what a writer never makes, and how a small archive writes gigabytes.
+    QByteArray overlapping = buildCabinet({{"a.txt", QByteArray(5000, 'a')}, {"b.txt", QByteArray(5000, 'b')}}, ArchiveRecordSize,
+                                          MakeArchiveRecord(KindWholeProject, 1));
+    put32(overlapping.data() + kHeaderSize + kReserveFieldsSize + ArchiveRecordSize + kFolderEntrySize + kFileEntrySize + 6 + 4, 0);
+    ASSERT_TRUE(writeAll(path("overlap.dsp"), overlapping));
 
     // The old project differs from the archive in every way that could be lost.
     ASSERT_TRUE(writeAll(project + "/old-only.txt", "old"));
@@ -172,6 +215,9 @@ TEST_F(ArchiveRestore, FailedRestoreLeavesTheOldProjectByteForByte)
     const Case cases[] = {
         {"a corrupt block in the middle of a file whose target exists", path("corrupt.dsp"), KindWholeProject},
         {"cut short", path("cut.dsp"), KindWholeProject},
+        {"a header that declares no file", path("nofiles.dsp"), KindWholeProject},
+        {"a section archive whose header declares no file", path("nofiles.dsp"), qint32(QvTypeFem)},
+        {"entries on the same bytes", path("overlap.dsp"), KindWholeProject},
         {"a section archive, cut short", path("cut.dsp"), qint32(QvTypeFem)},
         {"parent component", rawArchive("parent.dsp", {{"ok.txt", "1"}, {"..\\..\\evil.txt", "x"}}, KindWholeProject), KindWholeProject},
         {"absolute", rawArchive("absolute.dsp", {{"/tmp/evil.txt", "x"}}, KindWholeProject), KindWholeProject},
@@ -319,4 +365,103 @@ TEST_F(ArchiveRestore, CliAnswersTheReplaceQuestionOnlyWithYes)
     run = testsupport::runCli({"restore", archivePath, kGroup, "BRIDGE", "--yes"}, QString(), fx.root());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(project + "/old-only.txt"));
+}
+
+TEST_F(ArchiveRestore, AKindOfNoSingleSectionIsRefusedBeforeAnythingIsWritten)
+{
+    // Kinds that the folder mapping would still have led into the calculation section or onto the
+    // project folder, without the question that protects an existing one.
+    const QString p1 = positionFile["P1"];
+    const QString calcMapped = rawArchive("8001.dsp", {{p1.toUtf8(), "overwritten"}, {"projekt.ini", ""}}, 0x8001);
+    const QString folderMapped = rawArchive("20000.dsp", {{"qv_proj.ini", "[Projekt]\nTitel=overwritten\n"}}, 0x20000);
+    const auto before = state();
+    for (const QString& archivePath : {calcMapped, folderMapped}) {
+        SCOPED_TRACE(archivePath.toStdString());
+        for (const bool yes : {false, true}) {
+            QStringList args{"restore", archivePath, kGroup, "BRIDGE"};
+            if (yes) args << "--yes";
+            const auto run = testsupport::runCli(args, QString(), fx.root());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains("not an archive of this system")) << run.err.toStdString();
+            EXPECT_EQ(state(), before);
+        }
+        platform::ScriptedMessages& shown = messages();
+        shown.answer(platform::IdYes);
+        const qint32 kind = archivePath == calcMapped ? 0x8001 : 0x20000;
+        EXPECT_FALSE(PrepareRestoreTarget(kGroup, "BRIDGE", kind));
+        EXPECT_FALSE(ExtractArchive(kGroup, "BRIDGE", archivePath, kind));
+        EXPECT_EQ(shown.shownIds(), QList<int>{61245});
+        EXPECT_EQ(state(), before);
+    }
+
+    // The question is asked whenever the folder that would be written exists: here a calculation
+    // folder of the older format, which is no section of type 1.
+    fx.addProject(kGroup, "ALT", QvTypeCalcOld);
+    ASSERT_FALSE(qvproj_ExistProject(kGroup, "ALT", QvTypeCalc));
+    ASSERT_TRUE(writeAll(dir("ALT", QvTypeCalcOld) + "/A1.vt8", "old position"));
+    const QString calcArchive = rawArchive("calc.dsp", {{"A1.vt8", "new position"}}, qint32(QvTypeCalc));
+    const auto withOld = state();
+    platform::ScriptedMessages& shown = messages();
+    shown.answer(platform::IdNo);
+    EXPECT_FALSE(PrepareRestoreTarget(kGroup, "ALT", qint32(QvTypeCalc)));
+    EXPECT_EQ(shown.shownIds(), QList<int>{61248});
+    const auto run = testsupport::runCli({"restore", calcArchive, kGroup, "ALT"}, QString(), fx.root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(state(), withOld);
+}
+
+TEST_F(ArchiveRestore, AnArchiveThatUnpacksToFarMoreThanItsSizeNeedsAYes)
+{
+    // 3,000 blocks that hold nothing but promise 32 KiB each: 24 KB of archive declaring 98 MB.
+    const QString archivePath = path("hollow.dsp");
+    ASSERT_TRUE(writeAll(archivePath, testsupport::buildHollowCabinet("Modell.fem", 3000, ArchiveRecordSize,
+                                                                      MakeArchiveRecord(qint32(QvTypeFem), 1))));
+    ASSERT_GT(3000.0 * cabinet::kBlockSize, MaxExpansionRatio * double(QFileInfo(archivePath).size()));
+    const auto before = state();
+
+    platform::ScriptedMessages& shown = messages();
+    shown.answer(platform::IdYes);
+    ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", qint32(QvTypeFem)));
+    shown.answer(platform::IdNo);
+    EXPECT_FALSE(ExtractArchive(kGroup, "BRIDGE", archivePath, qint32(QvTypeFem)));
+    EXPECT_EQ(shown.shownIds(), QList<int>({61248, 61281}));
+    EXPECT_EQ(shown.shown.last().buttons, platform::MsgButtons::YesNo);
+    EXPECT_TRUE(shown.shown.last().text.contains(QDir::toNativeSeparators(archivePath))) << shown.shown.last().text.toStdString();
+    EXPECT_EQ(state(), before);
+
+    // Yes goes on, and the blocks that hold nothing fail the extraction: still nothing changed.
+    platform::ScriptedMessages& again = messages();
+    again.answer(platform::IdYes);
+    ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", qint32(QvTypeFem)));
+    again.answer(platform::IdYes);
+    EXPECT_FALSE(ExtractArchive(kGroup, "BRIDGE", archivePath, qint32(QvTypeFem)));
+    EXPECT_EQ(again.shownIds(), QList<int>({61248, 61281, 61246}));
+    EXPECT_EQ(state(), before);
+
+    // dossier-cli asks for the explicit yes.
+    auto run = testsupport::runCli({"restore", archivePath, kGroup, "NEU"}, QString(), fx.root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::number(MaxExpansionRatio, 'f', 0))) << run.err.toStdString();
+    EXPECT_EQ(state(), before);
+    run = testsupport::runCli({"restore", archivePath, kGroup, "NEU", "--yes"}, QString(), fx.root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(platform::messageText(61246, {QDir::toNativeSeparators(archivePath)}))) << run.err.toStdString();
+    EXPECT_EQ(state(), before) << "no empty project NEU is left behind";
+}
+
+TEST_F(ArchiveRestore, APipeGivenAsTheArchiveIsRefusedAtOnce)
+{
+    for (const char* name : {"pipe.dsp", "pipe.dsb"}) {
+        SCOPED_TRACE(name);
+        const QString pipe = path(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto before = state();
+        const auto run = testsupport::runCli({"restore", pipe, kGroup, "NEU", "--yes"}, QString(), fx.root());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+        platform::ScriptedMessages& shown = messages();
+        EXPECT_FALSE(ExtractArchive(kGroup, "NEU", pipe, KindWholeProject));
+        EXPECT_EQ(shown.shownIds(), QList<int>{61245});
+        EXPECT_EQ(state(), before);
+    }
 }

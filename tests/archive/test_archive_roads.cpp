@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
+#include "support/CabinetSupport.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 
@@ -276,7 +277,10 @@ TEST_F(ArchiveRoadsTest, TheTargetRulesOfTheRestoreDialog)
     EXPECT_EQ(QDir::cleanPath(target.m_strGroup), QDir::cleanPath(groupFolder));
     ASSERT_TRUE(target.Accept());
     EXPECT_EQ(target.m_strGroup, "Gruppe");
-    EXPECT_TRUE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
+    // The project is made only with the restored files: a restore that is refused or fails
+    // afterwards leaves no empty project behind.
+    EXPECT_FALSE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(projectFolder).absolutePath() + "/NEU"));
 }
 
 TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestoresIntoTheChosenProject)
@@ -295,10 +299,18 @@ TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestores
 
     // A file that is no archive of the system ends the command with its message.
     testsupport::writeAll(tmpFile("kein.dsp"), "MSCF but nothing else");
-    ui->proposedProject.clear();
-    app.OpenArchive(tmpFile("kein.dsp"));
-    EXPECT_EQ(messages->shownIds().last(), 61245);
-    EXPECT_EQ(ui->proposedProject, "");
+    // So is an archive whose kind names no single section (here the project and the calculation
+    // section at once): the target dialog never opens, nothing is written.
+    testsupport::writeAll(tmpFile("beides.dsp"), testsupport::buildCabinet({{"pos1.dat", "overwritten"}}, ArchiveRecordSize,
+                                                                           MakeArchiveRecord(0x8001, 1)));
+    for (const char* name : {"kein.dsp", "beides.dsp"}) {
+        SCOPED_TRACE(name);
+        ui->proposedProject.clear();
+        app.OpenArchive(tmpFile(name));
+        EXPECT_EQ(messages->shownIds().last(), 61245);
+        EXPECT_EQ(ui->proposedProject, "");
+    }
+    EXPECT_EQ(testsupport::readAll(statik + "/pos1.dat"), QByteArray(5000, 'a'));
 }
 
 class MailTest : public ArchiveRoadsTest {
@@ -314,10 +326,14 @@ protected:
         QFile::setPermissions(bin + "/xdg-email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         oldPath = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+        // A mail folder of this test's own: a test before it leaves its sent archive behind.
+        oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", (tmp.path() + "/cache").toUtf8());
     }
     void TearDown() override
     {
         qputenv("PATH", oldPath);
+        qputenv("XDG_CACHE_HOME", oldCache);
         ArchiveRoadsTest::TearDown();
     }
     QStringList mailArguments() const
@@ -328,6 +344,7 @@ protected:
     }
     QString argsFile;
     QByteArray oldPath;
+    QByteArray oldCache;
 };
 
 TEST_F(MailTest, TheArchiveIsAttachedUnderTheProjectsName_TitleAndModifiedFlagAreKept)

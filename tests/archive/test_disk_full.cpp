@@ -4,6 +4,7 @@
 #include "ArchiveFixture.h"
 
 #include "archive/ArchiveRoads.h"
+#include "suite/CabinetReader.h"
 #include "support/SmallFileSystem.h"
 
 #include <QFileInfo>
@@ -56,10 +57,12 @@ protected:
         ASSERT_TRUE(writeAll(old + "/Notiz.txt", "alt"));
     }
     // The pages the files of an archive take once extracted.
-    static qint64 extractedPages(const QString& folder)
+    static qint64 extractedPages(const QString& archivePath)
     {
+        CabinetReader reader;
+        EXPECT_TRUE(reader.list(archivePath)) << reader.errorString().toStdString();
         qint64 pages = 0;
-        for (const QByteArray& content : treeOf(folder)) pages += pagesOf(content.size());
+        for (const qint64 size : reader.entrySizes()) pages += pagesOf(size);
         return pages;
     }
 
@@ -138,31 +141,53 @@ TEST_F(ArchiveDiskFull, RestoringOverAProjectOnAFullDiskFailsAndKeepsTheOldProje
         bool cli;
     };
     const Case cases[] = {
-        {"whole project", wholeArchive, KindWholeProject, extractedPages(project), false},
-        {"FEM section", femArchive, qint32(QvTypeFem), extractedPages(fem), false},
-        {"whole project, cli", wholeArchive, KindWholeProject, extractedPages(project), true},
+        {"whole project", wholeArchive, KindWholeProject, extractedPages(wholeArchive), false},
+        {"FEM section", femArchive, qint32(QvTypeFem), extractedPages(femArchive), false},
+        {"whole project, cli", wholeArchive, KindWholeProject, extractedPages(wholeArchive), true},
     };
     for (const Case& c : cases) {
-        for (const qint64 freePages : {qint64(0), qint64(1), qint64(3), c.pages / 2, c.pages - 1}) {
+        // Less room than the archive's files take is told before anything is written (61288, naming
+        // what is needed); with exactly that room the check passes, and the new project's own
+        // information file no longer fits beside them: the extraction fails (61246).
+        for (const qint64 freePages : {qint64(0), qint64(1), qint64(3), c.pages / 2, c.pages - 1, c.pages}) {
             SCOPED_TRACE(QStringLiteral("%1, %2 of %3 pages free").arg(c.what).arg(freePages).arg(c.pages).toStdString());
+            const bool told = freePages < c.pages;
             disk.fill(int(freePages));
             if (c.cli) {
                 const auto run = testsupport::runCli({"restore", c.archive, "Voll", "BRIDGE", "--yes"}, QString(), fx.root());
                 EXPECT_EQ(run.exitCode, 1);
-                EXPECT_TRUE(run.err.contains(platform::messageText(61246, {QDir::toNativeSeparators(c.archive)})))
-                    << run.err.toStdString();
+                if (told) {
+                    EXPECT_TRUE(run.err.contains(platform::messageText(
+                        61288, {QString::asprintf("%.2fKB", double(c.pages * kPage) / 1024.0), QDir::toNativeSeparators(disk.path() + "/Voll/BRIDGE")})))
+                        << run.err.toStdString();
+                    EXPECT_TRUE(run.err.contains(QStringLiteral("it needs %1 bytes, %2 bytes are free").arg(c.pages * kPage).arg(freePages * kPage)))
+                        << run.err.toStdString();
+                } else {
+                    EXPECT_TRUE(run.err.contains(platform::messageText(61246, {QDir::toNativeSeparators(c.archive)})))
+                        << run.err.toStdString();
+                }
             } else {
                 platform::ScriptedMessages& shown = messages();
                 shown.answer(platform::IdYes);
                 ASSERT_TRUE(PrepareRestoreTarget("Voll", "BRIDGE", c.kind));
-                EXPECT_FALSE(ExtractArchive("Voll", "BRIDGE", c.archive, c.kind));
+                EXPECT_FALSE(ExtractArchive("Voll", "BRIDGE", c.archive, c.kind));   // Cancel to 61288
                 ASSERT_EQ(shown.shownIds().size(), 2);
-                EXPECT_EQ(shown.shownIds().last(), 61246);
+                EXPECT_EQ(shown.shownIds().last(), told ? 61288 : 61246);
             }
             EXPECT_EQ(treeBelow(disk.path()), before);
             disk.drain();
         }
     }
+    // OK to the space question goes on: the extraction then fails without harm.
+    disk.fill(3);
+    platform::ScriptedMessages& shown = messages();
+    shown.answer(platform::IdYes);
+    ASSERT_TRUE(PrepareRestoreTarget("Voll", "BRIDGE", KindWholeProject));
+    shown.answer(platform::IdOk);
+    EXPECT_FALSE(ExtractArchive("Voll", "BRIDGE", wholeArchive, KindWholeProject));
+    EXPECT_EQ(shown.shownIds(), QList<int>({61229, 61288, 61246}));
+    EXPECT_EQ(treeBelow(disk.path()), before);
+    disk.drain();
     EXPECT_EQ(treeBelow(groupFolder), archived);
 
     // With room again the restore replaces the project.

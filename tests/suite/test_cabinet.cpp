@@ -140,14 +140,12 @@ TEST_F(CabinetTest, SmallAndEmptyArchives)
     struct Case {
         const char* what;
         QMap<QString, QByteArray> files;
-        bool cabextractReads;   // it refuses a cabinet without any file
     };
     const Case cases[] = {
-        {"no files at all", {}, false},
-        {"only empty files", {{"a.txt", ""}, {"sub/b.txt", ""}}, true},
-        {"one byte", {{"x", "1"}}, true},
-        {"exactly one block", {{"x", text(cabinet::kBlockSize)}}, true},
-        {"one block and one byte", {{"x", text(cabinet::kBlockSize + 1)}}, true},
+        {"only empty files", {{"a.txt", ""}, {"sub/b.txt", ""}}},
+        {"one byte", {{"x", "1"}}},
+        {"exactly one block", {{"x", text(cabinet::kBlockSize)}}},
+        {"one block and one byte", {{"x", text(cabinet::kBlockSize + 1)}}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -159,13 +157,51 @@ TEST_F(CabinetTest, SmallAndEmptyArchives)
         const QString ours = dir(QStringLiteral("o%1").arg(n));
         ASSERT_EQ(fdiapi_DecompressCabinet(archive, ours), 1);
         EXPECT_EQ(treeOf(ours), c.files);
-        if (c.cabextractReads) {
-            const QString theirs = dir(QStringLiteral("c%1").arg(n));
-            const ToolRun r = cabextract({"-q", "-d", theirs, archive});
-            EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-            EXPECT_EQ(treeOf(theirs), c.files);
-        }
+        const QString theirs = dir(QStringLiteral("c%1").arg(n));
+        const ToolRun r = cabextract({"-q", "-d", theirs, archive});
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_EQ(treeOf(theirs), c.files);
         ++n;
+    }
+
+    // A folder without files (only sub-folders, which the format cannot hold) gives no archive:
+    // no reader takes a cabinet without files, and a restore of it would restore nothing.
+    const QString empty = dir("empty/sub/deeper");
+    const FciHandle h = fciapi_Open({}, "", path("empty.dsp"), 0, 6170, 0, 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(fciapi_CompressDirectory(h, path("empty"), "", 1, 0), 1);
+    EXPECT_EQ(fciapi_Close(h), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("empty.dsp")));
+    EXPECT_EQ(QDir(tmp.path()).entryList({".cabspool-*", "empty.dsp.*"}, QDir::Files | QDir::Hidden), QStringList());
+    // Nor does the reader take one made by hand.
+    ASSERT_TRUE(writeAll(path("hand.cab"), testsupport::buildCabinet({})));
+    CabinetReader reader;
+    EXPECT_FALSE(reader.list(path("hand.cab")));
+    EXPECT_TRUE(reader.errorString().contains("holds no file")) << reader.errorString().toStdString();
+    EXPECT_EQ(fdiapi_DecompressCabinet(path("hand.cab"), dir("hand")), 0);
+    EXPECT_NE(cabextract({"-t", path("hand.cab")}).exitCode, 0);
+}
+
+TEST_F(CabinetTest, CabinetsOfAnotherWriterAreRead)
+{
+    // gcab lays out its cabinets on its own: the reader's checks of the layout take them.
+    const QString source = dir("gcab-source");
+    writeAll(source + "/a.txt", text(70000));
+    writeAll(source + "/b.bin", noise(5000, 3));
+    writeAll(source + "/c.txt", "c");
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "MSZIP" : "stored");
+        const QString archive = path(compress ? "gcab-mszip.cab" : "gcab-stored.cab");
+        QProcess gcab;
+        gcab.setWorkingDirectory(source);
+        QStringList args{"-c"};
+        if (compress) args << "-z";
+        gcab.start("gcab", args << archive << "a.txt" << "b.bin" << "c.txt");
+        ASSERT_TRUE(gcab.waitForFinished(60000));
+        ASSERT_EQ(gcab.exitCode(), 0) << gcab.readAllStandardError().toStdString();
+        const QString out = dir(compress ? "gcab-out-mszip" : "gcab-out-stored");
+        ASSERT_EQ(fdiapi_DecompressCabinet(archive, out), 1);
+        EXPECT_EQ(treeOf(out), treeOf(source));
     }
 }
 

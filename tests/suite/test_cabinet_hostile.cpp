@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::readAll;
@@ -206,6 +207,101 @@ TEST_F(HostileCabinetTest, DamagedOrAbortedExtractionLeavesTheTargetAsItWas)
     EXPECT_EQ(everything(target), QStringList({"a.txt", "big.bin", "sub", "sub/c.txt"}));
 }
 
+TEST_F(HostileCabinetTest, TablesThatDoNotMatchTheFileAreRefused)
+{
+    // A sound cabinet: one folder of three stored blocks holding three files one after the other.
+    using namespace cabinet;
+    const QList<RawEntry> entries{{"a.txt", QByteArray(40000, 'a')}, {"b.txt", QByteArray(30000, 'b')}, {"c.txt", "c"}};
+    const QByteArray sound = buildCabinet(entries);
+    constexpr int folderAt = kHeaderSize;
+    constexpr int filesAt = kHeaderSize + kFolderEntrySize;
+    const int fileB = filesAt + kFileEntrySize + 6;   // "a.txt" and its zero byte
+    const int fileC = fileB + kFileEntrySize + 6;
+    const int firstBlock = int(get32(sound.constData() + folderAt));
+    auto with = [&](auto change) {
+        QByteArray bytes = sound;
+        change(bytes.data());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no file declared", with([](char* p) { put16(p + 28, 0); }), "holds no file"},
+        {"fewer files declared", with([](char* p) { put16(p + 28, 2); }), "belong to nothing declared"},
+        {"more files declared", with([](char* p) { put16(p + 28, 4); }), ""},
+        {"no folder declared", with([](char* p) { put16(p + 26, 0); }), "no folder"},
+        {"more folders declared", with([](char* p) { put16(p + 26, 2); }), ""},
+        {"fewer blocks declared", with([&](char* p) { put16(p + folderAt + 4, 2); }), "declares"},
+        {"more blocks declared", with([&](char* p) { put16(p + folderAt + 4, 4); }), "declares 4 blocks but holds 3"},
+        {"longer than the file", with([&](char* p) { put32(p + 8, quint32(sound.size() + 100)); }), "declares"},
+        {"shorter than its blocks", with([&](char* p) { put32(p + 8, quint32(sound.size() - 1)); }), ""},
+        {"data inside the tables", with([&](char* p) { put32(p + folderAt, quint32(firstBlock - 4)); }), "overlaps"},
+        {"a file past its folder's data", with([&](char* p) { put32(p + fileC, 10); }), "reaches past"},
+        {"two files on the same bytes", with([&](char* p) { put32(p + fileB + 4, 100); }), "share the bytes"},
+        {"a file in a folder that is not there", with([&](char* p) { put16(p + fileC + 8, 3); }), "folder 4 of 1"},
+        {"a block that unpacks to more than 32 KiB",
+         with([&](char* p) { put16(p + firstBlock + 6, quint16(kBlockSize + 1)); }), "more than"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString outer = path(QStringLiteral("lie%1").arg(n++));
+        const QString target = outer + "/target";
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(writeAll(outer + "/lie.cab", c.archive));
+        CabinetReader reader;
+        EXPECT_FALSE(reader.list(outer + "/lie.cab"));
+        EXPECT_TRUE(reader.errorString().contains(QLatin1String(c.reason))) << reader.errorString().toStdString();
+        QString error;
+        CabinetExtractOptions options;
+        options.error = &error;
+        EXPECT_EQ(fdiapi_DecompressCabinet(outer + "/lie.cab", target, options), 0);
+        EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+        EXPECT_EQ(everything(outer), QStringList({"lie.cab", "target"}));
+    }
+    const QString target = path("sound");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(writeAll(path("sound.cab"), sound));
+    ASSERT_EQ(fdiapi_DecompressCabinet(path("sound.cab"), target), 1);
+    EXPECT_EQ(everything(target), QStringList({"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(HostileCabinetTest, EntriesOverTheSameDataCannotMultiplyIt)
+{
+    // 2,000 entries over the one block of a small cabinet would write 2,000 times its content.
+    const QByteArray block(30000, 'z');
+    QList<RawEntry> entries{{"0.bin", block}};
+    QByteArray bytes = buildCabinet(entries);
+    using namespace cabinet;
+    // Rebuilt by hand: the same file entry, each under a name of its own, all at offset 0.
+    QByteArray files;
+    for (int i = 0; i < 2000; ++i) {
+        char f[kFileEntrySize] = {};
+        put32(f, quint32(block.size()));
+        put16(f + 10, (45 << 9) | (6 << 5) | 15);
+        put16(f + 14, kAttribArchive);
+        files += QByteArray(f, kFileEntrySize) + QByteArray::number(i) + ".bin" + '\0';
+    }
+    const int filesAt = kHeaderSize + kFolderEntrySize;
+    const int oldFiles = kFileEntrySize + 6;
+    const QByteArray data = bytes.mid(filesAt + oldFiles);
+    QByteArray head = bytes.left(filesAt);
+    put16(head.data() + 28, 2000);
+    put32(head.data() + kHeaderSize, quint32(filesAt + files.size()));
+    put32(head.data() + 8, quint32(filesAt + files.size() + data.size()));
+    const QByteArray bomb = head + files + data;
+    ASSERT_TRUE(writeAll(path("bomb.cab"), bomb));
+    CabinetReader reader;
+    EXPECT_FALSE(reader.list(path("bomb.cab")));
+    EXPECT_TRUE(reader.errorString().contains("share the bytes")) << reader.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(path("t")));
+    EXPECT_EQ(fdiapi_DecompressCabinet(path("bomb.cab"), path("t")), 0);
+    EXPECT_EQ(everything(path("t")), QStringList());
+}
+
 TEST_F(HostileCabinetTest, NoCabinetOrNoTarget)
 {
     ASSERT_TRUE(writeAll(path("zero.cab"), QByteArray(100, '\0')));
@@ -216,4 +312,10 @@ TEST_F(HostileCabinetTest, NoCabinetOrNoTarget)
     EXPECT_EQ(fdiapi_DecompressCabinet(path("ok.cab"), path("no-such-folder")), 0);
     EXPECT_FALSE(QFileInfo::exists(path("no-such-folder")));
     EXPECT_EQ(everything(path("t")), QStringList());
+    // A pipe in place of the archive is refused at once, never waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.cab")).constData(), 0600), 0);
+    CabinetReader reader;
+    EXPECT_FALSE(reader.list(path("pipe.cab")));
+    EXPECT_TRUE(reader.errorString().contains("not a regular file")) << reader.errorString().toStdString();
+    EXPECT_EQ(fdiapi_DecompressCabinet(path("pipe.cab"), path("t")), 0);
 }

@@ -67,6 +67,48 @@ QByteArray buildCabinet(const QList<RawEntry>& entries, quint16 reserve, const Q
     return head + reserved + folder + files + blocks;
 }
 
+QByteArray buildHollowCabinet(const QByteArray& name, int blocks, quint16 reserve, const QByteArray& record)
+{
+    using namespace cabinet;
+    QByteArray reserved;
+    if (reserve > 0) {
+        reserved = QByteArray(kReserveFieldsSize, '\0');
+        put16(reserved.data(), reserve);
+        QByteArray area = record.left(reserve);
+        area.append(QByteArray(reserve - area.size(), '\0'));
+        reserved += area;
+    }
+    char f[kFileEntrySize] = {};
+    put32(f, quint32(qint64(blocks) * kBlockSize));
+    put16(f + 10, (45 << 9) | (6 << 5) | 15);
+    put16(f + 14, kAttribArchive);
+    const QByteArray files = QByteArray(f, kFileEntrySize) + name + '\0';
+    QByteArray data;
+    for (int i = 0; i < blocks; ++i) {
+        char h[kDataHeaderSize] = {};
+        put16(h + 6, quint16(kBlockSize));   // 32 KiB promised, nothing stored
+        data += QByteArray(h, kDataHeaderSize);
+    }
+    const quint32 headerEnd = kHeaderSize + quint32(reserved.size());
+    const quint32 filesStart = headerEnd + kFolderEntrySize;
+    const quint32 dataStart = filesStart + quint32(files.size());
+    QByteArray head(kHeaderSize, '\0');
+    char* p = head.data();
+    std::memcpy(p, "MSCF", 4);
+    put32(p + 8, dataStart + quint32(data.size()));
+    put32(p + 16, filesStart);
+    p[24] = 3;
+    p[25] = 1;
+    put16(p + 26, 1);
+    put16(p + 28, 1);
+    if (reserve > 0) put16(p + 30, kFlagReservePresent);
+    QByteArray folder(kFolderEntrySize, '\0');
+    put32(folder.data(), dataStart);
+    put16(folder.data() + 4, quint16(blocks));
+    put16(folder.data() + 6, kCompressMszip);
+    return head + reserved + folder + files + data;
+}
+
 QStringList everything(const QString& root)
 {
     QStringList out;

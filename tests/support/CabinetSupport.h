@@ -21,6 +21,10 @@ struct RawEntry {
 // per-cabinet reserved area of that many bytes (record at its start, zeros after it).
 QByteArray buildCabinet(const QList<RawEntry>& entries, quint16 reserve = 0, const QByteArray& record = QByteArray());
 
+// One file of blocks x 32 KiB in one MSZIP folder whose blocks hold no data at all: a cabinet
+// that declares thousands of times its own size (and fails once a block is decompressed).
+QByteArray buildHollowCabinet(const QByteArray& name, int blocks, quint16 reserve = 0, const QByteArray& record = QByteArray());
+
 // Relative paths of everything (files, folders, links) below root, sorted.
 QStringList everything(const QString& root);
 // Every file below root, relative path -> content.

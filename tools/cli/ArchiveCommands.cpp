@@ -103,8 +103,10 @@ int runArchiveInfo(cli::Context& ctx)
     const QString path = ctx.args[0];
     qint32 kind = archive::KindWholeProject;
     quint8 whole = 1;
+    if (archive::IsPackerArchive(path) && !archive::IsRegularFile(path))
+        return refuse(ctx, QStringLiteral("%1 is not a regular file").arg(path));
     if (!archive::IsPackerArchive(path) && !archive::ReadArchiveInfo(path, kind, whole))
-        return refuse(ctx, QStringLiteral("%1 is not an archive").arg(path));
+        return refuse(ctx, archive::WhyNotAnArchive(path));
     ctx.out << "kind=" << kind << " whole=" << whole << '\n';
     return cli::Ok;
 }
@@ -166,7 +168,8 @@ int runPack(cli::Context& ctx)
     return cli::Ok;
 }
 
-// The questions of a restore: Yes to replacing when told so, else each box's default answer.
+// The questions of a restore: Yes to replacing, and to an archive that unpacks to far more than its
+// size, when told so; else each box's default answer (No, Cancel: a disk without room refuses).
 class RestoreAnswers : public platform::MessagePresenter {
 public:
     explicit RestoreAnswers(bool yes) : m_yes(yes) {}
@@ -199,8 +202,11 @@ int runRestore(cli::Context& ctx)
 
     qint32 kind = archive::KindWholeProject;
     quint8 whole = 1;
+    if (archive::IsPackerArchive(path) && !archive::IsRegularFile(path))
+        return refuse(ctx, QStringLiteral("%1 is not a regular file").arg(args[0]));
+    // Refused before anything is written: not a file, no record, or a kind that names no section.
     if (!archive::IsPackerArchive(path) && !archive::ReadArchiveInfo(path, kind, whole))
-        return refuse(ctx, QStringLiteral("%1 is not an archive").arg(args[0]));
+        return refuse(ctx, archive::WhyNotAnArchive(args[0]));
 
     platform::setMessagePresenter(std::make_unique<RestoreAnswers>(yes));
     struct PresenterGuard {
@@ -234,4 +240,5 @@ DOSSIER_CLI_COMMAND("archive-info", "archive-info FILE", "the kind of a project 
 DOSSIER_CLI_COMMAND("pack", "pack GROUP PROJECT OUT [--section TYPE] [--positions NAME,...]",
                     "pack a project, a section or positions of a section into a cabinet archive", runPack);
 DOSSIER_CLI_COMMAND("restore", "restore ARCHIVE GROUP PROJECT [--yes]",
-                    "restore an archive into a project (--yes: replace an existing project or section)", runRestore);
+                    "restore an archive into a project (--yes: replace an existing project or section, and restore an archive that unpacks to more than 1000 times its size)",
+                    runRestore);

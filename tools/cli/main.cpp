@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/FileIO.h"
+#include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,8 @@ int main(int argc, char* argv[])
 
     const QString name = args.takeFirst();
     suite::ensureSuiteHome();
+    // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.
+    suite::recoverInterruptedWork();
     const cli::Command* command = cli::findCommand(name);
     if (!command) {
         err << "dossier-cli: unknown command " << name << " (see --help)\n";

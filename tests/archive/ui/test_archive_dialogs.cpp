@@ -139,7 +139,8 @@ TEST_F(UnpackToTest, OkPreparesTheTarget_ARefusalKeepsTheDialogOpen)
     EXPECT_EQ(messages->shownIds(), QList<int>{61247});
     EXPECT_EQ(projectName, "NEU");
     EXPECT_EQ(groupName, "Gruppe");
-    EXPECT_TRUE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
+    // The new project is made by the restore itself, with the restored files.
+    EXPECT_FALSE(qvproj_ExistProject("Gruppe", "NEU", QvTypeProject));
 }
 
 TEST(CompressionProgress, PositionIsAPercentOfTheTotal_AnEmptyTotalIsFull)
