@@ -8,6 +8,8 @@
 #include "suite/FileIO.h"
 #include "suite/ProjectLock.h"
 #include "suite/PositionIndex.h"
+#include "suite/PositionService.h"
+#include "suite/DdeApi.h"
 #include "suite/PositionStore.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"
@@ -285,6 +287,22 @@ QString whyNotCreatable(const QString& groupPath, const QString& project, const 
 
 // The archive goes into a new project in a private folder of the group; only when it came out
 // whole does it take the place of the project or section (or become the new project).
+// Tells a running project manager what a restore changed: the restored sections' lists (every
+// section of a whole project) and the project's sections, which may have grown.
+void announceRestored(const QString& group, const QString& project, quint32 type)
+{
+    QString projectDir;
+    qvproj_GetProjectDir(group, project, QvTypeProject, projectDir);
+    if (projectDir.isEmpty()) return;
+    for (quint32 bit = 1; bit <= QvSubfolderTypes; bit <<= 1) {
+        if (!(bit & QvSubfolderTypes) || !(type == QvTypeProject || type == bit)) continue;
+        QString folder;
+        if (qvproj_ExistProject(group, project, bit) && qvproj_GetProjectDir(group, project, bit, folder))
+            suite::announcePositionListChanged(folder);
+    }
+    suite::announcePositionChange(DsNtfProjChanged, projectDir, QString());
+}
+
 bool extractStaged(const QString& group, const QString& project, const QString& archivePath, quint32 type, bool packer,
                    bool replaceApproved)
 {
@@ -318,6 +336,7 @@ bool extractStaged(const QString& group, const QString& project, const QString& 
     QString holder;
     switch (staging.commit(error, &holder)) {
     case suite::RestoreStaging::Result::Done:
+        announceRestored(group, project, type);
         return true;
     case suite::RestoreStaging::Result::Locked:
         qv_message("The project to replace is locked", holder, archivePath, "ProjectArchive", __LINE__);
@@ -677,7 +696,9 @@ bool ExtractArchive(const QString& group, const QString& project, const QString&
         }
         QString into;
         qvproj_GetProjectDir(group, project, packer ? QvTypeFolder : type, into);
-        return extractInPlace(archivePath, into, packer);
+        if (!extractInPlace(archivePath, into, packer)) return false;
+        announceRestored(group, project, type);
+        return true;
     }
     return extractStaged(group, project, archivePath, type, packer, restore.replace);
 }

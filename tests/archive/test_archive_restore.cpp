@@ -4,7 +4,9 @@
 #include "ArchiveFixture.h"
 
 #include "suite/CabinetFormat.h"
+#include "suite/PositionService.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +120,15 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
     ASSERT_TRUE(atlsrv_GetPosList_Ex(kGroup, "BRIDGE", positionsBefore, count, nullptr));
     ASSERT_EQ(count, 3);
 
+    // What a running program is told: the restored sections' lists and the project's sections.
+    QStringList told;
+    suite::setPositionChangeReceiver([&](int code, const QString& folder, const QString& text) {
+        told << QStringLiteral("%1 %2 %3").arg(code).arg(QDir(project).relativeFilePath(folder), text);
+    });
+    struct ReceiverOff {
+        ~ReceiverOff() { suite::setPositionChangeReceiver({}); }
+    } receiverOff;
+
     platform::ScriptedMessages& shown = messages();
     shown.answer(platform::IdYes);
     ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", qint32(QvTypeFem)));
@@ -143,12 +154,21 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
     EXPECT_NE(positionsAfter[1].access, 0);
     EXPECT_EQ(positionsAfter[1].page, "17");
     EXPECT_NE(positionsAfter[2].access, 0);
+    const QString femName = QDir(project).relativeFilePath(fem);
+    const QString calcName = QDir(project).relativeFilePath(calc);
+    QCoreApplication::processEvents();   // the program's own windows get them queued
+    EXPECT_EQ(told, QStringList({"50 " + femName + " ", "11 . "}));
+    told.clear();
 
     shown.answer(platform::IdYes);
     ASSERT_TRUE(PrepareRestoreTarget(kGroup, "BRIDGE", KindWholeProject));
     ASSERT_TRUE(ExtractArchive(kGroup, "BRIDGE", whole, KindWholeProject));
     EXPECT_FALSE(QFileInfo::exists(project + "/old-only.txt"));
     EXPECT_TRUE(QFileInfo::exists(list)) << "the list that came from the archive stays";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.contains("50 " + calcName + " ")) << told.join('|').toStdString();
+    EXPECT_TRUE(told.contains("50 " + femName + " "));
+    EXPECT_EQ(told.last(), "11 . ");
     EXPECT_TRUE(qvproj_ExistProject(kGroup, "BRIDGE", QvTypeWord));
     EXPECT_EQ(shown.shownIds(), QList<int>({61248, 61229}));
     EXPECT_EQ(everything(groupFolder).filter(".#").size(), 0);
