@@ -721,7 +721,10 @@ int CDossierApp::OnDossierNotify(int code, const QString& folder, const QString&
         CDossierCmdInfo cmdInfo;
         cmdInfo.m_nShellCommand = code == DsNtfOpenByDir ? CDossierCmdInfo::Open : CDossierCmdInfo::NewFromMarker;
         cmdInfo.m_strFileName = folder;
-        ExecuteCommandLine(cmdInfo);
+        // Taken, and carried out after the answer: what it shows (a dialog, a message) is this
+        // program's to finish; the sender, a second start, ends at once.
+        QMetaObject::invokeMethod(
+            this, [this, cmdInfo] { ExecuteCommandLine(cmdInfo); }, Qt::QueuedConnection);
         return 1;
     }
     default:

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -155,14 +156,22 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     EXPECT_EQ(app.OnDossierNotify(7, "/x", QString()), 1);
     EXPECT_TRUE(logged("Some program uses old version of VEDEDE3?.DLL or DSDDEAPI.C"));
 
+    // 60 and 70 are answered when they are queued and carried out afterwards, so a second start
+    // that forwarded them does not wait for the dialogs they bring up.
+    const auto carryOut = [] { QCoreApplication::sendPostedEvents(); };
     QTemporaryDir projects;
     EXPECT_EQ(app.OnDossierNotify(60, projects.path(), QString()), 1);
+    EXPECT_FALSE(logged("OpenProjectSection"));
+    carryOut();
     EXPECT_TRUE(logged("OpenProjectSection")) << "an open request ends in the section road";
 
     // 70: the marker file goes, the new-project dialog starts in the marker's folder.
     const QString marker = projects.path() + "/Neu.qvp";
     ASSERT_TRUE(testsupport::writeAll(marker, QByteArray()));
     EXPECT_EQ(app.OnDossierNotify(70, marker, QString()), 1);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(frame->createRequests.isEmpty());
+    carryOut();
     EXPECT_FALSE(QFileInfo::exists(marker));
     ASSERT_EQ(frame->createRequests.size(), 1);
     EXPECT_EQ(frame->createRequests[0], (QStringList{projects.path(), QString()}));
@@ -171,12 +180,14 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     const QString document = projects.path() + "/Bericht.qvp";
     ASSERT_TRUE(testsupport::writeAll(document, "data"));
     EXPECT_EQ(app.OnDossierNotify(70, document, QString()), 1);
+    carryOut();
     EXPECT_TRUE(QFileInfo::exists(document));
 
     // A registered group's folder starts the dialog in that group.
     const QString groupFolder = suite::defaultSuiteRoot() + '/' + suite::defaultGroupFolder;
     ASSERT_TRUE(testsupport::writeAll(groupFolder + "/Neu.qvp", QByteArray()));
     app.OnDossierNotify(70, groupFolder + "/Neu.qvp", QString());
+    carryOut();
     EXPECT_EQ(frame->createRequests.last().value(0), QString::fromUtf8(suite::defaultGroupName));
 }
 
