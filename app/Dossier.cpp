@@ -4,6 +4,7 @@
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
 #include "platform/WaitCursor.h"
@@ -201,6 +202,8 @@ CDossierApp::CDossierApp()
         if (m_mainFrame) m_mainFrame->AboutDialog(m_strHelpPath, kAboutHelpContext);
     });
     OnCommand(cmd::VersionAnalysis, [this](int) { OnVersionAnalysis(); });
+    // "?": the guide's page of the active window.
+    OnCommand(cmd::ContextHelp, [](int) { platform::ShowContextHelp(); });
     OnCommand(cmd::OpenArchive, [this](int) { OpenArchive(QString()); });
     // The group list print comes with the report part of the program.
     OnUpdateCommand(cmd::PrintGroupList, [](CCmdUI& ui) { ui.Enable(false); });
@@ -411,7 +414,10 @@ void CDossierApp::LoadHelpPath()
     }
     folder = folder.trimmed();
     if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\')) folder += '/';
-    m_strHelpPath = folder + "dossier.hlp";
+    // The guide's start page in that folder; a folder without the guide stands for the guide
+    // shipped with the program (platform/HelpService).
+    m_strHelpPath = folder + "index.html";
+    platform::setHelpFolder(folder);
 }
 
 void CDossierApp::LoadWindowOption()

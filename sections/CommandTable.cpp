@@ -80,6 +80,8 @@ constexpr CMenuItemDef kMainMenu[] = {
         {1, 57616, nullptr},
         {1, 57665, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
         {1, 32956, nullptr},
 };
@@ -105,6 +107,8 @@ constexpr CMenuItemDef kSectionMenu[] = {
     {0, 0, "&Окна"},
         {1, 32868, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 
@@ -144,6 +148,8 @@ constexpr CMenuItemDef kProjectMenu[] = {
     {0, 0, "&Окна"},
         {1, 32868, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 
@@ -198,6 +204,8 @@ constexpr CMenuItemDef kCalcMenu[] = {
     {0, 0, "&Окна"},
         {1, 32868, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "app/ui/MDIProjWnd.h"
 
+#include "platform/HelpService.h"
 #include "sections/DocView.h"
 #include "sections/Projview.h"
 #include "sections/ui/PosDropTarget.h"
@@ -19,6 +20,7 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(kFrameProperty, 1);
+    platform::setHelpPage(this, platform::help::pageOfSectionTemplate(m_nResourceId));
     m_pView = docTemplate.CreateView(document);
     if (m_pView) {
         m_pView->setParent(this);

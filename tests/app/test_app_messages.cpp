@@ -1,6 +1,7 @@
 // The settings that the application reads again on a configuration change, and the notification
 // message as the main window answers it.
 #include "app/Dossier.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/Diagnostics.h"
@@ -100,14 +101,16 @@ TEST_F(AppTest, MissingProfileShowsMessage67AndNeverFallsBackToTheSuitesFile)
 
 TEST_F(AppTest, HelpFolderAndWindowOption)
 {
+    // The folder of the user guide: its start page, and the folder the help opens pages from.
     ini_write_string(profile, "Pfade", "Hilfe", "/opt/help");
     app.LoadHelpPath();
-    EXPECT_EQ(app.helpPath(), "/opt/help/dossier.hlp");
+    EXPECT_EQ(app.helpPath(), "/opt/help/index.html");
+    EXPECT_EQ(platform::helpFolder(), "/opt/help/");
     ini_delete_entry(profile, "Pfade", "Hilfe");
     app.LoadHelpPath();
     EXPECT_EQ(messages->shownIds(), QList<int>{68});
     EXPECT_EQ(konfModes, QList<int>{1});
-    EXPECT_EQ(app.helpPath(), "./dossier.hlp");
+    EXPECT_EQ(app.helpPath(), "./index.html");
 
     for (const auto& [stored, expected] : {std::pair{"1", true}, {"0", false}, {"7", true}}) {
         ini_write_string(profile, "Optionen", "NewWindow", stored);
