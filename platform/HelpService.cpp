@@ -95,10 +95,10 @@ namespace help {
 std::span<const char* const> allPages()
 {
     static const char* const pages[] = {
-        kIndex,       kMainWindow,   kProjects,     kProjectInfo,       kBrowser,           kProjectPage,
-        kCalc,        kCalcProperties, kCalcRename, kCalcDuplicate,     kCalcSort,          kTransfer,
-        kTransferTarget, kTransferOverwrite, kArchive, kArchiveSave,    kArchiveRestore,    kArchiveMail,
-        kCli,         kSettings,     kConfiguration,
+        kIndex,          kMainWindow,        kProjects,     kProjectCreate, kProjectInfo,    kBrowser,
+        kProjectPage,    kCalc,              kCalcProperties, kCalcRename,  kCalcDuplicate,  kCalcSort,
+        kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
+        kArchiveMail,    kCli,               kSettings,     kConfiguration,
     };
     return pages;
 }

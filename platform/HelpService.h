@@ -18,6 +18,7 @@ namespace help {
 inline constexpr char kIndex[] = "index";
 inline constexpr char kMainWindow[] = "index#window";
 inline constexpr char kProjects[] = "projects";
+inline constexpr char kProjectCreate[] = "projects#create";
 inline constexpr char kProjectInfo[] = "projects#info";
 inline constexpr char kBrowser[] = "browser";
 inline constexpr char kProjectPage[] = "project-page";

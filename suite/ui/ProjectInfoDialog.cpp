@@ -41,7 +41,7 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
 {
     setWindowTitle(!caption.isEmpty() ? caption : mode == Create ? QStringLiteral("Новый проект")
                                                                   : QStringLiteral("Информация о проекте"));
-    platform::setHelpPage(this, mode == Create ? platform::help::kProjects : platform::help::kProjectInfo);
+    platform::setHelpPage(this, mode == Create ? platform::help::kProjectCreate : platform::help::kProjectInfo);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
