@@ -4,6 +4,7 @@
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
 #include "platform/WaitCursor.h"
@@ -211,6 +212,8 @@ CDossierApp::CDossierApp()
         if (m_mainFrame) m_mainFrame->AboutDialog(m_strHelpPath, kAboutHelpContext);
     });
     OnCommand(cmd::VersionAnalysis, [this](int) { OnVersionAnalysis(); });
+    // "?": the guide's page of the active window.
+    OnCommand(cmd::ContextHelp, [](int) { platform::ShowContextHelp(); });
     OnCommand(cmd::OpenArchive, [this](int) { OpenArchive(QString()); });
     // The group list print comes with the report part of the program.
     OnUpdateCommand(cmd::PrintGroupList, [](CCmdUI& ui) { ui.Enable(false); });
@@ -428,7 +431,10 @@ void CDossierApp::LoadHelpPath()
     }
     folder = folder.trimmed();
     if (!folder.isEmpty() && !folder.endsWith('/') && !folder.endsWith('\\')) folder += '/';
-    m_strHelpPath = folder + "dossier.hlp";
+    // The guide's start page in that folder; a folder without the guide stands for the guide
+    // shipped with the program (platform/HelpService).
+    m_strHelpPath = folder + "index.html";
+    platform::setHelpFolder(folder);
 }
 
 void CDossierApp::LoadWindowOption()
@@ -776,9 +782,10 @@ int CDossierApp::OnDossierNotify(int code, const QString& folder, const QString&
         CDossierCmdInfo cmdInfo;
         cmdInfo.m_nShellCommand = code == DsNtfOpenByDir ? CDossierCmdInfo::Open : CDossierCmdInfo::NewFromMarker;
         cmdInfo.m_strFileName = folder;
-        // The answer is always 1: the sender goes on at once while a dialog or a question of the
-        // open road waits for the user here.
-        QMetaObject::invokeMethod(this, [this, cmdInfo] { ExecuteCommandLine(cmdInfo); }, Qt::QueuedConnection);
+        // Taken, and carried out after the answer: what it shows (a dialog, a message) is this
+        // program's to finish; the sender, a second start, ends at once.
+        QMetaObject::invokeMethod(
+            this, [this, cmdInfo] { ExecuteCommandLine(cmdInfo); }, Qt::QueuedConnection);
         return 1;
     }
     default:

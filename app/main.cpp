@@ -4,6 +4,7 @@
 #include "app/ui/ToolBarIcons.h"
 #include "archive/ArchiveRoads.h"
 #include "archive/ui/ArchiveDialogs.h"
+#include "platform/ui/HelpKey.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariable("DOSSIER_EXIT_AFTER_SHOW") == "1") app.installEventFilter(&exitAfterShow);
     suite::ui::installQtIndicatorBackend();
     platform::installQtMessagePresenter();
+    platform::ui::installHelp();
     sections::ui::installTransferDialogs();
     archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();

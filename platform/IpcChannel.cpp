@@ -52,13 +52,18 @@ bool knownKind(quint32 kind)
         || kind == quint32(IpcKind::Activate);
 }
 
-// The user id of the process on the other end of a connected local socket; -1 when unknown.
-long peerUid(qintptr descriptor)
+// The process on the other end of a connected local socket; uid -1 when unknown.
+struct Peer {
+    long uid = -1;
+    qint64 pid = -1;
+};
+
+Peer peerOf(qintptr descriptor)
 {
     struct ucred cred {};
     socklen_t size = sizeof cred;
-    if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return -1;
-    return long(cred.uid);
+    if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return {};
+    return {long(cred.uid), qint64(cred.pid)};
 }
 
 QByteArray answerBytes(qint32 value)
@@ -165,12 +170,16 @@ IpcResult sendIpcRequest(const IpcRequest& request, int answerTimeoutMs)
     QLocalSocket socket;
     socket.connectToServer(ipcChannelPath());
     if (!socket.waitForConnected(2000)) {
-        result.status = IpcStatus::NoServer;
-        result.error = socket.errorString();
+        // Only a missing socket or one nobody listens on means that no program runs; a program
+        // that does not take the connection is there but does not answer.
+        const QLocalSocket::LocalSocketError why = socket.error();
+        const bool nobody = why == QLocalSocket::ServerNotFoundError || why == QLocalSocket::ConnectionRefusedError;
+        result.status = nobody ? IpcStatus::NoServer : IpcStatus::Failed;
+        result.error = nobody ? socket.errorString() : QString("the project manager does not take the connection");
         return result;
     }
     // The channel folder is private, but never talk to a socket of another user all the same.
-    if (peerUid(socket.socketDescriptor()) != long(::getuid())) {
+    if (peerOf(socket.socketDescriptor()).uid != long(::getuid())) {
         result.status = IpcStatus::Failed;
         result.error = "the channel belongs to another user";
         return result;
@@ -189,7 +198,9 @@ IpcResult sendIpcRequest(const IpcRequest& request, int answerTimeoutMs)
     }
     if (reply.size() < 4) {
         result.status = IpcStatus::Failed;
-        result.error = deadline.hasExpired() ? QString("no answer in time") : QString("no answer");
+        result.error = deadline.hasExpired()
+            ? QString("no answer within %1 s").arg(qMax(1, answerTimeoutMs / 1000))
+            : QString("the request was refused (closed without an answer)");
         return result;
     }
     result.status = IpcStatus::Answered;
@@ -274,15 +285,18 @@ void IpcServer::onNewConnection()
     while (m_server && m_server->hasPendingConnections()) {
         QLocalSocket* socket = m_server->nextPendingConnection();
         if (!socket) break;
-        if (peerUid(socket->socketDescriptor()) != long(::getuid())) {
+        ++m_connectionsTaken;
+        const Peer peer = peerOf(socket->socketDescriptor());
+        if (peer.uid != long(::getuid())) {
             qv_message("Channel: connection of another user refused", QString(), QString(), kUnit, __LINE__);
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        m_clients.insert(socket, Client{});
-        if (m_clients.size() > kMaxClients) {
-            refuse(socket, "too many connections");
+        const bool room = makeRoomFor(peer.pid);
+        m_clients.insert(socket, Client{QByteArray(), false, peer.pid, m_connectionsTaken});
+        if (!room) {
+            refuse(socket, QString("too many connections of process %1").arg(peer.pid));
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -302,6 +316,32 @@ void IpcServer::onNewConnection()
         });
         if (socket->bytesAvailable() > 0) onReadyRead(socket);
     }
+}
+
+bool IpcServer::makeRoomFor(qint64 pid)
+{
+    QHash<qint64, int> held;
+    for (const Client& c : std::as_const(m_clients)) ++held[c.pid];
+    if (held.value(pid) >= kMaxConnectionsPerClient) return false;
+    if (m_clients.size() < kMaxClients) return true;
+    // Full: the process that holds the most gives up its oldest connection that is still waiting
+    // for its request (a running handler keeps its own), the newcomer counted with its process.
+    ++held[pid];
+    QLocalSocket* drop = nullptr;
+    int dropHeld = 0;
+    quint64 dropSerial = 0;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (it->busy) continue;
+        const int count = held.value(it->pid);
+        if (!drop || count > dropHeld || (count == dropHeld && it->serial < dropSerial)) {
+            drop = it.key();
+            dropHeld = count;
+            dropSerial = it->serial;
+        }
+    }
+    if (!drop) return false;
+    refuse(drop, QString("connection of process %1 dropped for another client").arg(m_clients.value(drop).pid));
+    return true;
 }
 
 void IpcServer::onReadyRead(QLocalSocket* socket)
@@ -331,8 +371,9 @@ void IpcServer::onReadyRead(QLocalSocket* socket)
 
 void IpcServer::refuse(QLocalSocket* socket, const QString& reason)
 {
+    // No answer: the sender sees the refusal, never a 0 that the handler did not give.
     qv_message("Channel: request refused", reason, QString(), kUnit, __LINE__);
-    answer(socket, 0);
+    finish(socket);
 }
 
 void IpcServer::answer(QLocalSocket* socket, qint32 value)

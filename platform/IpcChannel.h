@@ -6,7 +6,8 @@
 //
 // Frame (big-endian): magic "DSQ1", kind, code (signed), folder length, text length (bytes), then
 // the folder and the text in UTF-8. Answer: one signed 32-bit number. A request that is malformed,
-// too long, of an unknown kind or not complete within the time limit is answered 0 and closed.
+// too long, of an unknown kind or not complete within the time limit is closed without an answer,
+// so that a sender never mistakes a refusal for the receiver's 0.
 #include <QByteArray>
 #include <QObject>
 #include <QHash>
@@ -58,13 +59,20 @@ struct IpcResult {
 };
 
 // Sends a request and waits for the answer (blocking; any thread). NoServer when no program
-// listens on the channel.
+// listens on the channel; Failed when the receiver closed the connection without an answer
+// (it refused the request) or gave none within answerTimeoutMs.
 IpcResult sendIpcRequest(const IpcRequest& request, int answerTimeoutMs = 60000);
 
 // The receiving end. Only one process per user holds the channel: claim() takes the instance
 // lock (left-over locks and sockets of a crashed instance are cleaned up), listen() opens the
 // socket. Requests are read without blocking; the handler runs on the server's thread while the
 // sender waits.
+//
+// Connections are shared fairly among the connecting processes (told apart by the peer's process
+// id): one process holds at most kMaxConnectionsPerClient at a time, further ones are refused; when
+// all kMaxClients are taken, a newcomer takes the place of the oldest connection still waiting for
+// its request from the process that holds the most. So stalled connections of one program, renewed
+// as fast as they are cut off, never shut the others out.
 class IpcServer : public QObject {
     Q_OBJECT
 public:
@@ -82,9 +90,15 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void setClientTimeout(int ms) { m_clientTimeoutMs = ms; }   // per connection, whole request
     static constexpr int kMaxClients = 32;
+    static constexpr int kMaxConnectionsPerClient = 8;
+
+    // Connections taken from the listening socket so far, served, refused or dropped alike.
+    quint64 connectionsTaken() const { return m_connectionsTaken; }
+    int connectionCount() const { return int(m_clients.size()); }
 
 private:
     void onNewConnection();
+    bool makeRoomFor(qint64 pid);
     void onReadyRead(QLocalSocket* socket);
     void refuse(QLocalSocket* socket, const QString& reason);
     void answer(QLocalSocket* socket, qint32 value);
@@ -97,8 +111,11 @@ private:
     struct Client {
         QByteArray buffer;
         bool busy = false;   // the handler runs for this request
+        qint64 pid = -1;     // the connecting process
+        quint64 serial = 0;  // order of arrival
     };
     QHash<QLocalSocket*, Client> m_clients;
+    quint64 m_connectionsTaken = 0;
 };
 
 } // namespace platform

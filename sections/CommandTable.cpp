@@ -85,6 +85,8 @@ constexpr CMenuItemDef kMainMenu[] = {
         {1, 57616, nullptr},
         {1, 57665, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
         {1, 32956, nullptr},
 };
@@ -120,6 +122,8 @@ constexpr CMenuItemDef kSectionMenu[] = {
         {1, 32868, nullptr},
         {1, 65280, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 
@@ -167,6 +171,8 @@ constexpr CMenuItemDef kProjectMenu[] = {
         {1, 32868, nullptr},
         {1, 65280, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 
@@ -232,6 +238,8 @@ constexpr CMenuItemDef kCalcMenu[] = {
         {1, 32868, nullptr},
         {1, 65280, nullptr},
     {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
         {1, 57664, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "PBrowser/ui/CopyPosDlg.h"
 
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 
 #include <QMdiSubWindow>
@@ -11,6 +12,7 @@ CCopyPosDlg::CCopyPosDlg(quint32 typeMask, QWidget* sourceView, int resource)
       m_pSourceView(sourceView)
 {
     setWindowTitle(QStringLiteral("Копировать позиции"));
+    platform::setHelpPage(this, platform::help::kTransferTarget);
 }
 
 QString CCopyPosDlg::frameTitle(const QWidget* view)

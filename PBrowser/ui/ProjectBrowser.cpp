@@ -2,7 +2,9 @@
 
 #include "PBrowser/ui/BrowseDelegate.h"
 #include "PBrowser/ui/PictureStrip.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
+#include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
 #include "suite/Diagnostics.h"
 
@@ -42,9 +44,9 @@ CProjectBrowser::CProjectBrowser(int resource, QWidget* parent, quint32 showMask
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    // There is no help file on this platform; the button keeps its place in the dialogs.
     auto* help = new QPushButton(QStringLiteral("Справка"), this);
-    help->setEnabled(false);
+    platform::setHelpPage(this, platform::help::kBrowser);
+    platform::ui::connectHelpButton(help, this);
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_list, 1);

@@ -1,5 +1,6 @@
 #include "Vt_8/ui/PosProp8Dlg.h"
 
+#include "platform/HelpService.h"
 #include "Vt_8/Vt8prjdc.h"
 
 #include <QDialogButtonBox>
@@ -16,6 +17,7 @@ CVT8PosPropDlg::CVT8PosPropDlg(CVT8ProjDoc& document, CVT8ProjPos& position, QWi
       m_pInUse(new QLabel(m_state.InUseText(), this))
 {
     setWindowTitle(m_state.Caption());
+    platform::setHelpPage(this, platform::help::kCalcProperties);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Новое обозначение позиции"), m_pName);
     form->addRow(QStringLiteral("Нач. стр."), m_pPage);
@@ -29,6 +31,7 @@ CVT8PosPropDlg::CVT8PosPropDlg(CVT8ProjDoc& document, CVT8ProjPos& position, QWi
     buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Помощь"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { platform::ShowHelpFor(this); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_pInUse);

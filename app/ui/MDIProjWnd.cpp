@@ -1,7 +1,7 @@
 #include "app/ui/MDIProjWnd.h"
 
 #include "app/ui/Mainfrm.h"
-
+#include "platform/HelpService.h"
 #include "sections/DocView.h"
 #include "sections/Projview.h"
 #include "sections/ui/PosDropTarget.h"
@@ -26,6 +26,7 @@ CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWid
     // the window's own menu keeps its items without keys that would make the table's ambiguous.
     if (QMenu* menu = systemMenu())
         for (QAction* action : menu->actions()) action->setShortcuts({});
+    platform::setHelpPage(this, platform::help::pageOfSectionTemplate(m_nResourceId));
     m_pView = docTemplate.CreateView(document);
     if (m_pView) {
         m_pView->setParent(this);

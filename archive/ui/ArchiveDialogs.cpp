@@ -1,7 +1,9 @@
 #include "archive/ui/ArchiveDialogs.h"
 
 #include "app/Dossier.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
+#include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
 #include "suite/ProjectServices.h"
 #include "suite/ui/QvprojBrowser.h"
@@ -80,6 +82,7 @@ CBackupDlg::CBackupDlg(const BackupRequest& request, QWidget* parent)
     setDefaultSuffix("dsp");
     setNameFilters(FileDialogFilters(platform::messageText(61218)));
     setWindowTitle(platform::messageText(57683));
+    platform::setHelpPage(this, platform::help::kArchiveSave);
     if (!request.initialFolder.isEmpty() && QFileInfo(request.initialFolder).isDir())
         setDirectory(request.initialFolder);
     selectFile(request.projectName);
@@ -117,6 +120,7 @@ CWhatBackupDlg::CWhatBackupDlg(const BackupRequest& request, QWidget* parent)
       m_nSelectedCount(request.selectedCount)
 {
     setWindowTitle(QStringLiteral("Объем архива"));
+    platform::setHelpPage(this, platform::help::kArchiveSave);
     const ScopeButtons rules = ScopeButtonsFor(request, false);
     m_nScope = rules.scope;
     auto* layout = new QVBoxLayout(this);
@@ -161,9 +165,9 @@ CUnpackToDlg::CUnpackToDlg(qint32 kind, quint8 wholeFolder, QWidget* parent) : Q
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    // There is no help file on this platform; the button keeps its place.
     auto* help = new QPushButton(QStringLiteral("Справка"), this);
-    help->setEnabled(false);
+    platform::setHelpPage(this, platform::help::kArchiveRestore);
+    platform::ui::connectHelpButton(help, this);
     auto* side = new QVBoxLayout;
     side->addWidget(m_ok);
     side->addWidget(cancel);
@@ -267,6 +271,7 @@ void CUnpackToDlg::accept()
 CCompressionProgressDlg::CCompressionProgressDlg(const PackJob& job, QWidget* parent) : QDialog(parent), m_job(job)
 {
     setWindowTitle(QStringLiteral("Сжать файлы ..."));
+    platform::setHelpPage(this, platform::help::kArchive);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -399,6 +404,7 @@ public:
     bool OpenArchiveDialog(const QString& initialFolder, QString& path) override
     {
         QFileDialog dialog(mainWindow());
+        platform::setHelpPage(&dialog, platform::help::kArchiveRestore);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix("dsp");

@@ -1,5 +1,7 @@
 #include "sections/ui/PosDuplDlg.h"
 
+#include "platform/HelpService.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -11,6 +13,7 @@ CPosDuplDlg::CPosDuplDlg(const QString& oldName, sections::PositionNameCheck che
       m_pOld(new QLineEdit(oldName, this)), m_pNew(new QLineEdit(oldName, this))
 {
     setWindowTitle(QStringLiteral("Создать копию"));
+    platform::setHelpPage(this, platform::help::kCalcDuplicate);
     m_pOld->setReadOnly(true);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Копию для"), m_pOld);

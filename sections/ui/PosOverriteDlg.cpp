@@ -1,5 +1,6 @@
 #include "sections/ui/PosOverriteDlg.h"
 
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@ CPosOverriteDlg::CPosOverriteDlg(const QString& targetTitle, const QString& name
       m_pName(new QLineEdit(name, this))
 {
     setWindowTitle(QStringLiteral("Позиция уже существует"));
+    platform::setHelpPage(this, platform::help::kTransferOverwrite);
     m_pTitle->setReadOnly(true);
     m_pName->setReadOnly(true);
     auto* form = new QFormLayout;

@@ -1,5 +1,6 @@
 #include "sections/ui/RenameDlg.h"
 
+#include "platform/HelpService.h"
 #include "sections/Lnprdoc.h"
 #include "sections/NameRule.h"
 
@@ -13,6 +14,7 @@ CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QW
     : QDialog(parent), m_strOldName(oldName), m_check(check)
 {
     setWindowTitle(QString::fromUtf8("Переименовать"));
+    platform::setHelpPage(this, platform::help::kCalcRename);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("Новое имя:"), this));
     m_pEdit = new QLineEdit(oldName, this);

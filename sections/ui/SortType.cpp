@@ -1,5 +1,7 @@
 #include "sections/ui/SortType.h"
 
+#include "platform/HelpService.h"
+
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 CSortType::CSortType(bool pageNumberAllowed, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Сортировать"));
+    platform::setHelpPage(this, platform::help::kCalcSort);
     auto* keys = new QGroupBox(QStringLiteral("Сортировать по"), this);
     auto* keyLayout = new QVBoxLayout(keys);
     const QString texts[4] = {

@@ -1,5 +1,6 @@
 #include "suite/ui/KonfDialog.h"
 
+#include "platform/HelpService.h"
 #include "suite/ProjectServices.h"
 #include "suite/ui/ProjectDialogs.h"
 
@@ -41,6 +42,7 @@ QWidget* folderRow(QLineEdit* edit, QWidget* parent)
 KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8("Общая конфигурация"));
+    platform::setHelpPage(this, platform::help::kConfiguration);
     const KonfValues current = readKonfValues();
     m_rootFixed = current.rootFixed;
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "suite/ui/ProjectDialogs.h"
 
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "suite/ProjectServices.h"
 #include "suite/SectionTypes.h"
@@ -100,6 +101,7 @@ int qvproj_ProjCopy(QWidget* parent, QString& group, QString& project)
     }
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Копировать проект %1").arg(project));
+    platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -149,6 +151,7 @@ int qvproj_ProjLoeschen(QWidget* parent, QString& group, QString& project, quint
         // a section window asks which of the two is meant
         QDialog choose(parent);
         choose.setWindowTitle(QStringLiteral("Удалить"));
+        platform::setHelpPage(&choose, platform::help::kProjects);
         auto* layout = new QVBoxLayout(&choose);
         auto* whole = new QRadioButton(QStringLiteral("Весь &проект %1").arg(project), &choose);
         whole->setObjectName("whole");
@@ -181,6 +184,7 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Новая группа проектов"));
+    platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -247,6 +251,7 @@ int qvproj_GroupDelete(QWidget* parent, QString& name)
     }
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Удалить группу из списка"));
+    platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("Группа удаляется только из списка; её папка и проекты остаются."), &dialog));
     auto* list = new QListWidget(&dialog);

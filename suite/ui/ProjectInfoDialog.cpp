@@ -1,5 +1,6 @@
 #include "suite/ui/ProjectInfoDialog.h"
 
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "suite/Clock.h"
 #include "suite/SectionTypes.h"
@@ -40,6 +41,7 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
 {
     setWindowTitle(!caption.isEmpty() ? caption : mode == Create ? QStringLiteral("Новый проект")
                                                                   : QStringLiteral("Информация о проекте"));
+    platform::setHelpPage(this, mode == Create ? platform::help::kProjectCreate : platform::help::kProjectInfo);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);

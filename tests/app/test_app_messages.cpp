@@ -1,6 +1,7 @@
 // The settings that the application reads again on a configuration change, and the notification
 // message as the main window answers it.
 #include "app/Dossier.h"
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "suite/DefaultSuiteHome.h"
 #include "suite/Diagnostics.h"
@@ -115,7 +116,7 @@ TEST_F(AppTest, TheSettingsFileThatTheConfigurationDialogMakesIsTheOneUsed)
     app.SaveWindowPlacement({10, 20, 410, 320}, app::ShowNormal);
     EXPECT_EQ(messages->shownIds(), QList<int>{67});
     EXPECT_EQ(konfModes, QList<int>{3});
-    EXPECT_EQ(app.helpPath(), "/opt/help/dossier.hlp");
+    EXPECT_EQ(app.helpPath(), "/opt/help/index.html");
     QList<long> stored;
     EXPECT_EQ(ini_read_longs(profile, "Fenster", "FensterNormalPosition", stored), 0);
     EXPECT_FALSE(QFileInfo::exists(CDossierApp::fallbackProfilePath()));
@@ -123,14 +124,16 @@ TEST_F(AppTest, TheSettingsFileThatTheConfigurationDialogMakesIsTheOneUsed)
 
 TEST_F(AppTest, HelpFolderAndWindowOption)
 {
+    // The folder of the user guide: its start page, and the folder the help opens pages from.
     ini_write_string(profile, "Pfade", "Hilfe", "/opt/help");
     app.LoadHelpPath();
-    EXPECT_EQ(app.helpPath(), "/opt/help/dossier.hlp");
+    EXPECT_EQ(app.helpPath(), "/opt/help/index.html");
+    EXPECT_EQ(platform::helpFolder(), "/opt/help/");
     ini_delete_entry(profile, "Pfade", "Hilfe");
     app.LoadHelpPath();
     EXPECT_EQ(messages->shownIds(), QList<int>{68});
     EXPECT_EQ(konfModes, QList<int>{1});
-    EXPECT_EQ(app.helpPath(), "./dossier.hlp");
+    EXPECT_EQ(app.helpPath(), "./index.html");
 
     for (const auto& [stored, expected] : {std::pair{"1", true}, {"0", false}, {"7", true}}) {
         ini_write_string(profile, "Optionen", "NewWindow", stored);
@@ -179,9 +182,13 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     EXPECT_EQ(app.OnDossierNotify(7, "/x", QString()), 1);
     EXPECT_TRUE(logged("Some program uses old version of VEDEDE3?.DLL or DSDDEAPI.C"));
 
+    // 60 and 70 are answered when they are queued and carried out afterwards, so a second start
+    // that forwarded them does not wait for the dialogs they bring up.
+    const auto carryOut = [] { QCoreApplication::sendPostedEvents(); };
     QTemporaryDir projects;
     EXPECT_EQ(app.OnDossierNotify(60, projects.path(), QString()), 1);
-    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(logged("OpenProjectSection"));
+    carryOut();
     EXPECT_TRUE(logged("OpenProjectSection")) << "an open request ends in the section road";
 
     // 70: the marker file goes, the new-project dialog starts in the marker's folder. The sender
@@ -189,8 +196,9 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     const QString marker = projects.path() + "/Neu.qvp";
     ASSERT_TRUE(testsupport::writeAll(marker, QByteArray()));
     EXPECT_EQ(app.OnDossierNotify(70, marker, QString()), 1);
+    EXPECT_TRUE(QFileInfo::exists(marker));
     EXPECT_TRUE(frame->createRequests.isEmpty());
-    QCoreApplication::sendPostedEvents();
+    carryOut();
     EXPECT_FALSE(QFileInfo::exists(marker));
     ASSERT_EQ(frame->createRequests.size(), 1);
     EXPECT_EQ(frame->createRequests[0], (QStringList{projects.path(), QString()}));
@@ -199,14 +207,14 @@ TEST_F(AppTest, NotificationCodesHandledByTheMainWindow)
     const QString document = projects.path() + "/Bericht.qvp";
     ASSERT_TRUE(testsupport::writeAll(document, "data"));
     EXPECT_EQ(app.OnDossierNotify(70, document, QString()), 1);
-    QCoreApplication::sendPostedEvents();
+    carryOut();
     EXPECT_TRUE(QFileInfo::exists(document));
 
     // A registered group's folder starts the dialog in that group.
     const QString groupFolder = suite::defaultSuiteRoot() + '/' + suite::defaultGroupFolder;
     ASSERT_TRUE(testsupport::writeAll(groupFolder + "/Neu.qvp", QByteArray()));
     app.OnDossierNotify(70, groupFolder + "/Neu.qvp", QString());
-    QCoreApplication::sendPostedEvents();
+    carryOut();
     EXPECT_EQ(frame->createRequests.last().value(0), QString::fromUtf8(suite::defaultGroupName));
 }
 

@@ -8,14 +8,24 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <future>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::IpcKind;
 using platform::IpcParse;
@@ -163,7 +173,7 @@ TEST_F(ChannelServerTest, AnswersTheHandlersNumberAndKeepsTheFolderPrivate)
               QFile::Permissions());
 }
 
-TEST_F(ChannelServerTest, MalformedRequestsAreAnsweredZeroAndNeverReachTheHandler)
+TEST_F(ChannelServerTest, MalformedRequestsAreClosedWithoutAnAnswerAndNeverReachTheHandler)
 {
     const quint32 magic = platform::kIpcMagic;
     struct Case {
@@ -176,7 +186,8 @@ TEST_F(ChannelServerTest, MalformedRequestsAreAnsweredZeroAndNeverReachTheHandle
         {"oversized", header(magic, 1, 60, 1u << 20, 0)},
         {"data after the request", platform::encodeIpcRequest({IpcKind::Notify, 60, "/x", ""}) + "more"},
     };
-    for (const Case& c : cases) EXPECT_EQ(exchangeRaw(c.bytes), answerBytes(0)) << c.what;
+    // No number comes back: a refusal must not read as the handler's 0.
+    for (const Case& c : cases) EXPECT_EQ(exchangeRaw(c.bytes), QByteArray()) << c.what;
     EXPECT_TRUE(received.isEmpty());
     // The server still serves.
     EXPECT_EQ(sendFromThread({IpcKind::ConfigChange, 203, "", ""}).answer, 1203);
@@ -203,7 +214,7 @@ TEST_F(ChannelServerTest, SilentAndVanishingClientsDoNotStallOthers)
     EXPECT_EQ(exchangeRaw(QByteArray(), 0, true), QByteArray());   // connects and leaves
     EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 1, 0, 10, 0), 0, true), QByteArray());   // leaves half-way
     while (silent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(10);
-    EXPECT_EQ(silent.get(), answerBytes(0));
+    EXPECT_EQ(silent.get(), QByteArray());   // cut off without an answer
     EXPECT_EQ(received.size(), 1);
     QTest::qWait(100);
     int refusals = 0;
@@ -218,6 +229,158 @@ TEST_F(ChannelServerTest, OnlyOneServerHoldsTheChannel)
     EXPECT_EQ(second.claim(), platform::IpcServer::Claim::Busy);
     EXPECT_FALSE(second.listen());
     EXPECT_TRUE(server.isListening());
+}
+
+namespace {
+
+// Another process that opens connections to the channel and sends nothing on them until it is
+// ended: stalled clients as a hung or hostile program of the suite leaves them.
+class Staller {
+public:
+    explicit Staller(int connections)
+    {
+        const QByteArray path = QFile::encodeName(platform::ipcChannelPath());
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only system calls here: the test process has other threads.
+            for (int i = 0; i < connections; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+            }
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+            for (;;) ::pause();   // until the test ends it
+        }
+        ::close(ready[1]);
+        m_ready = ready[0];
+    }
+    ~Staller()
+    {
+        if (m_ready >= 0) ::close(m_ready);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // True once every connection is made (the server serves meanwhile on this thread).
+    bool waitConnected(int timeoutMs = 60000) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_pid > 0 && !deadline.hasExpired()) {
+            pollfd p {m_ready, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_ready = -1;
+};
+
+bool serveUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+CliRun runCliWhileServing(const QStringList& args)
+{
+    auto run = std::async(std::launch::async, [=] { return testsupport::runCli(args); });
+    while (run.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(10);
+    CliRun result = run.get();
+    result.out = result.out.trimmed();
+    return result;
+}
+
+} // namespace
+
+TEST_F(ChannelServerTest, StalledConnectionsOfOtherProgramsShutNobodyOut)
+{
+    server.setClientTimeout(600000);   // the stalls outlast the test: as if renewed within the limit
+    struct Case {
+        const char* what;
+        std::vector<int> stallers;   // connections per stalling process
+    };
+    const Case cases[] = {
+        {"one program holding many", {4 * platform::IpcServer::kMaxClients}},
+        {"several programs filling every place", std::vector<int>(6, platform::IpcServer::kMaxConnectionsPerClient)},
+    };
+    const QByteArray frame = platform::encodeIpcRequest({IpcKind::Notify, 30, "/p/slow", "A1"});
+    for (const Case& c : cases) {
+        received.clear();
+        // A slow client of this process, connected before the stalls, keeps its place.
+        QLocalSocket slow;
+        const quint64 before = server.connectionsTaken();
+        slow.connectToServer(platform::ipcChannelPath());
+        ASSERT_TRUE(serveUntil([&] { return server.connectionsTaken() > before; })) << c.what;
+
+        std::vector<std::unique_ptr<Staller>> stallers;
+        int total = 0;
+        for (int n : c.stallers) {
+            stallers.push_back(std::make_unique<Staller>(n));
+            ASSERT_TRUE(stallers.back()->waitConnected()) << c.what;
+            total += n;
+        }
+        ASSERT_TRUE(serveUntil([&] { return server.connectionsTaken() >= before + 1 + quint64(total); })) << c.what;
+        EXPECT_LE(server.connectionCount(), platform::IpcServer::kMaxClients) << c.what;
+
+        const platform::IpcResult sent = sendFromThread({IpcKind::Notify, 50, "/p/Vt", "B2"});
+        ASSERT_EQ(sent.status, platform::IpcStatus::Answered) << c.what << ": " << sent.error.toStdString();
+        EXPECT_EQ(sent.answer, 1050) << c.what;
+        const CliRun cli = runCliWhileServing({"notify", "40", "/p/Vt", "C3"});
+        EXPECT_EQ(cli.exitCode, 0) << c.what << ": " << cli.err.toStdString();
+        EXPECT_EQ(cli.out, "1040") << c.what;
+
+        ASSERT_EQ(slow.state(), QLocalSocket::ConnectedState) << c.what;
+        slow.write(frame);
+        EXPECT_TRUE(serveUntil([&] { return slow.bytesAvailable() >= 4 || slow.state() != QLocalSocket::ConnectedState; }))
+            << c.what;
+        EXPECT_EQ(slow.read(4), answerBytes(1030)) << c.what;
+        EXPECT_EQ(received.size(), 3) << c.what;
+
+        stallers.clear();
+        EXPECT_TRUE(serveUntil([&] { return server.connectionCount() == 0; })) << c.what;
+    }
+}
+
+TEST(ChannelClient, CliTellsNoAnswerFromTheAnswerZero)
+{
+    ASSERT_TRUE(platform::ensurePrivateChannelFolder());
+    {
+        // A receiver that takes the request and closes without a word.
+        QLocalServer mute;
+        QLocalServer::removeServer(platform::ipcChannelPath());
+        ASSERT_TRUE(mute.listen(platform::ipcChannelPath()));
+        QObject::connect(&mute, &QLocalServer::newConnection, &mute, [&mute] {
+            while (QLocalSocket* socket = mute.nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->disconnectFromServer(); });
+                QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        const CliRun run = runCliWhileServing({"notify", "50", "/p/Vt", "A1"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.contains("no answer")) << run.err.toStdString();
+    }
+    platform::IpcServer server;
+    ASSERT_EQ(server.claim(), platform::IpcServer::Claim::Owned);
+    ASSERT_TRUE(server.listen());
+    server.setHandler([](const IpcRequest&) { return 0; });
+    const CliRun run = runCliWhileServing({"notify", "50", "/p/Vt", "A1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "0");
 }
 
 TEST(ChannelClient, NoServerIsToldApartFromAnAnswer)
@@ -316,6 +479,26 @@ TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+TEST_F(RunningProgramTest, SecondStartEndsWhileTheFirstShowsTheDialogOfItsRequest)
+{
+    QProcess& first = start();
+    ASSERT_TRUE(testsupport::waitForChannel());
+    // The shell's "New" menu: an empty marker file; the first instance asks for the new project.
+    QTemporaryDir folder;
+    const QString marker = folder.path() + "/Neu.qvp";
+    ASSERT_TRUE(testsupport::writeAll(marker, QByteArray()));
+    QProcess& second = start({"/n", marker});
+    EXPECT_EQ(testsupport::runToEnd(second), 0) << "answered once the request is queued";
+    // It was carried out: the marker is gone and the new-project dialog waits for its user.
+    QDeadlineTimer deadline(30000);
+    while (QFileInfo::exists(marker) && !deadline.hasExpired()) QTest::qWait(50);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // Other requests are answered while the dialog is open.
+    const CliRun again = runCli({"notify", "0", "/nowhere"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+}
+
 TEST_F(RunningProgramTest, ChannelOfACrashedInstanceDoesNotBlockTheNextStart)
 {
     QProcess& crashed = start();
@@ -354,9 +537,9 @@ TEST_F(RunningProgramTest, MalformedAndSilentClientsAreRefusedWithoutStallingThe
 {
     QProcess& app = start();
     ASSERT_TRUE(testsupport::waitForChannel());
-    EXPECT_EQ(exchangeRaw("nonsense that is no request"), answerBytes(0));
-    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 1, 60, 1u << 30, 0)), answerBytes(0));
-    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 42, 0, 0, 0)), answerBytes(0));
+    EXPECT_EQ(exchangeRaw("nonsense that is no request"), QByteArray());
+    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 1, 60, 1u << 30, 0)), QByteArray());
+    EXPECT_EQ(exchangeRaw(header(platform::kIpcMagic, 42, 0, 0, 0)), QByteArray());
 
     // A silent client is cut off by the program's time limit; meanwhile others are answered.
     auto silent = std::async(std::launch::async, [] {
@@ -374,7 +557,7 @@ TEST_F(RunningProgramTest, MalformedAndSilentClientsAreRefusedWithoutStallingThe
     const CliRun cli = runCli({"notify", "7", "/anywhere"});
     EXPECT_EQ(cli.exitCode, 0);
     EXPECT_EQ(cli.out, "1");
-    EXPECT_EQ(silent.get(), answerBytes(0));
+    EXPECT_EQ(silent.get(), QByteArray());
     EXPECT_EQ(app.state(), QProcess::Running);
     EXPECT_TRUE(testsupport::waitForChannel(5000));
 }

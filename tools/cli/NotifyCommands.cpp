@@ -26,7 +26,8 @@ int report(cli::Context& ctx, const platform::IpcResult& result)
     case platform::IpcStatus::Failed:
         break;
     }
-    ctx.err << "dossier-cli: " << result.error << '\n';
+    // No number: a refusal or silence is not the answer 0, which scripts take for "nobody shows it".
+    ctx.err << "dossier-cli: no answer from the project manager: " << result.error << '\n';
     return cli::Refused;
 }
 

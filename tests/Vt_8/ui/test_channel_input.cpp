@@ -172,7 +172,7 @@ TEST_F(ChannelInput, AClientStallingHalfWayIsCutOffWithoutHoldingOthersUp)
     QTest::qWait(50);
     EXPECT_EQ(send({IpcKind::Notify, DsNtfPosChanged, folder, "P2"}).answer, 1) << "served while the other stalls";
     while (stalled.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(5);
-    EXPECT_EQ(stalled.get(), QByteArray(4, '\0')) << "answered 0 when its time is up";
+    EXPECT_EQ(stalled.get(), QByteArray()) << "cut off without an answer when its time is up";
     expectUntouched("after the stalled client");
 }
 
