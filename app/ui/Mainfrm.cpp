@@ -25,7 +25,9 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QMdiArea>
+#include <QResizeEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
@@ -396,6 +398,21 @@ QList<CMDIProjWnd*> CMainFrame::SectionWindows() const
     return windows;
 }
 
+void CMainFrame::FollowShrinkingWorkArea(QSize oldArea)
+{
+    // A window that fitted the work area keeps fitting it when the area shrinks (the window
+    // manager's frame, a smaller main window): its last rows and its buttons stay reachable.
+    const QSize area = m_mdiArea->viewport()->size();
+    if (!oldArea.isValid() || (area.width() >= oldArea.width() && area.height() >= oldArea.height())) return;
+    for (CMDIProjWnd* window : SectionWindows()) {
+        if (window->isMaximized() || window->isMinimized()) continue;
+        const QRect r = window->geometry();
+        const bool fitted = r.left() >= 0 && r.top() >= 0 && r.right() < oldArea.width() && r.bottom() < oldArea.height();
+        if (!fitted || (r.right() < area.width() && r.bottom() < area.height())) continue;
+        window->setGeometry(app::PlaceInWorkArea(r, area, {}, QPoint(), QSize(1, 1)));
+    }
+}
+
 QRect CMainFrame::PlaceSectionWindow(const CMDIProjWnd& window, const QRect& wanted) const
 {
     if (!m_mdiArea->isVisible()) return wanted;
@@ -686,6 +703,8 @@ void CMainFrame::UpdateToolBar()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == m_mdiArea->viewport())
+        FollowShrinkingWorkArea(static_cast<QResizeEvent*>(event)->oldSize());
     // Every input to this window goes to the active section document first.
     if (isInputEvent(event->type()) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);

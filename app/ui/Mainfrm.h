@@ -79,6 +79,7 @@ public:
     // Where a section window that opens at `wanted` (empty: no place of its own) is shown: inside
     // the work area, and not exactly over another window.
     QRect PlaceSectionWindow(const CMDIProjWnd& window, const QRect& wanted) const;
+    void FollowShrinkingWorkArea(QSize oldArea);
 
     // Stores the normal rectangle and the state; done once, when the window goes.
     void SavePlacement();

@@ -154,6 +154,19 @@ TEST_F(WindowMenuTest, ASectionFromTheProjectPagesTabFitsTheWorkAreaAndEndShowsI
     EXPECT_TRUE(workArea().contains(shown)) << "and the row is inside the visible work area";
 }
 
+TEST_F(WindowMenuTest, AWindowThatFilledTheWorkAreaFollowsItWhenItShrinks)
+{
+    // The window manager's frame or the user makes the main window smaller after a window opened
+    // filling the work area: its buttons and last rows stay inside.
+    CMDIProjWnd* window = windowOf(open(QvTypeCalc));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(workArea().contains(window->geometry()));
+    frame->resize(frame->size() - QSize(120, 90));
+    settle();
+    EXPECT_TRUE(workArea().contains(window->geometry()));
+    EXPECT_GT(window->width(), workArea().width() / 2) << "it shrank with the area, not to nothing";
+}
+
 TEST_F(WindowMenuTest, AWindowThatWouldOpenOverAnotherMovesOnAndTheWorkAreaScrolls)
 {
     CMDIProjWnd* first = windowOf(open(QvTypeCalc));
