@@ -7,13 +7,14 @@
 #include "sections/DocView.h"
 #include "suite/AtIni.h"
 #include "suite/Calculation.h"
+#include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
 #include "suite/Indicator.h"
 #include "suite/Naming.h"
-#include "suite/ProjectServices.h"
 #include "suite/Programs.h"
+#include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 
 #include <QDir>
@@ -186,7 +187,7 @@ void CVT8ProjDoc::OnPosOpen()
     if (!pos) return;
     AtlsrvPosRequest request = Request(pos->m_szName);
     {
-        const suite::PositionAnnouncementBatch batch;   // taken and given back: one change of access
+        const suite::AnnouncementBatch batch;   // taken and given back: one change of access
         if (atlsrv_PosRequest(AtlsrvReserve, request) != AtlsrvDone) return;
         WriteStartHandshake(pos->m_szName, false);
         atlsrv_PosRequest(AtlsrvRelease, request);

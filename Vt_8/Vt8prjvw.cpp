@@ -1,10 +1,11 @@
 #include "Vt_8/Vt8prjvw.h"
 
-#include "Vt_8/Vt8prjdc.h"
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
 #include "sections/DrawingBitmaps.h"
+#include "suite/DdeApi.h"
 #include "suite/Naming.h"
+#include "Vt_8/Vt8prjdc.h"
 
 namespace {
 bool checkName(const QString& name) { return adnam_check_pos_name(name) != 0; }
@@ -101,7 +102,7 @@ void CVT8ProjView::OnProperties()
     // The dialog and this handler keep the record: no notification frees it meanwhile.
     const CRecordHold hold(doc);
     // Reservation, page, title, rename: told as one change when the dialog is done.
-    const suite::PositionAnnouncementBatch batch;
+    const suite::AnnouncementBatch batch;
     if (!CVT8Ui::instance().EditProperties(*doc, *pos)) return;
     // The row shows the new name, title and page at once, as the service has them now.
     pos->UpdateInfo(false);

@@ -189,7 +189,7 @@ CDossierApp::CDossierApp()
 {
     if (!g_app) g_app = this;
     // This process is the project manager: its own position changes reach its windows directly.
-    suite::setPositionChangeReceiver([](int code, const QString& folder, const QString& text) {
+    suite::setAnnouncementReceiver([](int code, const QString& folder, const QString& text) {
         if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
     });
     OnCommand(cmd::NewProject, [this](int) { OnFileNew(); });

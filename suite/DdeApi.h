@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The notification message and the codes that the project manager handles itself.
 constexpr int kDossierNotifyMsg = 0x4DA;   // WM_USER + 218
 enum DossierNotifyCode {
@@ -31,4 +33,31 @@ namespace suite {
 platform::IpcResult dsddeapi_SendNotify(int code, const QString& folder, const QString& text = QString());
 platform::IpcResult dsddeapi_SendConfigChange(int wparam);
 platform::IpcResult dsddeapi_SendActivate();
+
+// ---- announcing changes ------------------------------------------------------------------------
+// What this program changed in a project or section (positions, a restore, a deletion) is told to
+// the running project manager as the suite's other programs tell theirs: a notification code, the
+// folder and a text. In the project manager itself the notification goes to its own section
+// windows, queued behind the running command (so that no record a caller holds goes away under
+// it). Elsewhere (dossier-cli) it goes over the channel to the running program, which answers
+// within kAnnounceTimeoutMs or is left alone for a while. Best-effort: no program running is
+// nothing to report.
+constexpr int kAnnounceTimeoutMs = 1500;
+void announce(int code, const QString& folder, const QString& text = QString());
+
+// Holds back the announcements of a series of changes (those made while a dialog is open) until
+// the last batch ends. Then, for a folder whose list changed as a whole (50 without a text), that
+// one announcement goes out; for the others each one, in order, once.
+class AnnouncementBatch {
+public:
+    AnnouncementBatch();
+    ~AnnouncementBatch();
+    AnnouncementBatch(const AnnouncementBatch&) = delete;
+    AnnouncementBatch& operator=(const AnnouncementBatch&) = delete;
+};
+
+// The running program's own receiver of the announcements (code, folder, text); it runs on the
+// application's thread. None: they go over the channel.
+using AnnouncementReceiver = std::function<void(int code, const QString& folder, const QString& text)>;
+void setAnnouncementReceiver(AnnouncementReceiver receiver);
 } // namespace suite

@@ -403,109 +403,7 @@ int changeRecord(const QString& folder, const QString& name, const std::function
     });
 }
 
-struct Announcement {
-    int code;
-    QString folder;
-    QString text;
-    bool operator==(const Announcement&) const = default;
-};
-
-struct Announcer {
-    QMutex mutex;
-    PositionChangeReceiver receiver;
-    QDeadlineTimer quietUntil;   // after a program that did not answer (expired: send)
-    int batches = 0;
-    QList<Announcement> held;   // while a batch is open
-};
-
-Announcer& announcer()
-{
-    static Announcer instance;
-    return instance;
-}
-
-PositionChangeReceiver currentReceiver()
-{
-    Announcer& a = announcer();
-    QMutexLocker lock(&a.mutex);
-    return a.receiver;
-}
-
-void send(int code, const QString& folder, const QString& text)
-{
-    if (currentReceiver()) {
-        // Behind the running command: the caller may hold records that a list rebuilt now would free.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [code, folder, text] {
-                    if (const PositionChangeReceiver receiver = currentReceiver()) receiver(code, folder, text);
-                },
-                Qt::QueuedConnection);
-        return;
-    }
-    if (folder.toUtf8().size() > platform::kIpcMaxFieldBytes || text.toUtf8().size() > platform::kIpcMaxFieldBytes)
-        return;   // no program could take it
-    {
-        Announcer& a = announcer();
-        QMutexLocker lock(&a.mutex);
-        if (!a.quietUntil.hasExpired()) return;
-    }
-    const platform::IpcResult result =
-        platform::sendIpcRequest({platform::IpcKind::Notify, code, folder, text}, kAnnounceTimeoutMs);
-    if (result.status != platform::IpcStatus::Failed) return;   // answered, or nobody runs
-    // A program that holds the channel but does not answer: not asked again for a while, so that a
-    // series of changes is not held up once per change.
-    qv_message("Position change not announced", folder, result.error, kUnit, __LINE__);
-    Announcer& a = announcer();
-    QMutexLocker lock(&a.mutex);
-    a.quietUntil = QDeadlineTimer(10 * kAnnounceTimeoutMs);
-}
-
-void announce(int code, const QString& sectionFolder, const QString& text)
-{
-    if (sectionFolder.isEmpty()) return;
-    // The receiver runs in another folder: name the section absolutely.
-    const QString folder = QDir::cleanPath(QFileInfo(sectionFolder).absoluteFilePath());
-    {
-        Announcer& a = announcer();
-        QMutexLocker lock(&a.mutex);
-        if (a.batches > 0) {
-            a.held.append({code, folder, text});
-            return;
-        }
-    }
-    send(code, folder, text);
-}
 } // namespace
-
-PositionAnnouncementBatch::PositionAnnouncementBatch()
-{
-    Announcer& a = announcer();
-    QMutexLocker lock(&a.mutex);
-    ++a.batches;
-}
-
-PositionAnnouncementBatch::~PositionAnnouncementBatch()
-{
-    QList<Announcement> held;
-    {
-        Announcer& a = announcer();
-        QMutexLocker lock(&a.mutex);
-        if (--a.batches > 0) return;
-        held = std::exchange(a.held, {});
-    }
-    QSet<QString> wholeList;
-    for (const Announcement& n : held)
-        if (n.code == DsNtfPosChanged && n.text.isEmpty()) wholeList.insert(n.folder);
-    QList<Announcement> sent;
-    for (const Announcement& n : held) {
-        const Announcement out = wholeList.contains(n.folder) ? Announcement{DsNtfPosChanged, n.folder, QString()} : n;
-        if (sent.contains(out)) continue;
-        sent.append(out);
-        send(out.code, out.folder, out.text);
-    }
-}
 
 void announcePositionChange(int code, const QString& sectionFolder, const QString& positionName)
 {
@@ -518,13 +416,6 @@ void announcePositionAccessChange(const QString& sectionFolder, const QString& p
 }
 
 void announcePositionListChanged(const QString& sectionFolder) { announce(DsNtfPosChanged, sectionFolder, QString()); }
-
-void setPositionChangeReceiver(PositionChangeReceiver receiver)
-{
-    Announcer& a = announcer();
-    QMutexLocker lock(&a.mutex);
-    a.receiver = std::move(receiver);
-}
 
 int createPosition(const QString& group, const QString& project, const QString& name, const QString& title,
                    const QString& program, int state, QString* fileNameOut)

@@ -110,34 +110,12 @@ int setPositionState(const QString& group, const QString& project, const QString
 int setBatchMark(const QString& group, const QString& project, const QString& name, bool marked);
 
 // ---- telling the running project manager -------------------------------------------------------
-// Every change above is announced once it is committed, as the suite's programs announce theirs:
-// 30 (deleted), 40 (added) or 50 (changed) with the position's name, 50 with a tab before the name
-// for a change of reservation or batch mark only (a tab alone: of every position), 50 without a
-// name when the list as a whole changed (rename, new order, repair). Other code that changes a
-// section (a restore) calls these itself.
-//
-// In the project manager the notification goes to its own section windows, queued behind the
-// running command (so that no record a caller holds goes away under it). Elsewhere (dossier-cli)
-// it goes over the channel to the running program, which answers within kAnnounceTimeoutMs or
-// is left alone for a while. Best-effort: no program running is nothing to report.
-constexpr int kAnnounceTimeoutMs = 1500;
+// Every change above is announced once it is committed (suite::announce, suite/DdeApi.h), as the
+// suite's programs announce theirs: 30 (deleted), 40 (added) or 50 (changed) with the position's
+// name, 50 with a tab before the name for a change of reservation or batch mark only (a tab alone:
+// of every position), 50 without a name when the list as a whole changed (rename, new order,
+// repair). Other code that changes a section (a restore) calls these itself.
 void announcePositionChange(int code, const QString& sectionFolder, const QString& positionName);
 void announcePositionAccessChange(const QString& sectionFolder, const QString& positionName = QString());
 void announcePositionListChanged(const QString& sectionFolder);
-
-// Holds back the announcements of a series of changes (those made while a dialog is open) until
-// the last batch ends. Then, for a section whose list changed as a whole, that one announcement
-// goes out; for the others each one, in order, once.
-class PositionAnnouncementBatch {
-public:
-    PositionAnnouncementBatch();
-    ~PositionAnnouncementBatch();
-    PositionAnnouncementBatch(const PositionAnnouncementBatch&) = delete;
-    PositionAnnouncementBatch& operator=(const PositionAnnouncementBatch&) = delete;
-};
-
-// The running program's own receiver of the announcements (code, section folder, text); it runs on
-// the application's thread. None: they go over the channel.
-using PositionChangeReceiver = std::function<void(int code, const QString& sectionFolder, const QString& text)>;
-void setPositionChangeReceiver(PositionChangeReceiver receiver);
 } // namespace suite

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageService.h"
 #include "suite/AtomicFile.h"
+#include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/FileChangeLock.h"
@@ -671,6 +672,13 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
         return ::rename(fio_encodeName(what).constData(), fio_encodeName(aside).constData()) == 0;
     };
     if (type == QvTypeProject) {
+        // The windows of the project and of its sections close: what they show is gone.
+        QStringList shown{folder};
+        for (quint32 bit = 1; bit <= QvSubfolderTypes; bit <<= 1) {
+            if (!(bit & QvSubfolderTypes)) continue;
+            const QString sub = sectionFolder(folder, bit);
+            if (!sub.isEmpty() && isDirectory(sub) && !shown.contains(sub)) shown.append(sub);
+        }
         if (foreignLockIn(folder, holder)) {
             qv_message("Project is locked", project, holder, kUnit, __LINE__);
             return 0;
@@ -687,6 +695,7 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
             return 0;
         }
         work.remove();
+        for (const QString& gone : shown) suite::announce(DsNtfClose, gone);
         return 1;
     }
     if (!qvproj_ExistProject(group, project, type)) return 0;
@@ -711,6 +720,8 @@ int qvproj_DeleteProject(const QString& group, const QString& project, quint32 t
     quint32 stored = 0;
     storedMaskOf(folder, stored);
     updateStoredMask(folder, sectionMaskOf(folder, stored & ~type));
+    suite::announce(DsNtfClose, sub);
+    suite::announce(DsNtfProjChanged, folder);   // the project page's tabs
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "ArchiveFixture.h"
 
 #include "suite/CabinetFormat.h"
+#include "suite/DdeApi.h"
 #include "suite/PositionService.h"
 
 #include <QCoreApplication>
@@ -122,11 +123,11 @@ TEST_F(ArchiveRestore, ReplacingAProjectOrSectionHappensOnlyAfterAWholeExtractio
 
     // What a running program is told: the restored sections' lists and the project's sections.
     QStringList told;
-    suite::setPositionChangeReceiver([&](int code, const QString& folder, const QString& text) {
+    suite::setAnnouncementReceiver([&](int code, const QString& folder, const QString& text) {
         told << QStringLiteral("%1 %2 %3").arg(code).arg(QDir(project).relativeFilePath(folder), text);
     });
     struct ReceiverOff {
-        ~ReceiverOff() { suite::setPositionChangeReceiver({}); }
+        ~ReceiverOff() { suite::setAnnouncementReceiver({}); }
     } receiverOff;
 
     platform::ScriptedMessages& shown = messages();

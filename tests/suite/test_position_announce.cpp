@@ -107,7 +107,7 @@ TEST_F(PositionAnnounce, EachCommittedChangeIsAnnouncedOnce)
         {"repair", [this] { atlsrv_RepairProject(group, folder, {}, nullptr); }, {"50 "}},
         {"a series: each once, in order",
          [this] {
-             const suite::PositionAnnouncementBatch batch;
+             const suite::AnnouncementBatch batch;
              auto r = request("A2");
              atlsrv_PosRequest(AtlsrvReserve, r);
              atlsrv_SetPosStartPageNum(group, "Haus", "A2", "13");
@@ -118,7 +118,7 @@ TEST_F(PositionAnnounce, EachCommittedChangeIsAnnouncedOnce)
          {"50 \tA2", "50 A2"}},
         {"a series with a rename: the whole list",
          [this] {
-             const suite::PositionAnnouncementBatch batch;
+             const suite::AnnouncementBatch batch;
              auto r = request("A2");
              atlsrv_SetPosStartPageNum(group, "Haus", "A2", "14");
              atlsrv_RenamePosition(r, "A3");

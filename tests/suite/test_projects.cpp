@@ -1,4 +1,5 @@
 // The project and group services on a suite home in a temporary folder.
+#include "suite/DdeApi.h"
 #include "suite/FileIO.h"
 #include "suite/IniDocument.h"
 #include "suite/ProjectLock.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -477,9 +479,20 @@ TEST(Projects, DeleteRemovesOnlyTheProject)
     suite.writeFile("G/P/Dokumente/a.doc", "doc");
     ASSERT_TRUE(QFile::link(suite.path("outside"), folder + "/Dokumente/link-to-outside"));
     ASSERT_TRUE(QFile::link(outside, folder + "/link-to-file"));
+    // What the windows of a running program are told: what they show is gone.
+    QStringList told;
+    suite::setAnnouncementReceiver([&](int code, const QString& shown, const QString&) {
+        told << QStringLiteral("%1 %2").arg(code).arg(QDir(group).relativeFilePath(shown));
+    });
+    struct ReceiverOff {
+        ~ReceiverOff() { suite::setAnnouncementReceiver({}); }
+    } receiverOff;
 
     // one section
     ASSERT_TRUE(qvproj_DeleteProject("G", "P", QvTypeWord));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"10 P/Dokumente", "11 P"}));
+    told.clear();
     EXPECT_FALSE(QFileInfo::exists(folder + "/Dokumente"));
     EXPECT_FALSE(qvproj_ExistProject("G", "P", QvTypeWord));
     EXPECT_TRUE(qvproj_ExistProject("G", "P", QvTypeCalc));
@@ -492,6 +505,8 @@ TEST(Projects, DeleteRemovesOnlyTheProject)
     // the whole project
     ASSERT_TRUE(qvproj_DeleteProject("G", "P", QvTypeProject));
     EXPECT_FALSE(QFileInfo::exists(folder));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"10 P", "10 P/Statik"}));
     EXPECT_EQ(testsupport::readAll(outside), "keep");
     EXPECT_TRUE(qvproj_IsProject(group + "/Neighbour"));
     EXPECT_EQ(QDir(group).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

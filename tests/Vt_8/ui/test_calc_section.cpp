@@ -99,7 +99,7 @@ protected:
     {
         CVT8Ui::setInstance(nullptr);
         platform::setMessagePresenter(nullptr);
-        suite::setPositionChangeReceiver([](int code, const QString& folder, const QString& text) {
+        suite::setAnnouncementReceiver([](int code, const QString& folder, const QString& text) {
             if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
         });
         SectionTest::TearDown();
@@ -107,7 +107,7 @@ protected:
     // What the service announces from now on, still delivered to the program's windows.
     void recordAnnouncements()
     {
-        suite::setPositionChangeReceiver([this](int code, const QString& to, const QString& text) {
+        suite::setAnnouncementReceiver([this](int code, const QString& to, const QString& text) {
             announced.append(QString("%1 %2").arg(code).arg(text));
             EXPECT_EQ(to, folder);
             app.OnDossierNotify(code, to, text);
