@@ -163,5 +163,5 @@ TEST_F(PositionAnnounce, NoProgramOrAStalledOneHoldsNoChangeUp)
     }
     EXPECT_EQ(connections, 1);
     ASSERT_EQ(suite::diagnostics::recorded().size(), 1);
-    EXPECT_EQ(suite::diagnostics::recorded().first().text, "Position change not announced");
+    EXPECT_EQ(suite::diagnostics::recorded().first().text, "Change not announced");
 }
