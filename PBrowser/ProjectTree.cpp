@@ -2,7 +2,7 @@
 
 #include "PBrowser/MountedDrives.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/Programs.h"
 #include "suite/SectionTypes.h"

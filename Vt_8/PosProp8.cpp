@@ -3,7 +3,7 @@
 #include "Vt_8/Vt8prjdc.h"
 #include "app/Dossier.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/Naming.h"
 

@@ -1,7 +1,7 @@
 #include "Vt_8/Vt8DemoPrograms.h"
 
 #include "Vt_8/Vt8prjdc.h"
-#include "suite/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "suite/Calculation.h"
 #include "suite/IniFile.h"
 #include "suite/SuiteHome.h"

@@ -8,7 +8,7 @@
 #include "suite/AtIni.h"
 #include "suite/Calculation.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
 #include "suite/Indicator.h"

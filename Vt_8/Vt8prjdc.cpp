@@ -4,7 +4,7 @@
 #include "sections/DocView.h"
 #include "sections/Projview.h"
 #include "suite/Calculation.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/Indicator.h"
 #include "suite/PositionStore.h"

@@ -15,7 +15,7 @@
 #include "sections/Projdoc.h"
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
 #include "suite/IniFile.h"

@@ -1,7 +1,7 @@
 #include "app/SectionEntry.h"
 
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
 #include "suite/FileIO.h"

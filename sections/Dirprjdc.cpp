@@ -3,7 +3,7 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 

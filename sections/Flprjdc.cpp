@@ -4,7 +4,7 @@
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
 #include "sections/PositionSort.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/Naming.h"
 

@@ -5,7 +5,7 @@
 #include "sections/Placer.h"
 #include "sections/ProjFrame.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <utility>
 

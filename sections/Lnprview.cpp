@@ -4,7 +4,7 @@
 #include "sections/CommandTable.h"
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/IniFile.h"
 
 #include <QItemSelection>

@@ -6,7 +6,7 @@
 #include "sections/Dirprjdc.h"
 #include "sections/DocView.h"
 #include "sections/Flprjdc.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/Indicator.h"
 #include "suite/PositionService.h"

@@ -7,7 +7,7 @@
 #include "sections/DocView.h"
 #include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 

@@ -8,7 +8,7 @@
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
 #include "suite/Programs.h"

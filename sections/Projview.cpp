@@ -5,7 +5,7 @@
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
 #include "sections/ProjFrame.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/IniFile.h"
 #include "suite/ProjectServices.h"
 

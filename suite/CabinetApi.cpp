@@ -3,7 +3,7 @@
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
 #include "suite/CabinetWriter.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>

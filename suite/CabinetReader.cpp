@@ -1,6 +1,6 @@
 #include "suite/CabinetReader.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "suite/CabinetFormat.h"
 
 #include <QDir>

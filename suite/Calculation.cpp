@@ -1,7 +1,7 @@
 #include "suite/Calculation.h"
 
 #include "suite/AtIni.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/Naming.h"
 #include "suite/PositionService.h"
 #include "suite/SuiteHome.h"

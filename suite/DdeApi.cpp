@@ -1,6 +1,6 @@
 #include "suite/DdeApi.h"
 
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "suite/DefaultSuiteHome.h"
 
-#include "suite/Diagnostics.h"
-#include "suite/IniDocument.h"
+#include "base/Diagnostics.h"
+#include "base/IniDocument.h"
 #include "suite/SuiteHome.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QMutex>
 #include <QPair>
 
-#include "suite/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace suite {
 namespace {

@@ -1,8 +1,8 @@
 #include "suite/EnvTree.h"
 
-#include "platform/CodePage.h"
-#include "suite/AtomicFile.h"
-#include "suite/IniDocument.h"
+#include "base/CodePage.h"
+#include "base/AtomicFile.h"
+#include "base/IniDocument.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "suite/FileIO.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QDir>
 #include <QDirIterator>

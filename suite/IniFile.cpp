@@ -1,7 +1,7 @@
 #include "suite/IniFile.h"
 
-#include "suite/FileChangeLock.h"
-#include "suite/IniDocument.h"
+#include "base/FileChangeLock.h"
+#include "base/IniDocument.h"
 #include "suite/SuiteHome.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // Settings files with Windows INI semantics: section and key names compare without case, and a
 // rewrite keeps the order, the comments and every unknown entry as they were. Files are read as
 // UTF-8, or as Windows-1251 when they are not valid UTF-8 (files from the Windows installations),
-// and written UTF-8. Every rewrite is atomic (suite/AtomicFile.h).
+// and written UTF-8. Every rewrite is atomic (base/AtomicFile.h).
 //
 // An empty `file` means the suite's qv.ini (suite/SuiteHome.h). Result sense: 0 = found / done,
 // non-zero = missing / failed. A failed write leaves the old file as it was.

@@ -1,7 +1,7 @@
 #include "suite/KonfDialog.h"
 
 #include "platform/RegistryStore.h"
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 #include "suite/IniFile.h"
 #include "suite/Programs.h"
 #include "suite/SuiteHome.h"

@@ -2,7 +2,7 @@
 
 #include "suite/Calculation.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/Naming.h"
 #include "suite/PositionStore.h"

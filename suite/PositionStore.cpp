@@ -1,7 +1,7 @@
 #include "suite/PositionStore.h"
 
-#include "suite/AtomicFile.h"
-#include "suite/Diagnostics.h"
+#include "base/AtomicFile.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/FileIO.h"
 #include "suite/Naming.h"

@@ -1,8 +1,8 @@
 #include "suite/SectionTypes.h"
 
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/FileIO.h"
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 #include "suite/SuiteHome.h"
 
 #include <QDir>

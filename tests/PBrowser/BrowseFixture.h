@@ -5,7 +5,7 @@
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"
 

@@ -4,7 +4,7 @@
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "suite/DefaultSuiteHome.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/IniFile.h"
 #include "suite/KonfDialog.h"
 #include "suite/SuiteHome.h"

@@ -1,7 +1,7 @@
 // The inter-program channel: the request format, a server that refuses what it cannot take
 // without stalling, and the running program reached through it by real processes.
 #include "platform/IpcChannel.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

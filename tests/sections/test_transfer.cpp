@@ -8,7 +8,7 @@
 #include "sections/Flprjdc.h"
 #include "sections/Placer.h"
 #include "support/SuiteFixture.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/PositionService.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "suite/CabinetFormat.h"
 #include "suite/CabinetReader.h"
 #include "suite/CabinetWriter.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 

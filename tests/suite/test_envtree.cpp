@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "suite/EnvTree.h"
 #include "suite/IniFile.h"
 #include "support/TestSupport.h"

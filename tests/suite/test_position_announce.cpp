@@ -4,7 +4,7 @@
 // holds the channel.
 #include "platform/IpcChannel.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/PositionService.h"
 #include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"

@@ -3,7 +3,7 @@
 #include "suite/AtIni.h"
 #include "suite/Calculation.h"
 #include "suite/DemoPositions.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/IniFile.h"
 #include "suite/PositionService.h"

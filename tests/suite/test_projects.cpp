@@ -1,7 +1,7 @@
 // The project and group services on a suite home in a temporary folder.
 #include "suite/DdeApi.h"
 #include "suite/FileIO.h"
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 #include "suite/ProjectLock.h"
 #include "suite/ProjectServices.h"
 #include "suite/SectionTypes.h"

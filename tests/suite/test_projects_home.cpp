@@ -1,7 +1,7 @@
 // The embedded default suite home made on a first start with nothing configured.
 #include "suite/DefaultSuiteHome.h"
 #include "suite/DemoSuite.h"
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 #include "suite/Programs.h"
 #include "suite/ProjectServices.h"
 #include "suite/SuiteHome.h"

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "platform/IpcChannel.h"
 #include "suite/DefaultSuiteHome.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/SuiteHome.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "support/SuiteFixture.h"
 
 #include "suite/DefaultSuiteHome.h"
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 #include "suite/SuiteHome.h"
 #include "support/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "suite/Calculation.h"
 #include "suite/AtIni.h"
 #include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "suite/EnvTree.h"
 #include "suite/PositionService.h"
 #include "suite/PositionStore.h"

@@ -1,4 +1,4 @@
-#include "suite/FileChangeLock.h"
+#include "base/FileChangeLock.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

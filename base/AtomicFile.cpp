@@ -1,4 +1,4 @@
-#include "suite/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

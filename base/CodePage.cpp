@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include "suite/SuiteHome.h"
 

@@ -1,7 +1,7 @@
-#include "suite/IniDocument.h"
+#include "base/IniDocument.h"
 
-#include "platform/CodePage.h"
-#include "suite/AtomicFile.h"
+#include "base/CodePage.h"
+#include "base/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
