@@ -1,6 +1,6 @@
 #include "base/Diagnostics.h"
 
-#include "suite/SuiteHome.h"
+#include "base/UserFolders.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -46,20 +46,4 @@ QString qvIniPath() { return suiteFilePath("qv.ini"); }
 
 QString suiteFilePath(const QString& fileName) { return suiteRoot() + '/' + fileName; }
 
-QString userStateFolder()
-{
-    QString folder = qEnvironmentVariable("XDG_STATE_HOME");
-    if (folder.isEmpty()) folder = QDir::homePath() + "/.local/state";
-    folder += "/dossier";
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString userCacheFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/dossier";
-    QDir().mkpath(folder);
-    return folder;
-}
-
 } // namespace suite

@@ -4,6 +4,8 @@
 // Resolution order: an explicit override (dossier-cli --home, tests), the environment variable
 // VIREON_HOME, the registry store's "Software\Vireon" default value, and finally the embedded
 // default suite home under the user's data folder.
+#include "base/UserFolders.h"   // the user's state and cache folders
+
 #include <QString>
 
 namespace suite {
@@ -13,9 +15,5 @@ QString suiteRoot();                                 // absolute, cleaned, no tr
 QString defaultSuiteRoot();                          // the embedded default's folder
 QString qvIniPath();                                 // suiteRoot() + "/qv.ini"
 QString suiteFilePath(const QString& fileName);      // a file of the suite home
-
-// The user's state folder (log file) and cache folder, created on demand.
-QString userStateFolder();
-QString userCacheFolder();
 
 } // namespace suite
