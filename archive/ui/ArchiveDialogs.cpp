@@ -6,7 +6,7 @@
 #include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
 #include "suite/ProjectServices.h"
-#include "suite/ui/QvprojBrowser.h"
+#include "PBrowser/ui/QvprojBrowser.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,7 @@
 #pragma once
 // The suite's browsing call over the project tree dialog: the caller names the section types to
-// show, the kinds of item offered and accepted, and gets the chosen item back.
+// show, the kinds of item offered and accepted, and gets the chosen item back. It lives beside the
+// dialog it opens; logic that must let the user pick an item gets the call from the widget layer.
 #include <QString>
 
 class QWidget;

@@ -1,4 +1,4 @@
-#include "suite/ui/QvprojBrowser.h"
+#include "PBrowser/ui/QvprojBrowser.h"
 
 #include "PBrowser/ui/ProjectBrowser.h"
 #include "suite/ProjectServices.h"
