@@ -4,8 +4,8 @@
 #include "app/Dossier.h"
 #include "platform/MessageService.h"
 #include "base/Diagnostics.h"
-#include "suite/EnvTree.h"
-#include "suite/Naming.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/positions/Naming.h"
 
 #include <QDir>
 

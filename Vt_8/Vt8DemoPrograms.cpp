@@ -2,9 +2,9 @@
 
 #include "Vt_8/Vt8prjdc.h"
 #include "base/AtomicFile.h"
-#include "suite/Calculation.h"
-#include "suite/IniFile.h"
-#include "suite/SuiteHome.h"
+#include "suite/positions/Calculation.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QDir>
 #include <QFile>

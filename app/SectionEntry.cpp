@@ -2,8 +2,8 @@
 
 #include "platform/MessageService.h"
 #include "base/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 

@@ -4,8 +4,8 @@
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
 #include "base/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "sections/DocView.h"
 #include "sections/PositionSort.h"
 #include "base/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/Naming.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/positions/Naming.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "sections/DocView.h"
 #include "sections/Placer.h"
 #include "sections/ProjFrame.h"
-#include "suite/DdeApi.h"
+#include "suite/runtime/DdeApi.h"
 #include "base/Diagnostics.h"
 
 #include <utility>

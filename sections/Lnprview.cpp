@@ -5,7 +5,7 @@
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
 #include "base/Diagnostics.h"
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 
 #include <QItemSelection>
 

@@ -7,10 +7,10 @@
 #include "sections/DocView.h"
 #include "sections/Flprjdc.h"
 #include "base/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/Indicator.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/runtime/Indicator.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 #include <QPointer>

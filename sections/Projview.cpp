@@ -6,8 +6,8 @@
 #include "sections/Lnprdoc.h"
 #include "sections/ProjFrame.h"
 #include "base/Diagnostics.h"
-#include "suite/IniFile.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/IniFile.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QGuiApplication>
 #include <QHash>

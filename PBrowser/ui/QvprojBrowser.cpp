@@ -1,7 +1,7 @@
 #include "PBrowser/ui/QvprojBrowser.h"
 
 #include "PBrowser/ui/ProjectBrowser.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QFileInfo>
 

@@ -6,8 +6,8 @@
 #include "support/TestSupport.h"
 #include "platform/MessageService.h"
 #include "base/Diagnostics.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <gtest/gtest.h>
 

@@ -398,8 +398,8 @@ TEST(ChannelClient, NoServerIsToldApartFromAnAnswer)
 // ---- the running program -----------------------------------------------------------------------
 
 #include "support/AppProcess.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <csignal>
 

@@ -9,7 +9,7 @@
 #include "sections/Placer.h"
 #include "support/SuiteFixture.h"
 #include "base/Diagnostics.h"
-#include "suite/PositionService.h"
+#include "suite/positions/PositionService.h"
 
 #include <QFile>
 #include <fcntl.h>
