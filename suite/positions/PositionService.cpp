@@ -387,8 +387,6 @@ QString atlsrv_InfoSectName(const QString& /*key*/, const QString& /*value*/) { 
 namespace suite {
 
 namespace {
-constexpr char kUnit[] = "atlsrv";
-
 // Answers an AtlsrvResult; `changed` tells whether the list was written.
 int changeRecord(const QString& folder, const QString& name, const std::function<bool(PositionRecord&)>& change,
                  bool& changed)
