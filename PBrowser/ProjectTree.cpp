@@ -2,10 +2,10 @@
 
 #include "PBrowser/MountedDrives.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/Programs.h"
-#include "suite/SectionTypes.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/runtime/Programs.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -9,7 +9,7 @@
 // reported as unreachable instead of holding the window, and its worker stops counting against
 // the listing pool. Names are kept as the file system spells them (fio_decodeName); the rows show
 // them through fio_displayName.
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QAbstractListModel>
 #include <QList>

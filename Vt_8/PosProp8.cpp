@@ -3,9 +3,9 @@
 #include "Vt_8/Vt8prjdc.h"
 #include "app/Dossier.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
-#include "suite/EnvTree.h"
-#include "suite/Naming.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/positions/Naming.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // position. The position stays reserved at the position service while the properties are open;
 // when somebody else holds it nothing can be changed. The dialog (Vt_8/ui/PosProp8Dlg.h) shows
 // this state and hands every change of its fields to it.
-#include "suite/PositionService.h"
+#include "suite/positions/PositionService.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "Vt_8/Vt8DemoPrograms.h"
 
 #include "Vt_8/Vt8prjdc.h"
-#include "suite/AtomicFile.h"
-#include "suite/Calculation.h"
-#include "suite/IniFile.h"
-#include "suite/SuiteHome.h"
+#include "base/AtomicFile.h"
+#include "suite/positions/Calculation.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QDir>
 #include <QFile>

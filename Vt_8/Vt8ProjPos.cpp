@@ -1,6 +1,6 @@
 #include "Vt_8/Vt8ProjPos.h"
 
-#include "suite/Clock.h"
+#include "suite/runtime/Clock.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // A calculation position as the section list shows it: what the position service knows of it and
 // the date of its data file.
 #include "sections/Lnprdoc.h"
-#include "suite/PositionService.h"
+#include "suite/positions/PositionService.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
 #include "sections/Projview.h"
-#include "suite/Calculation.h"
-#include "suite/Diagnostics.h"
-#include "suite/EnvTree.h"
-#include "suite/Indicator.h"
-#include "suite/PositionStore.h"
-#include "suite/ProjectServices.h"
+#include "suite/positions/Calculation.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/runtime/Indicator.h"
+#include "suite/positions/PositionStore.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
 #include "sections/DrawingBitmaps.h"
-#include "suite/DdeApi.h"
-#include "suite/Naming.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/positions/Naming.h"
 #include "Vt_8/Vt8prjdc.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/RecentProjectList.h"
 
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 
 CRecentProjectList::CRecentProjectList(int size, const QString& section, const QString& entryFormat,
                                        int /*maxDisplayLength: the menu shows whole entries*/)

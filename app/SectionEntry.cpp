@@ -1,9 +1,9 @@
 #include "app/SectionEntry.h"
 
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 

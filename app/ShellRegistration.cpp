@@ -2,8 +2,8 @@
 
 #include "app/TemplateSlots.h"
 #include "platform/RegistryStore.h"
-#include "suite/AtomicFile.h"
-#include "suite/Diagnostics.h"
+#include "base/AtomicFile.h"
+#include "base/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>

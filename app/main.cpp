@@ -8,8 +8,8 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
 #include "suite/ui/KonfDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
 

@@ -9,7 +9,7 @@
 // A restore never loses the data it replaces: the archive is extracted into a private staging
 // folder beside the target, and the old project or section is replaced only when every entry came
 // out whole.
-#include "suite/CabinetApi.h"
+#include "suite/cabinet/CabinetApi.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // half-random data, incompressible data, many small files): our writer on every core and on one,
 // next to gcab (-c -z, one cabinet folder, one core) on the same tree in the same run; extraction
 // by our reader next to cabextract. Each runs three times; the medians are the figures to compare.
-#include "suite/CabinetReader.h"
-#include "suite/CabinetWriter.h"
+#include "suite/cabinet/CabinetReader.h"
+#include "suite/cabinet/CabinetWriter.h"
 
 #include <benchmark/benchmark.h>
 

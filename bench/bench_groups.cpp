@@ -3,8 +3,8 @@
 // sorted group list, a group found by name and by folder, the projects of one group; and the
 // browser's top level (every group with its note).
 #include "PBrowser/ProjectTree.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 #include "Vt_8/Vt8prjvw.h"
 #include "sections/DocView.h"
 #include "sections/PosListModel.h"
-#include "suite/DdeApi.h"
-#include "suite/DemoPositions.h"
-#include "suite/DemoSuite.h"
-#include "suite/PositionList.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/positions/DemoPositions.h"
+#include "suite/projects/DemoSuite.h"
+#include "suite/positions/PositionList.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
 
 #include <benchmark/benchmark.h>
 

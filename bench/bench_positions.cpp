@@ -1,11 +1,11 @@
 // The position service on large calculation sections: parsing the list file, listing a section
 // (what opening its window asks for) and looking one position up after another one changed (the
 // service's part of a changed-position notification).
-#include "suite/DemoPositions.h"
-#include "suite/DemoSuite.h"
-#include "suite/PositionList.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
+#include "suite/positions/DemoPositions.h"
+#include "suite/projects/DemoSuite.h"
+#include "suite/positions/PositionList.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
 
 #include <benchmark/benchmark.h>
 

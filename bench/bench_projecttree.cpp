@@ -1,7 +1,7 @@
 // The project tree on a group folder with thousands of projects: opening the group (one folder
 // level, each project's title read) and closing it again.
 #include "PBrowser/ProjectTree.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <benchmark/benchmark.h>
 

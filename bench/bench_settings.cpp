@@ -1,8 +1,8 @@
 // Settings files: what the read cache saves on repeated reads of one file, and the cost of
 // reading and writing back a data tree.
-#include "suite/EnvTree.h"
-#include "suite/IniDocument.h"
-#include "suite/IniFile.h"
+#include "suite/settings/EnvTree.h"
+#include "base/IniDocument.h"
+#include "suite/settings/IniFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // kind of the whole project or of exactly one known section type (the reference check below reads
 // the layout independently), with the kind and folder flag read from the record.
 #include "archive/ProjectArchive.h"
-#include "suite/SectionTypes.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // may be a symbolic link, a refusal leaves the target empty, and a success leaves exactly the
 // listed entries (at least one) as files of their listed sizes, never more than the file's blocks
 // can hold.
-#include "suite/CabinetReader.h"
+#include "suite/cabinet/CabinetReader.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The data-tree reader: any bytes read; the tree written back reads again into the same tree,
 // and writing that gives the same text.
-#include "suite/EnvTree.h"
+#include "suite/settings/EnvTree.h"
 
 #include <QByteArray>
 #include <QHash>

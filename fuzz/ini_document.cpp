@@ -2,8 +2,8 @@
 // Windows-1251 file is written back as UTF-8 that reads the same; values changed through the
 // document read back as set, and every other entry keeps its value; the look-up of one value in
 // the text alone agrees with the document.
-#include "platform/CodePage.h"
-#include "suite/IniDocument.h"
+#include "base/CodePage.h"
+#include "base/IniDocument.h"
 
 #include <QByteArray>
 #include <QString>

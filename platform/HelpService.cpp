@@ -1,7 +1,7 @@
 #include "platform/HelpService.h"
 
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

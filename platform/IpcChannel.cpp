@@ -1,6 +1,6 @@
 #include "platform/IpcChannel.h"
 
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

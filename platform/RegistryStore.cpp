@@ -1,7 +1,7 @@
 #include "platform/RegistryStore.h"
 
-#include "suite/FileChangeLock.h"
-#include "suite/IniDocument.h"
+#include "base/FileChangeLock.h"
+#include "base/IniDocument.h"
 
 #include <QDir>
 #include <QFileInfo>

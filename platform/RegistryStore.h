@@ -3,7 +3,7 @@
 // ($XDG_CONFIG_HOME/vireon/registry.ini). Keys are "\"-separated paths under a hive; each key
 // holds named string values and a default value (empty value name). Key names compare without
 // case, as in the Windows registry. Every change is written atomically, one process at a time
-// (suite/FileChangeLock.h).
+// (base/FileChangeLock.h).
 #include <QString>
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "sections/DrawLine.h"
 
 #include "sections/LineCells.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QPainter>
 #include <QPalette>

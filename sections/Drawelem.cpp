@@ -1,8 +1,8 @@
 #include "sections/Drawelem.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 #include "sections/LineCells.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QPainter>
 #include <algorithm>

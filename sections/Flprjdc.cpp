@@ -4,9 +4,9 @@
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
 #include "sections/PositionSort.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/Naming.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/positions/Naming.h"
 
 #include <QCoreApplication>
 #include <QDir>

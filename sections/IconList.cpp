@@ -1,7 +1,7 @@
 #include "sections/IconList.h"
 
 #include "sections/DrawingBitmaps.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QPainter>
 

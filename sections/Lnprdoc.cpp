@@ -4,8 +4,8 @@
 #include "sections/DocView.h"
 #include "sections/Placer.h"
 #include "sections/ProjFrame.h"
-#include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
+#include "suite/runtime/DdeApi.h"
+#include "base/Diagnostics.h"
 
 #include <utility>
 

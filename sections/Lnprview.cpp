@@ -4,8 +4,8 @@
 #include "sections/CommandTable.h"
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
-#include "suite/Diagnostics.h"
-#include "suite/IniFile.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/IniFile.h"
 
 #include <QItemSelection>
 

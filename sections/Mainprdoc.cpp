@@ -2,7 +2,7 @@
 
 #include "app/Dossier.h"
 #include "sections/Prdoctmp.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 
 namespace {

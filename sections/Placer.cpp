@@ -6,11 +6,11 @@
 #include "sections/Dirprjdc.h"
 #include "sections/DocView.h"
 #include "sections/Flprjdc.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/Indicator.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/runtime/Indicator.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "sections/DrawElemDesc.h"
 #include "sections/LineCells.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QHash>
 #include <QStringView>

@@ -7,9 +7,9 @@
 #include "sections/DocView.h"
 #include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
 
 namespace {
 constexpr char kUnit[] = "Prdoctmp";

@@ -8,10 +8,10 @@
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
-#include "suite/Diagnostics.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
-#include "suite/Programs.h"
+#include "base/Diagnostics.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/runtime/Programs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
 #include "sections/ProjFrame.h"
-#include "suite/Diagnostics.h"
-#include "suite/IniFile.h"
-#include "suite/ProjectServices.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/IniFile.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "PBrowser/ProjectTree.h"
 #include "PBrowser/ui/PictureStrip.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "platform/MessageService.h"
 #include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Vt_8/Vt8prjdc.h"
 #include "Vt_8/ui/PosProp8Dlg.h"
 #include "sections/ui/PosDuplDlg.h"
-#include "suite/Naming.h"
+#include "suite/positions/Naming.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "app/ui/MDIClientWnd.h"
 
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 
 #include <QEvent>
 #include <QMdiArea>

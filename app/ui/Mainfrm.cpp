@@ -12,7 +12,7 @@
 #include "sections/Projview.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 #include "suite/ui/ProjectDialogs.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "platform/MessageService.h"
 #include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
-#include "suite/ProjectServices.h"
-#include "suite/ui/QvprojBrowser.h"
+#include "suite/projects/ProjectServices.h"
+#include "PBrowser/ui/QvprojBrowser.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "suite/ui/KonfDialog.h"
 
 #include "platform/HelpService.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 #include "suite/ui/ProjectDialogs.h"
 
 #include <QDialogButtonBox>

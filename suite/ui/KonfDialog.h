@@ -1,7 +1,7 @@
 #pragma once
 // The suite's configuration dialog as a window: the installation folder, the folder of the
 // project manager's settings file and the help folder.
-#include "suite/KonfDialog.h"
+#include "suite/runtime/KonfDialog.h"
 
 #include <QDialog>
 

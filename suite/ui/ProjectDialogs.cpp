@@ -2,9 +2,9 @@
 
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
-#include "suite/ProjectServices.h"
-#include "suite/SectionTypes.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/projects/SectionTypes.h"
+#include "suite/settings/SuiteHome.h"
 #include "suite/ui/ProjectInfoDialog.h"
 
 #include <QApplication>

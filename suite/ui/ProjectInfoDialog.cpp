@@ -2,8 +2,8 @@
 
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
-#include "suite/Clock.h"
-#include "suite/SectionTypes.h"
+#include "suite/runtime/Clock.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The suite's project information dialog: creates a project (group, name, title, codes, author,
 // date, sections, the three info blocks, the footer) or changes the information of one.
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,7 +2,7 @@
 // Progress indicators as Qt progress windows: modeless, without a cancel button (the callers do
 // not offer cancelling), a busy bar for the wait form. Each update processes pending events
 // other than user input, so the window paints while the caller works.
-#include "suite/Indicator.h"
+#include "suite/runtime/Indicator.h"
 
 #include <QHash>
 #include <QObject>

@@ -5,9 +5,9 @@
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "base/Diagnostics.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // failed folders, pre-selection, the section address of a node and group registration.
 #include "PBrowser/BrowseFixture.h"
 
-#include "suite/FileIO.h"
-#include "suite/IniFile.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/settings/IniFile.h"
 
 #include <QFileInfo>
 #include <QSemaphore>

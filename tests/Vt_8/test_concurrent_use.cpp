@@ -3,9 +3,9 @@
 #include "Vt_8/Vt8prjdc.h"
 #include "platform/MessageService.h"
 #include "sections/Placer.h"
-#include "suite/Calculation.h"
-#include "suite/PositionService.h"
-#include "suite/SuiteHome.h"
+#include "suite/positions/Calculation.h"
+#include "suite/positions/PositionService.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 

@@ -3,11 +3,11 @@
 #include "app/Dossier.h"
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/Diagnostics.h"
-#include "suite/IniFile.h"
-#include "suite/KonfDialog.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/IniFile.h"
+#include "suite/runtime/KonfDialog.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

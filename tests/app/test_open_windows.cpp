@@ -7,9 +7,9 @@
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
-#include "suite/IniFile.h"
-#include "suite/ProjectServices.h"
-#include "suite/Programs.h"
+#include "suite/settings/IniFile.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/runtime/Programs.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "app/RecentProjectList.h"
 #include "app/SectionEntry.h"
 #include "support/SuiteFixture.h"
-#include "suite/IniFile.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/IniFile.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the open windows and the place are stored, the program ends with 0 and reopens them next time.
 #include "support/AppProcess.h"
 #include "support/TestSupport.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/IniFile.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

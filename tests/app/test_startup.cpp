@@ -1,7 +1,7 @@
 // Start-up with the real program: registration switches and the main window's stored place.
 #include "app/ShellRegistration.h"
 #include "platform/RegistryStore.h"
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 #include "support/AppProcess.h"
 #include "support/TestSupport.h"
 

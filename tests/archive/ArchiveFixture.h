@@ -3,9 +3,9 @@
 // (three positions with companions) and FEM section hold files; the trees that a restore must give.
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
-#include "suite/Calculation.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
+#include "suite/positions/Calculation.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
 #include "support/CabinetSupport.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"

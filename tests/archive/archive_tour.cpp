@@ -5,8 +5,8 @@
 #include "archive/ProjectArchive.h"
 #include "archive/ui/ArchiveDialogs.h"
 #include "platform/ui/QtMessagePresenter.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // cabextract; links never followed; an abort in the middle of packing.
 #include "ArchiveFixture.h"
 
-#include "suite/CabinetReader.h"
+#include "suite/cabinet/CabinetReader.h"
 
 #include <atomic>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 // and foreign locks leave the old project byte for byte), and the packer of ".dsb" archives.
 #include "ArchiveFixture.h"
 
-#include "suite/CabinetFormat.h"
-#include "suite/DdeApi.h"
-#include "suite/PositionService.h"
+#include "suite/cabinet/CabinetFormat.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/positions/PositionService.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -4,9 +4,9 @@
 // leaving the target empty, or (a change the checksums cannot see) extracted wholly inside the
 // target; nothing ever lands beside the target and no link is made.
 #include "archive/ProjectArchive.h"
-#include "suite/CabinetApi.h"
-#include "suite/CabinetFormat.h"
-#include "suite/CabinetWriter.h"
+#include "suite/cabinet/CabinetApi.h"
+#include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/CabinetWriter.h"
 #include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 

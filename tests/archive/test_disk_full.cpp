@@ -4,7 +4,7 @@
 #include "ArchiveFixture.h"
 
 #include "archive/ArchiveRoads.h"
-#include "suite/CabinetReader.h"
+#include "suite/cabinet/CabinetReader.h"
 #include "support/SmallFileSystem.h"
 
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "ArchiveFixture.h"
 
 #include "support/AppProcess.h"
-#include "suite/SuiteHome.h"
-#include "suite/TestHooks.h"
+#include "suite/settings/SuiteHome.h"
+#include "suite/runtime/TestHooks.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The inter-program channel: the request format, a server that refuses what it cannot take
 // without stalling, and the running program reached through it by real processes.
 #include "platform/IpcChannel.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -398,8 +398,8 @@ TEST(ChannelClient, NoServerIsToldApartFromAnAnswer)
 // ---- the running program -----------------------------------------------------------------------
 
 #include "support/AppProcess.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
 #include "platform/RegistryStore.h"
-#include "suite/IniFile.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

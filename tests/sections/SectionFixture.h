@@ -6,7 +6,7 @@
 #include "sections/Lnprdoc.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <QDir>

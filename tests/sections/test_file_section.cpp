@@ -5,7 +5,7 @@
 
 #include "platform/MessageService.h"
 #include "sections/Flprjdc.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 
 #include "sections/Mainprdoc.h"
 #include "platform/MessageService.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 using namespace fixture;
 

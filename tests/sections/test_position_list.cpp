@@ -3,7 +3,7 @@
 #include "SectionFixture.h"
 
 #include "platform/MessageService.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 using namespace fixture;
 

@@ -1,7 +1,7 @@
 // What a section type gets when it does not replace an operation, and the document's own rules.
 #include "SectionFixture.h"
 
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 using namespace fixture;
 

@@ -4,7 +4,7 @@
 #include "sections/DrawElemDesc.h"
 #include "sections/LineCells.h"
 #include "sections/PositionSort.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

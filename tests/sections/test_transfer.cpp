@@ -8,8 +8,8 @@
 #include "sections/Flprjdc.h"
 #include "sections/Placer.h"
 #include "support/SuiteFixture.h"
-#include "suite/Diagnostics.h"
-#include "suite/PositionService.h"
+#include "base/Diagnostics.h"
+#include "suite/positions/PositionService.h"
 
 #include <QFile>
 #include <fcntl.h>

@@ -5,9 +5,9 @@
 
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include "sections/ui/PosList.h"
 

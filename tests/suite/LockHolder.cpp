@@ -2,8 +2,8 @@
 // standard input ends or says "release".
 //   suite_lock_holder ROOT GROUP PROJECT TYPE
 // Prints "locked FOLDER" or "refused CODE" and flushes.
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <cstdio>

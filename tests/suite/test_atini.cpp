@@ -1,6 +1,6 @@
 // Shared application settings, program keys and the common text table.
-#include "suite/AtIni.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/AtIni.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Cabinet library: our archives read back by our reader and by cabextract, the reserved area and
 // its signature, the format's limits, links while packing, files that change under the packer and
 // an abort from another thread.
-#include "suite/CabinetApi.h"
-#include "suite/CabinetFormat.h"
-#include "suite/CabinetReader.h"
-#include "suite/CabinetWriter.h"
-#include "suite/Diagnostics.h"
+#include "suite/cabinet/CabinetApi.h"
+#include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/CabinetReader.h"
+#include "suite/cabinet/CabinetWriter.h"
+#include "base/Diagnostics.h"
 #include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // Extraction of cabinets that try to write where they must not, or that are damaged: built byte by
 // byte here, refused as a whole with nothing written outside the target and nothing changed inside.
-#include "suite/CabinetApi.h"
-#include "suite/CabinetFormat.h"
-#include "suite/CabinetReader.h"
+#include "suite/cabinet/CabinetApi.h"
+#include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/CabinetReader.h"
 #include "support/CabinetSupport.h"
 #include "support/TestSupport.h"
 

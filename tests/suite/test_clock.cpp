@@ -1,5 +1,5 @@
 // Display texts of times.
-#include "suite/Clock.h"
+#include "suite/runtime/Clock.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // A process killed (SIGKILL) at any moment while it rewrites the settings file, a position list and a
 // project's information leaves each file with its old content or its new one: never a mixture, never
 // empty, and the next writer is not blocked by what the dead one left behind.
-#include "suite/IniFile.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 

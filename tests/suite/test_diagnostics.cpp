@@ -1,6 +1,6 @@
 // Diagnostics are recorded and logged with their unit and line, never block, and keep the log
 // bounded.
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

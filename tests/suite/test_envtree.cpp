@@ -1,6 +1,6 @@
-#include "platform/CodePage.h"
-#include "suite/EnvTree.h"
-#include "suite/IniFile.h"
+#include "base/CodePage.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/settings/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Files and paths: wildcard listings, atomic copies, renames that never replace, name checks.
-#include "suite/FileIO.h"
+#include "suite/runtime/FileIO.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

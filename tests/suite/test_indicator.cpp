@@ -1,6 +1,6 @@
 // Progress indicator handles and the backend calls they make; the headless backend is silent
 // when stderr is not a terminal.
-#include "suite/Indicator.h"
+#include "suite/runtime/Indicator.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/CodePage.h"
-#include "suite/AtomicFile.h"
-#include "suite/IniDocument.h"
-#include "suite/IniFile.h"
-#include "suite/SuiteHome.h"
+#include "base/CodePage.h"
+#include "base/AtomicFile.h"
+#include "base/IniDocument.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

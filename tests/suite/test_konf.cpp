@@ -1,10 +1,10 @@
 // What the suite's configuration dialog reads and stores.
 #include "platform/RegistryStore.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/IniFile.h"
-#include "suite/KonfDialog.h"
-#include "suite/Programs.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/runtime/KonfDialog.h"
+#include "suite/runtime/Programs.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

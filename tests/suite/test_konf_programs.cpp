@@ -1,7 +1,7 @@
 // The program sections of qv.ini as the configuration dialog edits them.
-#include "suite/IniFile.h"
-#include "suite/KonfDialog.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/runtime/KonfDialog.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/SuiteFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // nothing for a change that changed nothing, and no hold-up when nobody, or a stalled program,
 // holds the channel.
 #include "platform/IpcChannel.h"
-#include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/runtime/DdeApi.h"
+#include "base/Diagnostics.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Looking one position up in a list file that another program changed: the search through the
 // file must give what a whole parse gives, or leave the answer to the whole parse.
-#include "suite/PositionIndex.h"
-#include "suite/PositionList.h"
-#include "suite/PositionStore.h"
+#include "suite/positions/PositionIndex.h"
+#include "suite/positions/PositionList.h"
+#include "suite/positions/PositionStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

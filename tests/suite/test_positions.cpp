@@ -1,15 +1,15 @@
 // The position service of a calculation section on a temporary suite home: the requests, the
 // list calls, repair, two real processes on one section, and the calculation start.
-#include "suite/AtIni.h"
-#include "suite/Calculation.h"
-#include "suite/DemoPositions.h"
-#include "suite/Diagnostics.h"
-#include "suite/EnvTree.h"
-#include "suite/IniFile.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/AtIni.h"
+#include "suite/positions/Calculation.h"
+#include "suite/positions/DemoPositions.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/settings/IniFile.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

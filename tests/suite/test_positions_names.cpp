@@ -1,7 +1,7 @@
 // Position names and titles, file names of new positions, and the list file's text form.
-#include "suite/Calculation.h"
-#include "suite/Naming.h"
-#include "suite/PositionList.h"
+#include "suite/positions/Calculation.h"
+#include "suite/positions/Naming.h"
+#include "suite/positions/PositionList.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

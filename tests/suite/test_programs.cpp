@@ -1,6 +1,6 @@
 // Finding the suite's files through qv.ini and starting programs without a shell.
-#include "suite/Programs.h"
-#include "suite/SuiteHome.h"
+#include "suite/runtime/Programs.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

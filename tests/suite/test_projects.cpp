@@ -1,11 +1,11 @@
 // The project and group services on a suite home in a temporary folder.
-#include "suite/DdeApi.h"
-#include "suite/FileIO.h"
-#include "suite/IniDocument.h"
-#include "suite/ProjectLock.h"
-#include "suite/ProjectServices.h"
-#include "suite/SectionTypes.h"
-#include "suite/SuiteHome.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/runtime/FileIO.h"
+#include "base/IniDocument.h"
+#include "suite/projects/ProjectLock.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/projects/SectionTypes.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 

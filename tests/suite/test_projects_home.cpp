@@ -1,10 +1,10 @@
 // The embedded default suite home made on a first start with nothing configured.
-#include "suite/DefaultSuiteHome.h"
-#include "suite/DemoSuite.h"
-#include "suite/IniDocument.h"
-#include "suite/Programs.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/DemoSuite.h"
+#include "base/IniDocument.h"
+#include "suite/runtime/Programs.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The project lock across processes: a lock held by a second real process is refused, a lock left by
 // a process that is gone is recognised as stale and taken over only when the user agrees.
 #include "platform/MessageService.h"
-#include "suite/ProjectLock.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectLock.h"
+#include "suite/projects/ProjectServices.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 #include "platform/IpcChannel.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/Diagnostics.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the cabinet and archive tests: cabinets built byte by byte, trees of files compared
 // as a whole, sample contents and a run of cabextract.
-#include "suite/CabinetFormat.h"
+#include "suite/cabinet/CabinetFormat.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "support/SuiteFixture.h"
 
-#include "suite/DefaultSuiteHome.h"
-#include "suite/IniDocument.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "base/IniDocument.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // A suite home in a temporary folder: qv.ini with its program sections, groups, projects and
 // sections, made through the project services. The process's suite root points at it while the
 // fixture lives; child processes get it with `--home root()` or VIREON_HOME=root().
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QByteArray>
 #include <QString>

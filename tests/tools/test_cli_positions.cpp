@@ -1,8 +1,8 @@
 // dossier-cli positions: the calculation section's list in stored order.
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // dossier-cli groups / projects / sections / demo on suite homes in temporary folders.
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
 

@@ -4,10 +4,10 @@
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
 #include "sections/Dirprjdc.h"
-#include "suite/Calculation.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
-#include "suite/SectionTypes.h"
+#include "suite/positions/Calculation.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // notify, config-changed: how the suite's other programs talk to the running project manager.
 #include "CliCommand.h"
-#include "suite/DdeApi.h"
+#include "suite/runtime/DdeApi.h"
 
 #include <QDir>
 #include <QFileInfo>

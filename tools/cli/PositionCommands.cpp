@@ -3,10 +3,10 @@
 
 #include "Vt_8/Vt8DemoPrograms.h"
 
-#include "suite/DemoPositions.h"
-#include "suite/DemoSuite.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
+#include "suite/positions/DemoPositions.h"
+#include "suite/projects/DemoSuite.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 // dossier-cli groups / projects / sections / copy / delete / demo: the suite home's groups and projects.
 #include "CliCommand.h"
 
-#include "suite/DemoSuite.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
-#include "suite/SectionTypes.h"
-#include "suite/SuiteHome.h"
+#include "suite/projects/DemoSuite.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/projects/SectionTypes.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QFileInfo>
 

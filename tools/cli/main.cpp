@@ -1,9 +1,9 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/FileIO.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <QMap>

@@ -7,7 +7,7 @@
 #include "PBrowser/ui/CopyPosDlg.h"
 #include "PBrowser/ui/OpenProject.h"
 #include "PBrowser/ui/PictureStrip.h"
-#include "suite/IniFile.h"
+#include "suite/settings/IniFile.h"
 
 #include <QImage>
 #include <QLabel>

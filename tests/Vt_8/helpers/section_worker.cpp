@@ -8,8 +8,8 @@
 //   title ROOT GROUP PROJECT NAME TITLE    gives NAME the title
 #include "Vt_8/Vt8prjdc.h"
 #include "sections/Placer.h"
-#include "suite/PositionService.h"
-#include "suite/SuiteHome.h"
+#include "suite/positions/PositionService.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -10,13 +10,13 @@
 #include "Vt_8/ui/PosProp8Dlg.h"
 #include "platform/MessageService.h"
 #include "sections/Placer.h"
-#include "suite/Calculation.h"
-#include "suite/AtIni.h"
-#include "suite/DdeApi.h"
-#include "suite/Diagnostics.h"
-#include "suite/EnvTree.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
+#include "suite/positions/Calculation.h"
+#include "suite/settings/AtIni.h"
+#include "suite/runtime/DdeApi.h"
+#include "base/Diagnostics.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,10 +14,10 @@
 #include "platform/MessageService.h"
 #include "sections/Placer.h"
 #include "sections/Prdoctmp.h"
-#include "suite/DdeApi.h"
-#include "suite/PositionService.h"
-#include "suite/PositionStore.h"
-#include "suite/SuiteHome.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QAction>
 #include <QApplication>

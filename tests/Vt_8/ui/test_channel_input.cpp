@@ -9,8 +9,8 @@
 #include "Vt_8/Vt8prjvw.h"
 #include "platform/IpcChannel.h"
 #include "platform/MessageService.h"
-#include "suite/DdeApi.h"
-#include "suite/PositionService.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/positions/PositionService.h"
 
 #include <QDir>
 #include <QLocalSocket>

@@ -1,9 +1,9 @@
 // The main window: its background option and the place it stores.
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/IniFile.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include "sections/CommandTable.h"
 #include "sections/Mainprdoc.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 #include <QMdiSubWindow>
 #include <QTest>
 

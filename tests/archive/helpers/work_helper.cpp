@@ -3,7 +3,7 @@
 //   work_helper copy GROUP PROJECT TARGET-GROUP TARGET-PROJECT
 //   work_helper delete GROUP PROJECT TYPE
 // The suite home comes from VIREON_HOME. Exit 0 done, 1 refused, 2 usage.
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QCoreApplication>
 #include <QStringList>

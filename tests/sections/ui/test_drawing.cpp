@@ -5,7 +5,7 @@
 #include "sections/DrawingBitmaps.h"
 #include "sections/LineCells.h"
 #include "sections/LineSource.h"
-#include "suite/Diagnostics.h"
+#include "base/Diagnostics.h"
 
 #include <gtest/gtest.h>
 

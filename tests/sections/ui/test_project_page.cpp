@@ -2,7 +2,7 @@
 #include "sections/Mainprdoc.h"
 #include "sections/ui/MainProjPage.h"
 #include "support/SuiteFixture.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

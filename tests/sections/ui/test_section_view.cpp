@@ -10,10 +10,10 @@
 #include "sections/ui/PosList.h"
 #include "sections/ui/ProjViewForm.h"
 #include "sections/ui/RenameDlg.h"
-#include "suite/IniFile.h"
-#include "suite/DefaultSuiteHome.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 //   GROUP PROJECT MODE NAME...                  the calculation program: writes its arguments,
 //                                               working folder and the start handshake it reads
 //                                               to calc-run.txt in the suite home
-#include "suite/AtIni.h"
-#include "suite/PositionService.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/AtIni.h"
+#include "suite/positions/PositionService.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
 // Second process of the crash-safety test: rewrites a settings file, a section's position list and a
 // project's information file over and over, each time with a new generation number, until killed.
 //   rewrite_loop ROOT SETTINGS GROUP PROJECT
-#include "suite/IniFile.h"
-#include "suite/PositionService.h"
-#include "suite/ProjectServices.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/positions/PositionService.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The configuration dialog window: why it opened, and OK that stays open on a bad folder.
-#include "suite/DefaultSuiteHome.h"
-#include "suite/IniFile.h"
-#include "suite/Programs.h"
-#include "suite/SuiteHome.h"
+#include "suite/settings/DefaultSuiteHome.h"
+#include "suite/settings/IniFile.h"
+#include "suite/runtime/Programs.h"
+#include "suite/settings/SuiteHome.h"
 #include "suite/ui/KonfDialog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The suite's project and group dialogs, driven as a user would: fields filled, OK pressed, the
 // questions answered by script.
 #include "platform/MessageService.h"
-#include "suite/ProjectServices.h"
+#include "suite/projects/ProjectServices.h"
 #include "suite/ui/ProjectDialogs.h"
 #include "support/SuiteFixture.h"
 

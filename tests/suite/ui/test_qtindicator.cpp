@@ -1,5 +1,5 @@
 // The Qt progress windows: modeless, no cancel button, a busy bar for the wait form, gone on close.
-#include "suite/Indicator.h"
+#include "suite/runtime/Indicator.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <gtest/gtest.h>

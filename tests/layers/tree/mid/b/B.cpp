@@ -1,0 +1,2 @@
+#include "mid/a/A.h"
+#include "low/ui/Panel.h"

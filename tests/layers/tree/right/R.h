@@ -1,0 +1,4 @@
+#pragma once
+#include "R.h"
+// #include "top/Top.h"
+#include "nowhere/X.h"

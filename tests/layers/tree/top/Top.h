@@ -1,0 +1,3 @@
+#pragma once
+#include "left/L.h"
+#include "right/R.h"

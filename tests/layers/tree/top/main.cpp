@@ -1,0 +1,2 @@
+#include "low/ui/Panel.h"
+#include "top/Top.h"
