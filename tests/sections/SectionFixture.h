@@ -2,6 +2,7 @@
 // Windowless section windows, a main window with scripted project dialogs and a position list
 // document whose "disk" is a list of names: the section framework runs as in the program.
 #include "app/Dossier.h"
+#include "sections/PositionDoc.h"
 #include "sections/DocView.h"
 #include "sections/Lnprdoc.h"
 #include "sections/Prdoctmp.h"
@@ -153,28 +154,17 @@ inline QList<QStringList>& savedLists()
 }
 
 // A section whose positions are the names in `disk`.
-class TestDoc : public CLinProjDoc {
+class TestDoc : public PositionDoc<CLinProjDoc> {
 public:
     QStringList disk;
     QStringList saved;
     int reads = 0;
     int saves = 0;
 
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
     void ReadPositions() override
     {
         ++reads;
-        for (const QString& name : disk) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(name);
-            AppendPosition(std::move(pos));
-        }
+        for (const QString& name : disk) AppendNamed(name);
     }
     void SavePositions() override
     {
@@ -182,12 +172,6 @@ public:
         saved.clear();
         for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) saved.append(p->m_szName);
         savedLists().append(saved);
-    }
-    QStringList names() const
-    {
-        QStringList list;
-        for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) list.append(p->m_szName);
-        return list;
     }
 };
 

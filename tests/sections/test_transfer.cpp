@@ -47,26 +47,15 @@ public:
 };
 
 // A calculation-like file section on the position service; copies of failingCopies fail.
-class CalcDoc : public CFileProjDoc {
+class CalcDoc : public PositionDoc<CFileProjDoc> {
 public:
-    CalcDoc() : CFileProjDoc("projekt.ini") { m_nTypeMask = QvTypeCalc; }
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
+    CalcDoc() : PositionDoc("projekt.ini") { m_nTypeMask = QvTypeCalc; }
     void ReadPositions() override
     {
         QList<AtlsrvPosInfo> entries;
         int count = 0;
         if (!atlsrv_GetPosList_Ex(m_szGroup, m_szProject, entries, count, nullptr)) return;
-        for (const AtlsrvPosInfo& info : entries) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(info.name);
-            AppendPosition(std::move(pos));
-        }
+        for (const AtlsrvPosInfo& info : entries) AppendNamed(info.name);
     }
     bool IsPositionFree(CProjPos*) override { return true; }
     void DeletePosition(CProjPos* position) override

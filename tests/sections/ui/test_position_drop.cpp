@@ -29,25 +29,14 @@ constexpr int kFileType = 1;
 constexpr int kDirType = 32;
 constexpr int kOtherDirType = 4;
 
-class OrderDoc : public CFileProjDoc {
+class OrderDoc : public fixture::PositionDoc<CFileProjDoc> {
 public:
-    OrderDoc() : CFileProjDoc("projekt.ini") { m_nTypeMask = kFileType; }
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
+    OrderDoc() : PositionDoc("projekt.ini") { m_nTypeMask = kFileType; }
     void ReadPositions() override
     {
         QStringList all{"A", "B", "C", "D"};
         for (int i = 0; i < extraRows(); ++i) all.append(QString("X%1").arg(i));
-        for (const QString& name : all) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(name);
-            AppendPosition(std::move(pos));
-        }
+        for (const QString& name : all) AppendNamed(name);
     }
     static int& extraRows()
     {
