@@ -1,9 +1,9 @@
 #include "sections/Lnprdoc.h"
 
-#include "app/Dossier.h"
 #include "sections/DocView.h"
 #include "sections/Placer.h"
 #include "sections/ProjFrame.h"
+#include "sections/SectionHost.h"
 #include "suite/DdeApi.h"
 #include "suite/Diagnostics.h"
 
@@ -141,7 +141,7 @@ bool CLinProjDoc::TransferPositions(CDocView* source, CDocView* target, bool mov
 
 void CLinProjDoc::OnDDE_NtfClose()
 {
-    if (CDossierApp* app = CDossierApp::instance()) app->RemoveRecentEntry(GetTitle());
+    if (CSectionHost* host = CSectionHost::instance()) host->RemoveRecentEntry(GetTitle());
     SetModifiedFlag(false);
     PostCloseFrame();
 }

@@ -1,9 +1,9 @@
 #include "sections/Lnprview.h"
 
-#include "app/Dossier.h"
 #include "sections/CommandTable.h"
 #include "platform/MessageService.h"
 #include "sections/Lnprdoc.h"
+#include "sections/SectionHost.h"
 #include "suite/Diagnostics.h"
 #include "suite/IniFile.h"
 
@@ -58,8 +58,7 @@ QString CLinProjView::StatusText() const
 void CLinProjView::UpdateStatusText()
 {
     if (m_pWnd) m_pWnd->RepaintStatusLine();
-    CDossierApp* app = CDossierApp::instance();
-    if (app && app->mainFrame()) app->mainFrame()->setViewStatusPrompt(this, StatusText());
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->setViewStatusPrompt(this, StatusText());
 }
 
 void CLinProjView::OnSelectAll()

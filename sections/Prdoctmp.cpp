@@ -1,12 +1,12 @@
 #include "sections/Prdoctmp.h"
 
-#include "app/Dossier.h"
-#include "app/SectionEntry.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
 #include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
+#include "sections/SectionEntry.h"
+#include "sections/SectionHost.h"
 #include "suite/Diagnostics.h"
 #include "suite/FileIO.h"
 #include "suite/ProjectServices.h"
@@ -107,7 +107,7 @@ CProjDoc* CProjDocTemplate::OpenSectionDocument(int type, const QString& folder,
     if (m_nSectionType && (type & m_nSectionType)) titleType = (type & QvTypeFolder) | m_nSectionType;
     const QString title = FormatSectionEntry(titleType, project, group, false);
     doc->SetTitle(title);
-    if (CDossierApp* app = CDossierApp::instance()) app->AddToRecentFileList(title);
+    if (CSectionHost* host = CSectionHost::instance()) host->AddToRecentFileList(title);
 
     frame->InitialUpdateFrame(doc, true);
     return doc;

@@ -1,10 +1,10 @@
 #include "archive/ui/ArchiveDialogs.h"
 
-#include "app/Dossier.h"
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
+#include "sections/SectionHost.h"
 #include "suite/ProjectServices.h"
 #include "suite/ui/QvprojBrowser.h"
 
@@ -31,8 +31,7 @@ namespace archive::ui {
 namespace {
 QWidget* mainWindow()
 {
-    CDossierApp* app = CDossierApp::instance();
-    CMainFrameHost* frame = app ? app->mainFrame() : nullptr;
+    CSectionHostFrame* frame = CSectionHost::frame();
     return frame ? qobject_cast<QWidget*>(frame->windowObject()) : nullptr;
 }
 

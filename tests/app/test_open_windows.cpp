@@ -21,6 +21,15 @@ using namespace fixture;
 
 namespace {
 
+// The recording main window of the section tests as the application's main window.
+class TestAppFrame : public RecordingFrame<CMainFrameHost> {
+public:
+    QSize screenSize() const override { return {1024, 768}; }
+    void setNormalRect(const app::WinRect&) override {}
+    void showWindow(int) override {}
+    void reloadBackgroundOption() override {}
+};
+
 class OpenWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,7 +39,7 @@ protected:
         app.LocateProfile(false);
         profile = app.profilePath();
         ASSERT_FALSE(profile.isEmpty());
-        auto frame = std::make_unique<TestMainFrame>();
+        auto frame = std::make_unique<TestAppFrame>();
         mainFrame = frame.get();
         app.attachMainFrame(std::move(frame));
         for (auto [resource, type] : {std::pair{82, 0x8000}, {88, 0}, {108, 32}, {109, 1}}) {
@@ -72,7 +81,7 @@ protected:
     QString profile;
     CDossierApp app;
     TestFrameHost host;
-    TestMainFrame* mainFrame = nullptr;
+    TestAppFrame* mainFrame = nullptr;
 };
 
 TEST_F(OpenWindowsTest, ClosingAllStoresTheWindowsAndTheNextStartReopensThemActiveOnTop)
@@ -198,7 +207,7 @@ TEST_F(OpenWindowsTest, AFolderOfNoKnownKindIsNamedInsteadOfOpeningNothingSilent
 }
 
 // The browser's pre-selection as the open command hands it over.
-struct OpenRecorder : TestMainFrame {
+struct OpenRecorder : TestAppFrame {
     QList<CSectionAddress> opened;
     bool OpenProjectDialog(CSectionAddress& address) override
     {

@@ -1,7 +1,6 @@
 // Command routing and enabling, and the "Проект" commands of a section document.
 #include "SectionFixture.h"
 
-#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
@@ -316,7 +315,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         messages = &platform::installScriptedMessages();
     }
-    bool run(int id) { return CCommandRouter::Execute(CCommandRoute{doc, {doc->GetFirstView(), doc, &app}}, id); }
+    bool run(int id) { return CCommandRouter::Execute(CCommandRoute{doc, {doc->GetFirstView(), doc}}, id); }
 
     // A stand-in for the base-data program that writes its arguments beside itself.
     QString installBaseDataProgram(const QString& section)
@@ -346,12 +345,12 @@ protected:
 
 TEST_F(ProjectCommandTest, NewProjectProposesThePendingGroupOnceThenTheSectionsGroup)
 {
-    app.m_strNewGroup = "Neue Gruppe";
+    sectionHost.newGroup = "Neue Gruppe";
     EXPECT_TRUE(run(cmd::NewProject));
     EXPECT_TRUE(run(cmd::NewProject));
     EXPECT_EQ(mainFrame->asked, (QStringList{QString::fromUtf8("create Neue Gruppe / Brücke"),
                                              QString::fromUtf8("create ") + group + QString::fromUtf8(" / Brücke")}));
-    EXPECT_TRUE(app.m_strNewGroup.isEmpty());
+    EXPECT_TRUE(sectionHost.newGroup.isEmpty());
     EXPECT_TRUE(projectTemplate->documents().isEmpty());   // the dialog made nothing
 }
 
@@ -378,7 +377,7 @@ TEST_F(ProjectCommandTest, TheServiceDialogsGetTheSectionsProject_LaterCommandsS
     for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData), int(cmd::SaveArchive)})
         EXPECT_TRUE(CCommandRouter::Update(route, id).m_bEnabled) << id;
     // Sending needs the desktop's mail command.
-    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, archive::MailAvailable());
+    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, sectionHost.MailAvailable());
 }
 
 TEST_F(ProjectCommandTest, BaseDataStartsTheProgramWithTheProjectFolder)

@@ -1,7 +1,8 @@
 // Dropping position rows in the real main window: reordering inside a file section's list,
 // copying and moving onto another directory section window, and what is refused.
-#include "../SectionFixture.h"
+#include "sections/SectionFixture.h"
 
+#include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/MessageService.h"
