@@ -4,6 +4,7 @@
 #include "support/SuiteFixture.h"
 
 #include "app/Dossier.h"
+#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
@@ -138,6 +139,22 @@ TEST_F(OpenWindowsTest, ProjectCommandsNeedACurrentProjectAndANewGroupIsOfferedO
     EXPECT_EQ(mainFrame->asked,
               (QStringList{"info Bau / P", "delete Bau / P", "copy Bau / P", "create Neu / ", "create Bau / P"}));
     EXPECT_EQ(mainFrame->status, QString::fromUtf8("Проект P (Bau) скопирован в P (Bau)."));   // the copy is confirmed
+}
+
+TEST_F(OpenWindowsTest, TheApplicationIsTheHostOfTheSectionsItOpens)
+{
+    ASSERT_EQ(CSectionHost::instance(), &app);
+    EXPECT_EQ(CSectionHost::frame(), mainFrame);
+    auto* doc = qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, folder(QvTypeCalc), "P", "Bau"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app.recentEntries().value(0), doc->GetTitle());
+    // The group that the application's group command made goes to a section's new project once.
+    app.m_strNewGroup = "Neu";
+    const CCommandRoute route{doc, {doc}};
+    CCommandRouter::Execute(route, cmd::NewProject);
+    CCommandRouter::Execute(route, cmd::NewProject);
+    EXPECT_EQ(mainFrame->asked, (QStringList{"create Neu / P", "create Bau / P"}));
+    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, archive::MailAvailable());
 }
 
 TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
