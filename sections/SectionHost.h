@@ -61,7 +61,8 @@ public:
     // The group just made by the group command: offered once to the next new project, then gone.
     virtual QString TakeNewGroup() = 0;
 
-    // The archive roads of a section document (commands 32908, 32910) and the folder that the
+    // The archive roads of a section document (commands 32908, 32910): archive/ stands above the
+    // section types, so a section reaches it through the application. And the folder that the
     // archive dialogs start in, the one saved into last.
     virtual bool SaveArchive(CProjDoc& document, const QString& fileName) = 0;
     virtual bool SendArchive(CProjDoc& document) = 0;
