@@ -1,11 +1,11 @@
 #include "Vt_8/PosProp8.h"
 
-#include "Vt_8/Vt8prjdc.h"
-#include "app/Dossier.h"
-#include "platform/MessageService.h"
 #include "base/Diagnostics.h"
-#include "suite/settings/EnvTree.h"
+#include "platform/MessageService.h"
+#include "sections/SectionHost.h"
 #include "suite/positions/Naming.h"
+#include "suite/settings/EnvTree.h"
+#include "Vt_8/Vt8prjdc.h"
 
 #include <QDir>
 
@@ -38,8 +38,7 @@ CVT8PosProp::CVT8PosProp(CVT8ProjDoc& document, CVT8ProjPos& position) : m_doc(d
             qv_message("Failed atlsrv_PosRequest", m_request.group, m_request.project, kUnit, __LINE__);
             return;
         }
-        if (CDossierApp* app = CDossierApp::instance())
-            if (CMainFrameHost* main = app->mainFrame()) main->activateWindow();
+        if (CSectionHostFrame* main = CSectionHost::frame()) main->activateWindow();
     }
 }
 

@@ -1,20 +1,20 @@
 // The commands of the calculation section on its positions.
 #include "Vt_8/Vt8prjdc.h"
 
-#include "app/Dossier.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
-#include "suite/settings/AtIni.h"
+#include "sections/SectionHost.h"
 #include "suite/positions/Calculation.h"
+#include "suite/positions/Naming.h"
+#include "suite/projects/ProjectServices.h"
 #include "suite/runtime/DdeApi.h"
-#include "base/Diagnostics.h"
-#include "suite/settings/EnvTree.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Indicator.h"
-#include "suite/positions/Naming.h"
 #include "suite/runtime/Programs.h"
-#include "suite/projects/ProjectServices.h"
+#include "suite/settings/AtIni.h"
+#include "suite/settings/EnvTree.h"
 #include "suite/settings/SuiteHome.h"
 
 #include <QDir>
@@ -126,7 +126,7 @@ QList<CVT8ProjPos*> CVT8ProjDoc::SelectedCalcPositions() const
 
 int CVT8ProjDoc::CallStartCalculation(const QStringList& names, int mode)
 {
-    CMainFrameHost* main = CDossierApp::instance() ? CDossierApp::instance()->mainFrame() : nullptr;
+    CSectionHostFrame* main = CSectionHost::frame();
     return abenv_StartCalculation(main ? main->windowObject() : nullptr, m_szGroup, m_szProject, int(names.size()),
                                   names, mode);
 }
@@ -328,8 +328,7 @@ bool CVT8ProjDoc::RepairProject()
         QObject* main = nullptr;
         QString caption;
     } context;
-    if (CDossierApp* app = CDossierApp::instance())
-        if (CMainFrameHost* main = app->mainFrame()) context.main = main->windowObject();
+    if (CSectionHostFrame* main = CSectionHost::frame()) context.main = main->windowObject();
     context.caption = platform::messageText(61242);
     auto callback = [](int value, void* data) {
         auto* progress = static_cast<Progress*>(data);

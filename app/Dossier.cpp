@@ -1,9 +1,9 @@
 #include "app/Dossier.h"
 
-#include "app/SectionEntry.h"
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
+#include "base/Diagnostics.h"
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "platform/RegistryStore.h"
@@ -11,18 +11,18 @@
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
-#include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
-#include "suite/settings/AtIni.h"
-#include "suite/runtime/DdeApi.h"
-#include "base/Diagnostics.h"
-#include "suite/settings/EnvTree.h"
-#include "suite/runtime/FileIO.h"
-#include "suite/settings/IniFile.h"
-#include "suite/runtime/KonfDialog.h"
+#include "sections/ProjFrame.h"
+#include "sections/SectionEntry.h"
 #include "suite/positions/PositionService.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/runtime/KonfDialog.h"
 #include "suite/runtime/Programs.h"
+#include "suite/settings/AtIni.h"
+#include "suite/settings/EnvTree.h"
+#include "suite/settings/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +33,8 @@
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,10 +42,6 @@ constexpr char kUnit[] = "Dossier";
 const QString kProfileName = "dossier.ini";
 const QString kOpenWindows = "Geoeffnete";
 constexpr int kAboutHelpContext = 0x20064;
-constexpr int kNoFolderMessage = 25;
-// The open-as dialog (resource 124) and the first sentence of its text.
-constexpr int kOpenAsDialog = 124;
-constexpr char kNoSectionTypeFits[] = "Менеджер проектов не может однозначно определить тип проекта.";
 
 CDossierApp* g_app = nullptr;
 
@@ -188,6 +186,7 @@ bool CDossierDocManager::UnregisterShellFileTypes()
 CDossierApp::CDossierApp()
 {
     if (!g_app) g_app = this;
+    if (!CSectionHost::instance()) CSectionHost::setInstance(this);
     // This process is the project manager: its own position changes reach its windows directly.
     suite::setAnnouncementReceiver([](int code, const QString& folder, const QString& text) {
         if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
@@ -223,6 +222,7 @@ CDossierApp::~CDossierApp()
 {
     m_channel.close();
     m_mainFrame.reset();
+    if (CSectionHost::instance() == this) CSectionHost::setInstance(nullptr);
     if (g_app == this) g_app = nullptr;
 }
 
@@ -526,76 +526,25 @@ bool CDossierApp::NewProjectFromMarker(const QString& markerFile)
 QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const QString& project,
                                          const QString& group)
 {
-    // The first of the equally good templates wins; an open document of that folder ends the search.
-    CSectionTemplate* best = nullptr;
-    int bestMatch = 0;
-    QObject* open = nullptr;
-    for (const CRegisteredTemplate& entry : m_docManager.templates()) {
-        if (!entry.impl) continue;
-        QObject* document = nullptr;
-        int match = entry.impl->MatchSection(type, folder, document);
-        if (match == 5) {
-            auto* doc = qobject_cast<CProjDoc*>(document);
-            if (!doc || doc->GetSectionType() != type) {
-                // The folder is open as another section type: that window closes.
-                if (doc) doc->PostCloseFrame();
-                match = 0;
-                document = nullptr;
-            }
-        }
-        if (match > bestMatch) {
-            best = entry.impl.get();
-            bestMatch = match;
-            open = document;
-            if (match == 5) break;
-        }
-    }
-
-    if (open) {
-        auto* doc = qobject_cast<CProjDoc*>(open);
-        CDocView* view = doc->GetFirstView();
-        CProjFrame* frame = view ? view->GetParentFrame() : nullptr;
-        if (!view)
-            qv_message("Error: Can not find a view for document to activate", folder, QString(), kUnit, __LINE__);
-        else if (!frame)
-            qv_message("Error: Can not find a frame for document to activate", folder, QString(), kUnit, __LINE__);
-        else
-            frame->ActivateFrame();
-        if (frame && m_mainFrame) m_mainFrame->activateWindow();
-        return open;
-    }
-
-    if (!best) return OpenUnknownFolder(type, folder, project, group);
-    return best->OpenSection(type, folder, project, group);
-}
-
-QObject* CDossierApp::OpenUnknownFolder(int type, const QString& folder, const QString& project,
-                                        const QString& group)
-{
-    // A project that was moved away reads as a folder of no known kind: the user is asked as for
-    // a missing section folder, and Retry opens it when it is back.
-    while (!fio_ispath(folder)) {
-        platform::MessageRequest request;
-        request.id = kNoFolderMessage;
-        request.text = platform::messageText(kNoFolderMessage, {folder.isEmpty() ? group : folder});
-        request.buttons = platform::MsgButtons::RetryCancel;
-        request.icon = platform::MsgIcon::Question;
-        if (platform::ShowRequest(request) != platform::IdRetry) return nullptr;
-    }
-    if (type == QvTypeFolder && qvproj_IsProject(folder))
-        return OpenProjectSection(QvTypeProject, folder, project, group);
-    // The open-as dialog decides when no template fits; until it is part of the program the user
-    // learns why nothing opens.
-    qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
-               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
-    platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
-                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    return nullptr;
+    std::vector<CSectionTemplate*> registered;
+    for (const CRegisteredTemplate& entry : m_docManager.templates()) registered.push_back(entry.impl.get());
+    return sections::OpenWithBestTemplate(registered, type, folder, project, group, m_mainFrame.get());
 }
 
 void CDossierApp::AddToRecentFileList(const QString& entry) { m_recent.Add(entry); }
 
 void CDossierApp::RemoveRecentEntry(const QString& entry) { m_recent.RemoveEntry(entry); }
+
+QString CDossierApp::TakeNewGroup() { return std::exchange(m_strNewGroup, QString()); }
+
+bool CDossierApp::SaveArchive(CProjDoc& document, const QString& fileName)
+{
+    return archive::SaveArchive(document, fileName);
+}
+
+bool CDossierApp::SendArchive(CProjDoc& document) { return archive::SendArchive(document); }
+
+bool CDossierApp::MailAvailable() const { return archive::MailAvailable(); }
 
 bool CDossierApp::CurrentProject(CSectionAddress& address) const
 {
@@ -614,8 +563,7 @@ void CDossierApp::OnFileNew()
     quint32 type = 0;
     if (!m_strNewGroup.isEmpty()) {
         // A group just made is offered once; then the current project's group again.
-        group = m_strNewGroup;
-        m_strNewGroup.clear();
+        group = TakeNewGroup();
     } else if (CSectionAddress current; CurrentProject(current)) {
         group = current.group;
         project = current.project;

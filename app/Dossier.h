@@ -3,9 +3,10 @@
 // the single running instance and the end of the program.
 #include "app/MainFrameHost.h"
 #include "app/RecentProjectList.h"
-#include "app/SectionTemplate.h"
 #include "platform/IpcChannel.h"
 #include "sections/CmdTarget.h"
+#include "sections/SectionHost.h"
+#include "sections/SectionTemplate.h"
 
 #include <QObject>
 #include <QString>
@@ -57,7 +58,8 @@ private:
     std::vector<CRegisteredTemplate> m_templates;
 };
 
-class CDossierApp : public QObject, public CCmdTarget {
+// The sections reach it as their CSectionHost: the first application object made installs itself.
+class CDossierApp : public QObject, public CCmdTarget, public CSectionHost {
 
 public:
     CDossierApp();
@@ -80,14 +82,16 @@ public:
     void LoadWindowOption();
     bool ExecuteCommandLine(const CDossierCmdInfo& cmdInfo);
 
-    // The roads that the section framework and the archive restore fill in.
-    QObject* OpenProjectSection(int type, const QString& folder, const QString& project, const QString& group);
+    // The roads that the section framework and the archive restore fill in: the registered
+    // templates choose (sections::OpenWithBestTemplate).
+    QObject* OpenProjectSection(int type, const QString& folder, const QString& project,
+                                const QString& group) override;
     QObject* OpenArchive(const QString& path);
     void OpenLastWindows();
 
     // The recently opened sections, newest first (10 entries; equal texts ignoring case count once).
-    void AddToRecentFileList(const QString& entry);
-    void RemoveRecentEntry(const QString& entry);
+    void AddToRecentFileList(const QString& entry) override;
+    void RemoveRecentEntry(const QString& entry) override;
     QStringList recentEntries() const { return m_recent.entries(); }
     CRecentProjectList& recentList() { return m_recent; }
     // The section of recent entry 0 (the current project); false when there is none.
@@ -119,14 +123,20 @@ public:
     // Written by the main window when it is destroyed.
     void SaveWindowPlacement(const app::WinRect& normalRect, int showState);
 
-    QString profilePath() const { return m_strProfile; }
+    QString profilePath() const override { return m_strProfile; }
     QString helpPath() const { return m_strHelpPath; }
-    QString backupDir() const { return m_strBackupDir; }
-    void setBackupDir(const QString& folder) { m_strBackupDir = folder; }
+    QString backupDir() const override { return m_strBackupDir; }
+    void setBackupDir(const QString& folder) override { m_strBackupDir = folder; }
+    bool NewWindowOption() const override { return m_bNewWindow; }
+    QString TakeNewGroup() override;
+    // The archive roads (archive/ArchiveRoads) of a section document.
+    bool SaveArchive(CProjDoc& document, const QString& fileName) override;
+    bool SendArchive(CProjDoc& document) override;
+    bool MailAvailable() const override;
     QString programPath() const { return m_strProgramPath; }
     void setProgramPath(const QString& path) { m_strProgramPath = path; }
     CDossierDocManager& docManager() { return m_docManager; }
-    CMainFrameHost* mainFrame() const { return m_mainFrame.get(); }
+    CMainFrameHost* mainFrame() const override { return m_mainFrame.get(); }
     // A main window made elsewhere than by InitInstance (tests, tools).
     void attachMainFrame(std::unique_ptr<CMainFrameHost> frame) { m_mainFrame = std::move(frame); }
     platform::IpcServer& channel() { return m_channel; }
@@ -147,8 +157,6 @@ private:
     void RegisterTemplates(int from, int to);
     void PlaceMainWindow();
     bool OpenFolder(const QString& path);
-    // No template fits: a missing folder is asked for, a folder of no known kind is named.
-    QObject* OpenUnknownFolder(int type, const QString& folder, const QString& project, const QString& group);
     bool NewProjectFromMarker(const QString& markerFile);
 
     QString m_strProfile;

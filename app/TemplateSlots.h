@@ -2,7 +2,7 @@
 // The document templates in their registration order. The order matters: among equally good
 // templates the first registered one opens a section. A section type joins by naming its factory
 // in its slot (app/TemplateSlots.cpp).
-#include "app/SectionTemplate.h"
+#include "sections/SectionTemplate.h"
 
 #include <memory>
 #include <span>

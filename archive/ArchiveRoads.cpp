@@ -1,16 +1,16 @@
 #include "archive/ArchiveRoads.h"
 
-#include "Vt_8/Vt8prjdc.h"
-#include "app/Dossier.h"
 #include "archive/ProjectArchive.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/CommandTable.h"
-#include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
-#include "base/Diagnostics.h"
-#include "suite/runtime/FileIO.h"
+#include "sections/ProjFrame.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+#include "Vt_8/Vt8prjdc.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -164,19 +164,19 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
     QStringList names;
     if (sectionType != QvTypeProject) document.GetFilesOfSelectedPos(names);
 
-    CDossierApp* app = CDossierApp::instance();
+    CSectionHost* host = CSectionHost::instance();
     BackupRequest request;
     request.sectionType = sectionType;
     request.selectedCount = int(names.size());
     request.sectionName = sectionDisplayName(sectionType);
     request.projectName = document.m_szProject;
-    request.initialFolder = app ? app->backupDir() : QString();
+    request.initialFolder = host ? host->backupDir() : QString();
 
     QString target = fileName;
     int scope = ScopeWholeProject;
     if (target.isEmpty()) {
         if (!CArchiveUi::instance().BackupFileDialog(request, target, scope) || target.isEmpty()) return false;
-        if (app) app->setBackupDir(folderOf(target) + '/');
+        if (host) host->setBackupDir(folderOf(target) + '/');
     } else if (!CArchiveUi::instance().WhatBackupDialog(request, scope)) {
         return false;
     }
@@ -221,8 +221,8 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
     }
     const bool saved = packed && (packFile == target || MoveArchiveOnto(packFile, target));
     // A saved archive is confirmed where the user looks next; a mail archive is the mail's affair.
-    if (saved && !document.m_bSendMode && app && app->mainFrame())
-        app->mainFrame()->setStatusPrompt(QString::fromUtf8("Архив сохранён: %1").arg(target));
+    if (CSectionHostFrame* frame = host ? host->mainFrame() : nullptr; saved && !document.m_bSendMode && frame)
+        frame->setStatusPrompt(QString::fromUtf8("Архив сохранён: %1").arg(target));
     return saved;
 }
 
@@ -276,9 +276,9 @@ bool CUnpackTarget::Accept()
 
 QObject* OpenArchive(const QString& givenPath)
 {
-    CDossierApp* app = CDossierApp::instance();
+    CSectionHost* host = CSectionHost::instance();
     QString path = givenPath;
-    if (path.isEmpty() && !CArchiveUi::instance().OpenArchiveDialog(app ? app->backupDir() : QString(), path))
+    if (path.isEmpty() && !CArchiveUi::instance().OpenArchiveDialog(host ? host->backupDir() : QString(), path))
         return nullptr;
     if (path.isEmpty()) return nullptr;
 
@@ -301,15 +301,15 @@ QObject* OpenArchive(const QString& givenPath)
 
     QString folder;
     qvproj_GetProjectDir(group, project, quint32(kind), folder);
-    QObject* opened = app ? app->OpenProjectSection(kind, folder, project, group) : nullptr;
+    QObject* opened = host ? host->OpenProjectSection(kind, folder, project, group) : nullptr;
     auto* document = qobject_cast<CProjDoc*>(opened);
     if (FollowUpOf(kind, whole) == RestoreFollowUp::Repair) {
         if (auto* calc = dynamic_cast<CVT8ProjDoc*>(document))
             calc->RepairProject();
         else
             qv_message("OpenArchive: no calculation section to repair", folder, QString(), kUnit, __LINE__);
-    } else if (document && app && app->mainFrame()) {
-        app->mainFrame()->PostCommand(cmd::Refresh);
+    } else if (CSectionHostFrame* frame = host ? host->mainFrame() : nullptr; document && frame) {
+        frame->PostCommand(cmd::Refresh);
     }
     return opened;
 }

@@ -3,7 +3,7 @@
 // archives). They open no section: they exist so that the shell registration registers both
 // extensions, and an archive opened from the desktop starts the program with its path, which
 // the start-up hands to the restore command.
-#include "app/SectionTemplate.h"
+#include "sections/SectionTemplate.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
 

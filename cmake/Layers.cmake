@@ -19,25 +19,6 @@ set(DOSSIER_LAYERS
   "app"
   "tools")
 
-# Includes that point up today, accepted one by one until they are gone. The first group goes with
-# the sections' interface to the application (delete those lines when it is in); the check warns
-# about every entry that no longer matches an include.
-set(DOSSIER_LAYER_EXCEPTIONS
-  "Vt_8/PosProp8.cpp -> app/Dossier.h"
-  "Vt_8/Vt8oper.cpp -> app/Dossier.h"
-  "archive/ArchiveRoads.cpp -> app/Dossier.h"
-  "archive/PackedProjDoc.h -> app/SectionTemplate.h"
-  "archive/ui/ArchiveDialogs.cpp -> app/Dossier.h"
-  "sections/Lnprdoc.cpp -> app/Dossier.h"
-  "sections/Lnprview.cpp -> app/Dossier.h"
-  "sections/Mainprdoc.cpp -> app/Dossier.h"
-  "sections/Mainprdoc.h -> app/SectionTemplate.h"
-  "sections/Placer.cpp -> app/Dossier.h"
-  "sections/Prdoctmp.cpp -> app/Dossier.h"
-  "sections/Prdoctmp.cpp -> app/SectionEntry.h"
-  "sections/Prdoctmp.h -> app/SectionTemplate.h"
-  "sections/Projdoc.cpp -> app/Dossier.h"
-  "sections/Projview.cpp -> app/Dossier.h"
-  "sections/ui/ProjViewForm.cpp -> app/ui/Mainfrm.h"
-  # The project document's archive commands call the archive roads directly.
-  "sections/Projdoc.cpp -> archive/ArchiveRoads.h")
+# Includes that point up, accepted one by one ("file -> include"); the check warns about every
+# entry that no longer matches an include. None today: keep it so.
+set(DOSSIER_LAYER_EXCEPTIONS)

@@ -1,6 +1,7 @@
 #include "sections/CommandTable.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -63,7 +64,38 @@ constexpr CCommandInfo kCommands[] = {
     {61015, "&Удалить...", ""},
 };
 
-constexpr CMenuItemDef kMainMenu[] = {
+// A menu bar is put together from popups and runs of items; the section menus share theirs.
+template <std::size_t... N>
+constexpr auto joinMenu(const std::array<CMenuItemDef, N>&... parts)
+{
+    std::array<CMenuItemDef, (N + ...)> menu{};
+    auto at = menu.begin();
+    ((at = std::copy(parts.begin(), parts.end(), at)), ...);
+    return menu;
+}
+
+constexpr auto kGroupPopup = std::to_array<CMenuItemDef>({
+        {1, 0, "&Группа"},
+            {2, 61014, nullptr},
+            {2, 61015, nullptr},
+});
+
+// The end of every "Проект" popup: the recent entries' place and the exit.
+constexpr auto kRecentAndExit = std::to_array<CMenuItemDef>({
+        {1, 0, nullptr},
+        {1, 57616, nullptr},
+        {1, 57665, nullptr},
+});
+
+constexpr auto kHelpPopup = std::to_array<CMenuItemDef>({
+    {0, 0, "По&мощь"},
+        {1, 57669, "&Справка\tF1"},
+        {1, 0, nullptr},
+        {1, 57664, nullptr},
+});
+
+constexpr auto kMainMenu = joinMenu(
+    std::to_array<CMenuItemDef>({
     {0, 0, "&Проект"},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
@@ -72,26 +104,27 @@ constexpr CMenuItemDef kMainMenu[] = {
         {1, 32810, nullptr},
         {1, 32872, nullptr},
         {1, 0, nullptr},
-        {1, 0, "&Группа"},
-            {2, 61014, nullptr},
-            {2, 61015, nullptr},
+    }),
+    kGroupPopup,
+    std::to_array<CMenuItemDef>({
         {1, 32825, nullptr},
         {1, 0, nullptr},
         {1, 32909, nullptr},
         {1, 32911, nullptr},
         {1, 0, nullptr},
         {1, 32899, nullptr},
-        {1, 0, nullptr},
-        {1, 57616, nullptr},
-        {1, 57665, nullptr},
-    {0, 0, "По&мощь"},
-        {1, 57669, "&Справка\tF1"},
-        {1, 0, nullptr},
-        {1, 57664, nullptr},
+    }),
+    kRecentAndExit,
+    kHelpPopup,
+    std::to_array<CMenuItemDef>({
         {1, 32956, nullptr},
-};
+    }));
 
-constexpr CMenuItemDef kSectionMenu[] = {
+// The "Проект" popup of a section window up to its archive items; each section type names its
+// contents report and may give the mail command a text of its own (null: the command's text).
+constexpr std::array<CMenuItemDef, 16> sectionProjectPopup(const char* contentsText, const char* mailText)
+{
+    return {{
     {0, 0, "П&роект"},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
@@ -101,58 +134,18 @@ constexpr CMenuItemDef kSectionMenu[] = {
         {1, 32810, nullptr},
         {1, 32872, nullptr},
         {1, 0, nullptr},
-        {1, 32954, nullptr},
+        {1, 32954, contentsText},
         {1, 0, nullptr},
         {1, 0, "&Архив"},
             {2, 32908, "&Создать..."},
             {2, 32909, "&Открыть..."},
-        {1, 32910, nullptr},
+        {1, 32910, mailText},
         {1, 32911, nullptr},
-        {1, 0, nullptr},
-        {1, 57616, nullptr},
-        {1, 57665, nullptr},
-    {0, 0, "&Окна"},
-        {1, 57650, nullptr},
-        {1, 57651, nullptr},
-        {1, 0, nullptr},
-        {1, 57680, nullptr},
-        {1, 57681, nullptr},
-        {1, 0, nullptr},
-        {1, 57602, nullptr},
-        {1, 32868, nullptr},
-        {1, 65280, nullptr},
-    {0, 0, "По&мощь"},
-        {1, 57669, "&Справка\tF1"},
-        {1, 0, nullptr},
-        {1, 57664, nullptr},
-};
+    }};
+}
 
-// The project page (resource 82): the section commands with the page's own texts.
-constexpr CMenuItemDef kProjectMenu[] = {
-    {0, 0, "П&роект"},
-        {1, 57600, nullptr},
-        {1, 57601, nullptr},
-        {1, 0, nullptr},
-        {1, 32852, nullptr},
-        {1, 32965, nullptr},
-        {1, 32810, nullptr},
-        {1, 32872, nullptr},
-        {1, 0, nullptr},
-        {1, 32954, "&Отчет с информацией о проекте...\tCtrl+I"},
-        {1, 0, nullptr},
-        {1, 0, "&Архив"},
-            {2, 32908, "&Создать..."},
-            {2, 32909, "&Открыть..."},
-        {1, 32910, "О&тправить по e-mail..."},
-        {1, 32911, nullptr},
-        {1, 0, nullptr},
-        {1, 0, "&Группа"},
-            {2, 61014, nullptr},
-            {2, 61015, nullptr},
-        {1, 0, nullptr},
-        {1, 57616, nullptr},
-        {1, 57665, nullptr},
-    {0, 0, "Пр&авка"},
+// The commands that copy, move and delete positions between sections.
+constexpr auto kTransferItems = std::to_array<CMenuItemDef>({
         {1, 57634, nullptr},
         {1, 32783, nullptr},
         {1, 57632, nullptr},
@@ -160,6 +153,9 @@ constexpr CMenuItemDef kProjectMenu[] = {
         {1, 60937, nullptr},
         {1, 60939, nullptr},
         {1, 57633, nullptr},
+});
+
+constexpr auto kWindowPopup = std::to_array<CMenuItemDef>({
     {0, 0, "&Окна"},
         {1, 57650, nullptr},
         {1, 57651, nullptr},
@@ -170,33 +166,30 @@ constexpr CMenuItemDef kProjectMenu[] = {
         {1, 57602, nullptr},
         {1, 32868, nullptr},
         {1, 65280, nullptr},
-    {0, 0, "По&мощь"},
-        {1, 57669, "&Справка\tF1"},
+});
+
+constexpr auto kSectionMenu = joinMenu(sectionProjectPopup(nullptr, nullptr), kRecentAndExit, kWindowPopup, kHelpPopup);
+
+// The project page (resource 82): the section commands with the page's own texts.
+constexpr auto kProjectMenu = joinMenu(
+    sectionProjectPopup("&Отчет с информацией о проекте...\tCtrl+I", "О&тправить по e-mail..."),
+    std::to_array<CMenuItemDef>({
         {1, 0, nullptr},
-        {1, 57664, nullptr},
-};
+    }),
+    kGroupPopup,
+    kRecentAndExit,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "Пр&авка"},
+    }),
+    kTransferItems,
+    kWindowPopup,
+    kHelpPopup);
 
 // The calculation section's menu (resource 109).
-constexpr CMenuItemDef kCalcMenu[] = {
-    {0, 0, "П&роект"},
-        {1, 57600, nullptr},
-        {1, 57601, nullptr},
-        {1, 0, nullptr},
-        {1, 32852, nullptr},
-        {1, 32965, nullptr},
-        {1, 32810, nullptr},
-        {1, 32872, nullptr},
-        {1, 0, nullptr},
-        {1, 32954, "Список &позиций...\tCtrl+I"},
-        {1, 0, nullptr},
-        {1, 0, "&Архив"},
-            {2, 32908, "&Создать..."},
-            {2, 32909, "&Открыть..."},
-        {1, 32910, nullptr},
-        {1, 32911, nullptr},
-        {1, 0, nullptr},
-        {1, 57616, nullptr},
-        {1, 57665, nullptr},
+constexpr auto kCalcMenu = joinMenu(
+    sectionProjectPopup("Список &позиций...\tCtrl+I", nullptr),
+    kRecentAndExit,
+    std::to_array<CMenuItemDef>({
     {0, 0, "По&зиция"},
         {1, 32860, nullptr},
         {1, 32861, "&Открыть...\tShift+O"},
@@ -214,34 +207,18 @@ constexpr CMenuItemDef kCalcMenu[] = {
         {1, 32863, nullptr},
         {1, 32869, "&Переименовать...\tF2"},
         {1, 0, nullptr},
-        {1, 57634, nullptr},
-        {1, 32783, nullptr},
-        {1, 57632, nullptr},
-        {1, 0, nullptr},
-        {1, 60937, nullptr},
-        {1, 60939, nullptr},
-        {1, 57633, nullptr},
+    }),
+    kTransferItems,
+    std::to_array<CMenuItemDef>({
         {1, 0, nullptr},
         {1, 32907, nullptr},
     {0, 0, "&Вид"},
         {1, 32851, nullptr},
         {1, 60938, nullptr},
         {1, 32817, nullptr},
-    {0, 0, "&Окна"},
-        {1, 57650, nullptr},
-        {1, 57651, nullptr},
-        {1, 0, nullptr},
-        {1, 57680, nullptr},
-        {1, 57681, nullptr},
-        {1, 0, nullptr},
-        {1, 57602, nullptr},
-        {1, 32868, nullptr},
-        {1, 65280, nullptr},
-    {0, 0, "По&мощь"},
-        {1, 57669, "&Справка\tF1"},
-        {1, 0, nullptr},
-        {1, 57664, nullptr},
-};
+    }),
+    kWindowPopup,
+    kHelpPopup);
 
 constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
 // clang-format on

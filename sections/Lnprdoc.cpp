@@ -1,11 +1,11 @@
 #include "sections/Lnprdoc.h"
 
-#include "app/Dossier.h"
+#include "base/Diagnostics.h"
 #include "sections/DocView.h"
 #include "sections/Placer.h"
 #include "sections/ProjFrame.h"
+#include "sections/SectionHost.h"
 #include "suite/runtime/DdeApi.h"
-#include "base/Diagnostics.h"
 
 #include <utility>
 
@@ -141,7 +141,7 @@ bool CLinProjDoc::TransferPositions(CDocView* source, CDocView* target, bool mov
 
 void CLinProjDoc::OnDDE_NtfClose()
 {
-    if (CDossierApp* app = CDossierApp::instance()) app->RemoveRecentEntry(GetTitle());
+    if (CSectionHost* host = CSectionHost::instance()) host->RemoveRecentEntry(GetTitle());
     SetModifiedFlag(false);
     PostCloseFrame();
 }

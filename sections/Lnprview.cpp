@@ -1,10 +1,10 @@
 #include "sections/Lnprview.h"
 
-#include "app/Dossier.h"
-#include "sections/CommandTable.h"
-#include "platform/MessageService.h"
-#include "sections/Lnprdoc.h"
 #include "base/Diagnostics.h"
+#include "platform/MessageService.h"
+#include "sections/CommandTable.h"
+#include "sections/Lnprdoc.h"
+#include "sections/SectionHost.h"
 #include "suite/settings/IniFile.h"
 
 #include <QItemSelection>
@@ -58,8 +58,7 @@ QString CLinProjView::StatusText() const
 void CLinProjView::UpdateStatusText()
 {
     if (m_pWnd) m_pWnd->RepaintStatusLine();
-    CDossierApp* app = CDossierApp::instance();
-    if (app && app->mainFrame()) app->mainFrame()->setViewStatusPrompt(this, StatusText());
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->setViewStatusPrompt(this, StatusText());
 }
 
 void CLinProjView::OnSelectAll()

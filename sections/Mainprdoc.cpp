@@ -1,7 +1,7 @@
 #include "sections/Mainprdoc.h"
 
-#include "app/Dossier.h"
 #include "sections/Prdoctmp.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 
 
@@ -54,7 +54,7 @@ int CMainProjDoc::OnDossierDDE(int code, const QString&)
 {
     switch (code) {
     case 10:
-        if (CDossierApp* app = CDossierApp::instance()) app->RemoveRecentEntry(GetTitle());
+        if (CSectionHost* host = CSectionHost::instance()) host->RemoveRecentEntry(GetTitle());
         SetModifiedFlag(false);
         PostCloseFrame();
         return 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The project itself as a section (type 0x8000): its window shows the project's information page
 // and the section tabs, no position list.
-#include "app/SectionTemplate.h"
+#include "sections/SectionTemplate.h"
 #include "sections/Projdoc.h"
 #include "sections/Projview.h"
 

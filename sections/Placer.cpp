@@ -1,16 +1,16 @@
 #include "sections/Placer.h"
 
-#include "app/Dossier.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/Dirprjdc.h"
 #include "sections/DocView.h"
 #include "sections/Flprjdc.h"
-#include "base/Diagnostics.h"
-#include "suite/runtime/FileIO.h"
-#include "suite/runtime/Indicator.h"
+#include "sections/SectionHost.h"
 #include "suite/positions/PositionService.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+#include "suite/runtime/Indicator.h"
 
 #include <QDir>
 #include <QPointer>
@@ -201,9 +201,9 @@ CLinProjDoc* CPlacer::FindTargetDocument(bool move)
     QString folder = proposal->m_szSectionDir;
     if (ChooseTarget(mask, move, m_pTargetView != nullptr, type, group, project, folder) != platform::IdOk)
         return nullptr;
-    CDossierApp* app = CDossierApp::instance();
-    if (!app || !source) return nullptr;
-    auto* target = qobject_cast<CLinProjDoc*>(app->OpenProjectSection(type, folder, project, group));
+    CSectionHost* host = CSectionHost::instance();
+    if (!host || !source) return nullptr;
+    auto* target = qobject_cast<CLinProjDoc*>(host->OpenProjectSection(type, folder, project, group));
     if (!target || !source) return nullptr;
     if (sections::sameFolder(target->m_szSectionDir, source->m_szSectionDir)) {
         platform::ShowMessage(21);

@@ -1,15 +1,15 @@
 #include "sections/Prdoctmp.h"
 
-#include "app/Dossier.h"
-#include "app/SectionEntry.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
-#include "sections/ProjFrame.h"
 #include "sections/Projdoc.h"
-#include "base/Diagnostics.h"
-#include "suite/runtime/FileIO.h"
+#include "sections/ProjFrame.h"
+#include "sections/SectionEntry.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
 
 namespace {
 constexpr char kUnit[] = "Prdoctmp";
@@ -107,7 +107,7 @@ CProjDoc* CProjDocTemplate::OpenSectionDocument(int type, const QString& folder,
     if (m_nSectionType && (type & m_nSectionType)) titleType = (type & QvTypeFolder) | m_nSectionType;
     const QString title = FormatSectionEntry(titleType, project, group, false);
     doc->SetTitle(title);
-    if (CDossierApp* app = CDossierApp::instance()) app->AddToRecentFileList(title);
+    if (CSectionHost* host = CSectionHost::instance()) host->AddToRecentFileList(title);
 
     frame->InitialUpdateFrame(doc, true);
     return doc;

@@ -1,7 +1,7 @@
 #pragma once
 // The document template of a section type: which section type its documents show, how well a
 // request to open a folder fits it, and opening a section as a new document with its window.
-#include "app/SectionTemplate.h"
+#include "sections/SectionTemplate.h"
 
 #include <QList>
 #include <QString>

@@ -1,16 +1,15 @@
 #include "sections/Projdoc.h"
 
-#include "app/Dossier.h"
-#include "archive/ArchiveRoads.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
-#include "base/Diagnostics.h"
-#include "suite/runtime/FileIO.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
 #include "suite/runtime/Programs.h"
 
 #include <QDir>
@@ -18,12 +17,6 @@
 
 namespace {
 constexpr char kUnit[] = "Projdoc";
-
-CMainFrameHost* mainFrame()
-{
-    CDossierApp* app = CDossierApp::instance();
-    return app ? app->mainFrame() : nullptr;
-}
 } // namespace
 
 namespace sections {
@@ -72,7 +65,10 @@ CProjDoc::CProjDoc()
     OnCommand(cmd::BaseData, [this](int) { OnBaseData(); });
     OnCommand(cmd::SaveArchive, [this](int) { OnFileSaveArchive(); });
     OnCommand(cmd::SendMail, [this](int) { OnFileSendArchive(); });
-    OnUpdateCommand(cmd::SendMail, [](CCmdUI& ui) { ui.Enable(archive::MailAvailable()); });
+    OnUpdateCommand(cmd::SendMail, [](CCmdUI& ui) {
+        CSectionHost* host = CSectionHost::instance();
+        ui.Enable(host && host->MailAvailable());
+    });
     // The contents list is not part of this build yet: its item stays disabled in section windows.
     // Opening a project and the viewer are the application's.
     OnUpdateCommand(cmd::Contents, [](CCmdUI& ui) { ui.Enable(false); });
@@ -212,7 +208,7 @@ void CProjDoc::OnCloseDocument()
     for (CProjFrame* frame : frames) frame->DestroyFrame();
     DeleteContents();
     if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
-    if (CMainFrameHost* frame = mainFrame()) frame->setStatusPrompt(platform::messageText(57345));
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->setStatusPrompt(platform::messageText(57345));
     if (m_bAutoDelete) deleteLater();
 }
 
@@ -242,20 +238,17 @@ QString CProjDoc::ProjectFolder() const
 
 void CProjDoc::OnNewProject()
 {
-    CDossierApp* app = CDossierApp::instance();
-    CMainFrameHost* frame = mainFrame();
-    if (!app || !frame) return;
+    CSectionHost* host = CSectionHost::instance();
+    CSectionHostFrame* frame = CSectionHost::frame();
+    if (!host || !frame) return;
     QString group = m_szGroup;
-    if (!app->m_strNewGroup.isEmpty()) {
-        group = app->m_strNewGroup;
-        app->m_strNewGroup.clear();
-    }
+    if (const QString made = host->TakeNewGroup(); !made.isEmpty()) group = made;
     QString project = m_szProject;
     quint32 type = quint32(GetSectionType()) & QvSubfolderTypes;
     if (!frame->CreateProjectDialog(group, project, type)) return;
     QString folder;
     qvproj_GetProjectDir(group, project, QvTypeProject, folder);
-    app->OpenProjectSection(QvTypeProject, folder, project, group);
+    host->OpenProjectSection(QvTypeProject, folder, project, group);
 }
 
 void CProjDoc::OnDeleteProject()
@@ -263,7 +256,7 @@ void CProjDoc::OnDeleteProject()
     QString group = m_szGroup;
     QString project = m_szProject;
     quint32 type = 0;
-    if (CMainFrameHost* frame = mainFrame()) frame->DeleteProjectDialog(group, project, type);
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->DeleteProjectDialog(group, project, type);
 }
 
 void CProjDoc::OnProjectInfo()
@@ -271,14 +264,14 @@ void CProjDoc::OnProjectInfo()
     QString group = m_szGroup;
     QString project = m_szProject;
     quint32 type = 0;
-    if (CMainFrameHost* frame = mainFrame()) frame->ProjectInfoDialog(group, project, type);
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->ProjectInfoDialog(group, project, type);
 }
 
 void CProjDoc::OnCopyProject()
 {
     QString group = m_szGroup;
     QString project = m_szProject;
-    if (CMainFrameHost* frame = mainFrame()) frame->CopyProjectDialog(group, project);
+    if (CSectionHostFrame* frame = CSectionHost::frame()) frame->CopyProjectDialog(group, project);
 }
 
 void CProjDoc::OnBaseData()
@@ -299,8 +292,15 @@ void CProjDoc::OnBaseData()
         platform::ShowMessage(5, {commandLine}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-bool CProjDoc::SaveArchive(const QString& fileName) { return archive::SaveArchive(*this, fileName); }
+bool CProjDoc::SaveArchive(const QString& fileName)
+{
+    CSectionHost* host = CSectionHost::instance();
+    return host && host->SaveArchive(*this, fileName);
+}
 
 void CProjDoc::OnFileSaveArchive() { SaveArchive(); }
 
-void CProjDoc::OnFileSendArchive() { archive::SendArchive(*this); }
+void CProjDoc::OnFileSendArchive()
+{
+    if (CSectionHost* host = CSectionHost::instance()) host->SendArchive(*this);
+}

@@ -1,13 +1,13 @@
 #include "sections/Projview.h"
 
-#include "app/Dossier.h"
-#include "sections/CommandTable.h"
+#include "base/Diagnostics.h"
 #include "platform/MessageService.h"
+#include "sections/CommandTable.h"
 #include "sections/Lnprdoc.h"
 #include "sections/ProjFrame.h"
-#include "base/Diagnostics.h"
-#include "suite/settings/IniFile.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/settings/IniFile.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -103,8 +103,8 @@ int CProjView::CompareItems(int row1, int row2) const
 
 void CProjView::UpdateStatusText()
 {
-    CDossierApp* app = CDossierApp::instance();
-    if (app && app->mainFrame() && GetDocument()) app->mainFrame()->setViewStatusPrompt(this, GetDocument()->GetTitle());
+    CSectionHostFrame* frame = CSectionHost::frame();
+    if (frame && GetDocument()) frame->setViewStatusPrompt(this, GetDocument()->GetTitle());
 }
 
 bool CProjView::GetMenuPrompt(int, QString&) const { return false; }
@@ -235,8 +235,8 @@ void CProjView::BuildSectionTabs()
 
 bool CProjView::NewWindowOption()
 {
-    CDossierApp* app = CDossierApp::instance();
-    return app && app->m_bNewWindow;
+    CSectionHost* host = CSectionHost::instance();
+    return host && host->NewWindowOption();
 }
 
 void CProjView::SwitchToSectionTab(int index)
@@ -246,8 +246,8 @@ void CProjView::SwitchToSectionTab(int index)
         return;
     }
     CProjDoc* doc = GetDocument();
-    CDossierApp* app = CDossierApp::instance();
-    if (!doc || !app) return;
+    CSectionHost* host = CSectionHost::instance();
+    if (!doc || !host) return;
     QvSectionType info;
     const quint32 type = qvproj_BGInfoByAlias(m_tabs[index], info) ? info.type : quint32(QvTypeProject);
     const bool newWindow = NewWindowOption();
@@ -255,7 +255,7 @@ void CProjView::SwitchToSectionTab(int index)
     QString folder;
     QObject* opened = nullptr;
     if (qvproj_GetProjectDir(doc->m_szGroup, doc->m_szProject, type, folder))
-        opened = app->OpenProjectSection(int(type), folder, doc->m_szProject, doc->m_szGroup);
+        opened = host->OpenProjectSection(int(type), folder, doc->m_szProject, doc->m_szGroup);
     if (!newWindow) {
         s_pWndToReplace = nullptr;
         // Only when the other section opened: the user keeps this window otherwise.
@@ -340,10 +340,10 @@ QList<int> CProjView::InitialColumnWidths() const
     if (!m_pDrawLine) return widths;
     for (int column = 0; column < m_pDrawLine->ColumnCount(); ++column)
         widths.append(m_pDrawLine->GetColumnInfo(column).width);
-    CDossierApp* app = CDossierApp::instance();
-    if (!app || app->profilePath().isEmpty()) return widths;
+    const QString profile = CSectionHost::instance() ? CSectionHost::instance()->profilePath() : QString();
+    if (profile.isEmpty()) return widths;
     QList<long> saved;
-    if (ini_read_longs(app->profilePath(), "Spalten", ViewClassName(), saved, kMaxSavedWidths) != 0) return widths;
+    if (ini_read_longs(profile, "Spalten", ViewClassName(), saved, kMaxSavedWidths) != 0) return widths;
     for (int column = 0; column < widths.size() && column < saved.size(); ++column)
         if (saved[column] > 0) widths[column] = int(saved[column]);
     return widths;
@@ -353,12 +353,12 @@ void CProjView::SaveColumnWidths()
 {
     if (m_pWnd) m_pWnd->RepaintList();
     if (!m_bDetailed || !m_pWnd) return;
-    CDossierApp* app = CDossierApp::instance();
-    if (!app || app->profilePath().isEmpty()) return;
+    const QString profile = CSectionHost::instance() ? CSectionHost::instance()->profilePath() : QString();
+    if (profile.isEmpty()) return;
     QList<long> values;
     const QList<int> widths = m_pWnd->ListColumnWidths();
     for (int i = 0; i < widths.size() && i < kMaxSavedWidths; ++i) values.append(widths[i]);
-    ini_write_longs(app->profilePath(), "Spalten", ViewClassName(), values);
+    ini_write_longs(profile, "Spalten", ViewClassName(), values);
 }
 
 int CProjView::OptimalColumnWidth(int column)

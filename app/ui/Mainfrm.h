@@ -65,7 +65,7 @@ public:
     // Runs a command as a menu item, a button or a key does (nothing when it is disabled).
     bool OnCommandId(int id);
     // Enables, checks and re-texts the actions of a menu (before it opens) or of the tool bar.
-    void UpdateMenu(QMenu* menu);
+    void UpdateMenu(QMenu* menu) override;
     void UpdateToolBar();
     QAction* commandAction(int id) const { return m_actions.value(id); }
     QAction* acceleratorAction(int id) const { return m_accelerators.value(id); }

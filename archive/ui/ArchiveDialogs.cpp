@@ -1,12 +1,12 @@
 #include "archive/ui/ArchiveDialogs.h"
 
-#include "app/Dossier.h"
+#include "PBrowser/ui/QvprojBrowser.h"
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 #include "platform/ui/HelpKey.h"
 #include "platform/WaitCursor.h"
+#include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
-#include "PBrowser/ui/QvprojBrowser.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -31,8 +31,7 @@ namespace archive::ui {
 namespace {
 QWidget* mainWindow()
 {
-    CDossierApp* app = CDossierApp::instance();
-    CMainFrameHost* frame = app ? app->mainFrame() : nullptr;
+    CSectionHostFrame* frame = CSectionHost::frame();
     return frame ? qobject_cast<QWidget*>(frame->windowObject()) : nullptr;
 }
 

@@ -1,12 +1,13 @@
 #include "sections/ui/ProjViewForm.h"
 
-#include "app/ui/Mainfrm.h"
 #include "sections/Lnprdoc.h"
 #include "sections/Projview.h"
+#include "sections/SectionHost.h"
 #include "sections/ui/PosList.h"
 #include "sections/ui/RenameDlg.h"
 
 #include <QListView>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
@@ -222,7 +223,9 @@ void CProjViewForm::OnContextMenu(const QPoint& globalPos)
 {
     QMenu* menu = BuildContextMenu();
     if (!menu) return;
-    if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->UpdateMenu(menu);
+    // The main window that holds this form enables the items by its command route.
+    if (CSectionHostFrame* frame = CSectionHost::frame(); frame && frame->windowObject() == window())
+        frame->UpdateMenu(menu);
     menu->exec(globalPos - QPoint(menu->sizeHint().width(), 0));
     delete menu;
 }

@@ -4,6 +4,7 @@
 #include "support/SuiteFixture.h"
 
 #include "app/Dossier.h"
+#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
@@ -21,6 +22,15 @@ using namespace fixture;
 
 namespace {
 
+// The recording main window of the section tests as the application's main window.
+class TestAppFrame : public RecordingFrame<CMainFrameHost> {
+public:
+    QSize screenSize() const override { return {1024, 768}; }
+    void setNormalRect(const app::WinRect&) override {}
+    void showWindow(int) override {}
+    void reloadBackgroundOption() override {}
+};
+
 class OpenWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,7 +40,7 @@ protected:
         app.LocateProfile(false);
         profile = app.profilePath();
         ASSERT_FALSE(profile.isEmpty());
-        auto frame = std::make_unique<TestMainFrame>();
+        auto frame = std::make_unique<TestAppFrame>();
         mainFrame = frame.get();
         app.attachMainFrame(std::move(frame));
         for (auto [resource, type] : {std::pair{82, 0x8000}, {88, 0}, {108, 32}, {109, 1}}) {
@@ -72,7 +82,7 @@ protected:
     QString profile;
     CDossierApp app;
     TestFrameHost host;
-    TestMainFrame* mainFrame = nullptr;
+    TestAppFrame* mainFrame = nullptr;
 };
 
 TEST_F(OpenWindowsTest, ClosingAllStoresTheWindowsAndTheNextStartReopensThemActiveOnTop)
@@ -129,6 +139,22 @@ TEST_F(OpenWindowsTest, ProjectCommandsNeedACurrentProjectAndANewGroupIsOfferedO
     EXPECT_EQ(mainFrame->asked,
               (QStringList{"info Bau / P", "delete Bau / P", "copy Bau / P", "create Neu / ", "create Bau / P"}));
     EXPECT_EQ(mainFrame->status, QString::fromUtf8("Проект P (Bau) скопирован в P (Bau)."));   // the copy is confirmed
+}
+
+TEST_F(OpenWindowsTest, TheApplicationIsTheHostOfTheSectionsItOpens)
+{
+    ASSERT_EQ(CSectionHost::instance(), &app);
+    EXPECT_EQ(CSectionHost::frame(), mainFrame);
+    auto* doc = qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, folder(QvTypeCalc), "P", "Bau"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app.recentEntries().value(0), doc->GetTitle());
+    // The group that the application's group command made goes to a section's new project once.
+    app.m_strNewGroup = "Neu";
+    const CCommandRoute route{doc, {doc}};
+    CCommandRouter::Execute(route, cmd::NewProject);
+    CCommandRouter::Execute(route, cmd::NewProject);
+    EXPECT_EQ(mainFrame->asked, (QStringList{"create Neu / P", "create Bau / P"}));
+    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, archive::MailAvailable());
 }
 
 TEST_F(OpenWindowsTest, ARecentEntryThatNoLongerOpensLeavesTheList)
@@ -198,7 +224,7 @@ TEST_F(OpenWindowsTest, AFolderOfNoKnownKindIsNamedInsteadOfOpeningNothingSilent
 }
 
 // The browser's pre-selection as the open command hands it over.
-struct OpenRecorder : TestMainFrame {
+struct OpenRecorder : TestAppFrame {
     QList<CSectionAddress> opened;
     bool OpenProjectDialog(CSectionAddress& address) override
     {

@@ -1,6 +1,6 @@
 // Section entry texts read back into section addresses, and the rules of the recent list.
 #include "app/RecentProjectList.h"
-#include "app/SectionEntry.h"
+#include "sections/SectionEntry.h"
 #include "support/SuiteFixture.h"
 #include "suite/settings/IniFile.h"
 #include "suite/projects/ProjectServices.h"

@@ -2,6 +2,10 @@
 #include "app/Dossier.h"
 #include "app/TemplateSlots.h"
 #include "app/WindowPlacement.h"
+#include "archive/PackedProjDoc.h"
+#include "sections/Prdoctmp.h"
+#include "sections/Projdoc.h"
+#include "suite/projects/ProjectServices.h"
 
 #include "support/TestSupport.h"
 
@@ -179,6 +183,27 @@ TEST(Templates, RegistrationOrderAndDocumentStrings)
     EXPECT_EQ(documentStringField(project, 6), "qv-Projekt");
     EXPECT_EQ(documentStringField(QString::fromUtf8(templateSlots()[6].documentString), 6), "Veltra документ");
     EXPECT_EQ(documentStringField(project, 9), "");
+}
+
+TEST(PackedArchiveTemplates, BothArchiveKindsHaveATemplateThatOpensNoSection)
+{
+    int found = 0;
+    for (const CTemplateSlot& slot : templateSlots()) {
+        if (slot.resourceId != 88 && slot.resourceId != 92) continue;
+        ++found;
+        ASSERT_NE(slot.create, nullptr);
+        EXPECT_EQ(documentStringField(slot.documentString, 4), slot.resourceId == 88 ? ".dsb" : ".dsp");
+        EXPECT_EQ(documentStringField(slot.documentString, 6), "qv Dossier backup");
+        std::unique_ptr<CSectionTemplate> made = slot.create();
+        auto* packed = dynamic_cast<CProjDocTemplate*>(made.get());
+        ASSERT_NE(packed, nullptr);
+        QObject* document = nullptr;
+        EXPECT_EQ(packed->MatchSection(QvTypeProject, "/x", document), 0);
+        std::unique_ptr<CProjDoc> doc(packed->CreateNewDocument());
+        ASSERT_NE(dynamic_cast<CPackedProjDoc*>(doc.get()), nullptr);
+        EXPECT_TRUE(doc->OnOpenDocument("/nowhere", "P", "G"));
+    }
+    EXPECT_EQ(found, 2);
 }
 
 TEST(InstallationRoot, TheFolderAboveBinWhenItHoldsTheSuite)

@@ -1,15 +1,13 @@
 // The archive roads with scripted dialogs: the scope rules, saving into the chosen file, the
 // restore target rules, restoring, and sending by e-mail.
-#include "app/Dossier.h"
-#include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
-#include "archive/PackedProjDoc.h"
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
 #include "support/CabinetSupport.h"
 #include "support/SuiteFixture.h"
+#include "support/TestSectionHost.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -113,7 +111,7 @@ protected:
     QTemporaryDir tmp;
     QByteArray oldTmp;
     testsupport::SuiteFixture suite;
-    CDossierApp app;
+    testsupport::TestSectionHost sectionHost;
     platform::ScriptedMessages* messages = nullptr;
     ScriptedArchiveUi* ui = nullptr;
     CProjDocTemplate calcTemplate{109, QvTypeCalc, makeDoc};
@@ -152,13 +150,9 @@ TEST(ArchiveScopeRules, TheProjectPageOffersOnlyTheWholeProject_ASectionItsSelec
 }
 
 // A main window that keeps what the status bar was told.
-struct StatusFrame : CMainFrameHost {
+struct StatusFrame : CSectionHostFrame {
     QString status;
-    QSize screenSize() const override { return {1024, 768}; }
-    void setNormalRect(const app::WinRect&) override {}
-    void showWindow(int) override {}
     void activateWindow() override {}
-    void reloadBackgroundOption() override {}
     QObject* windowObject() override { return nullptr; }
     int CreateProjectDialog(QString&, QString&, quint32&) override { return 0; }
     void setStatusPrompt(const QString& text) override { status = text; }
@@ -166,9 +160,9 @@ struct StatusFrame : CMainFrameHost {
 
 TEST_F(ArchiveRoadsTest, SavedIntoTheTemporaryFolderTheArchiveIsMovedWithoutTheSpaceQuestion)
 {
-    auto frame = std::make_unique<StatusFrame>();
-    StatusFrame* statusFrame = frame.get();
-    app.attachMainFrame(std::move(frame));
+    StatusFrame frame;
+    StatusFrame* statusFrame = &frame;
+    sectionHost.mainWindow = statusFrame;
     ui->path = tmpFile("Bridge.dsp");
     ui->scope = ScopeCurrentSection;
     ASSERT_TRUE(calc->SaveArchive());
@@ -179,7 +173,7 @@ TEST_F(ArchiveRoadsTest, SavedIntoTheTemporaryFolderTheArchiveIsMovedWithoutTheS
     ASSERT_TRUE(ReadArchiveInfo(ui->path, kind, whole));
     EXPECT_EQ(kind, QvTypeCalc);
     EXPECT_EQ(whole, 1);
-    EXPECT_EQ(app.backupDir(), tmp.path() + "/");
+    EXPECT_EQ(sectionHost.backupDir(), tmp.path() + "/");
     // No temporary archive is left behind.
     EXPECT_EQ(QDir(tmp.path()).entryList({"qv_*"}, QDir::Files | QDir::Hidden), QStringList());
     // The file dialog was told the project and its folder.
@@ -289,7 +283,7 @@ TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestores
     ui->path = tmpFile("Bridge12.dsp");
     ui->unpackProject = "KOPIE";
     ui->unpackGroup = "Gruppe";
-    app.OpenArchive(QString());
+    OpenArchive(QString());
     EXPECT_EQ(ui->proposedProject, "Bridge12");
     EXPECT_EQ(ui->proposedGroup, "");   // no section window is active
     QString copy;
@@ -306,7 +300,7 @@ TEST_F(ArchiveRoadsTest, RestoreProposesTheFileNameAndTheActiveGroup_AndRestores
     for (const char* name : {"kein.dsp", "beides.dsp"}) {
         SCOPED_TRACE(name);
         ui->proposedProject.clear();
-        app.OpenArchive(tmpFile(name));
+        OpenArchive(tmpFile(name));
         EXPECT_EQ(messages->shownIds().last(), 61245);
         EXPECT_EQ(ui->proposedProject, "");
     }
@@ -392,27 +386,4 @@ TEST_F(MailTest, CancellingTheScopeSendsNothing_OldArchivesGoAtALaterStart)
     EXPECT_EQ(QDir(MailArchiveRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"neu"});
 }
 
-} // namespace
-
-namespace {
-TEST(PackedArchiveTemplates, BothArchiveKindsHaveATemplateThatOpensNoSection)
-{
-    int found = 0;
-    for (const CTemplateSlot& slot : templateSlots()) {
-        if (slot.resourceId != 88 && slot.resourceId != 92) continue;
-        ++found;
-        ASSERT_NE(slot.create, nullptr);
-        EXPECT_EQ(documentStringField(slot.documentString, 4), slot.resourceId == 88 ? ".dsb" : ".dsp");
-        EXPECT_EQ(documentStringField(slot.documentString, 6), "qv Dossier backup");
-        std::unique_ptr<CSectionTemplate> made = slot.create();
-        auto* packed = dynamic_cast<CProjDocTemplate*>(made.get());
-        ASSERT_NE(packed, nullptr);
-        QObject* document = nullptr;
-        EXPECT_EQ(packed->MatchSection(QvTypeProject, "/x", document), 0);
-        std::unique_ptr<CProjDoc> doc(packed->CreateNewDocument());
-        ASSERT_NE(dynamic_cast<CPackedProjDoc*>(doc.get()), nullptr);
-        EXPECT_TRUE(doc->OnOpenDocument("/nowhere", "P", "G"));
-    }
-    EXPECT_EQ(found, 2);
-}
 } // namespace

@@ -1,12 +1,15 @@
 #pragma once
 // Windowless section windows, a main window with scripted project dialogs and a position list
-// document whose "disk" is a list of names: the section framework runs as in the program.
-#include "app/Dossier.h"
+// document whose "disk" is a list of names: the section framework runs as in the program, with a
+// test double of the application (testsupport::TestSectionHost).
 #include "sections/DocView.h"
 #include "sections/Lnprdoc.h"
+#include "sections/PositionDoc.h"
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
+#include "sections/SectionHost.h"
 #include "suite/settings/SuiteHome.h"
+#include "support/TestSectionHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,13 +110,12 @@ inline void TestFrame::ActivateFrame()
 }
 inline void TestFrame::DestroyFrame() { host.remove(this); }
 
-class TestMainFrame : public CMainFrameHost {
+// A main window that records what the sections asked of it; Base is the main window interface
+// of the caller's layer (the application's tests add its own calls).
+template <class Base>
+class RecordingFrame : public Base {
 public:
-    QSize screenSize() const override { return {1024, 768}; }
-    void setNormalRect(const app::WinRect&) override {}
-    void showWindow(int) override {}
     void activateWindow() override { ++activations; }
-    void reloadBackgroundOption() override {}
     QObject* windowObject() override { return nullptr; }
     int CreateProjectDialog(QString& group, QString& project, quint32&) override
     {
@@ -144,6 +146,7 @@ public:
     QString status;
     int activations = 0;
 };
+using TestMainFrame = RecordingFrame<CSectionHostFrame>;
 
 // What the last document wrote when it saved its positions (the document may be gone by then).
 inline QList<QStringList>& savedLists()
@@ -153,28 +156,17 @@ inline QList<QStringList>& savedLists()
 }
 
 // A section whose positions are the names in `disk`.
-class TestDoc : public CLinProjDoc {
+class TestDoc : public PositionDoc<CLinProjDoc> {
 public:
     QStringList disk;
     QStringList saved;
     int reads = 0;
     int saves = 0;
 
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
     void ReadPositions() override
     {
         ++reads;
-        for (const QString& name : disk) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(name);
-            AppendPosition(std::move(pos));
-        }
+        for (const QString& name : disk) AppendNamed(name);
     }
     void SavePositions() override
     {
@@ -182,12 +174,6 @@ public:
         saved.clear();
         for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) saved.append(p->m_szName);
         savedLists().append(saved);
-    }
-    QStringList names() const
-    {
-        QStringList list;
-        for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) list.append(p->m_szName);
-        return list;
     }
 };
 
@@ -207,7 +193,8 @@ inline CProjDocTemplate::DocumentFactory testDocs()
     };
 }
 
-// An application with a main window, a windowless frame host and templates registered in order.
+// The application's double with a main window, a windowless frame host and templates registered
+// in order.
 class SectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -216,9 +203,7 @@ protected:
         suite::setSuiteRootOverride(home.path());
         nextDisk().clear();
         savedLists().clear();
-        auto frame = std::make_unique<TestMainFrame>();
-        mainFrame = frame.get();
-        app.attachMainFrame(std::move(frame));
+        sectionHost.mainWindow = mainFrame;
     }
     void TearDown() override
     {
@@ -230,14 +215,7 @@ protected:
     CProjDocTemplate* addTemplate(int resourceId, int type, CProjDocTemplate::DocumentFactory documents,
                                   CProjDocTemplate::ViewFactory views = {})
     {
-        CRegisteredTemplate entry;
-        entry.resourceId = resourceId;
-        entry.sectionType = type;
-        auto impl = std::make_unique<CProjDocTemplate>(resourceId, type, std::move(documents), std::move(views));
-        CProjDocTemplate* raw = impl.get();
-        entry.impl = std::move(impl);
-        app.docManager().AddDocTemplate(std::move(entry));
-        return raw;
+        return sectionHost.addTemplate(resourceId, type, std::move(documents), std::move(views));
     }
     QString makeFolder(const QString& relative)
     {
@@ -247,13 +225,15 @@ protected:
     }
     TestDoc* open(int type, const QString& folder, const QString& project = "Brücke", const QString& group = "Bau")
     {
-        return static_cast<TestDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(type, folder, project, group)));
+        return static_cast<TestDoc*>(
+            qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(type, folder, project, group)));
     }
 
     QTemporaryDir home;
-    CDossierApp app;
+    TestMainFrame mainWindow;
+    testsupport::TestSectionHost sectionHost;
     TestFrameHost host;
-    TestMainFrame* mainFrame = nullptr;
+    TestMainFrame* mainFrame = &mainWindow;
 };
 
 } // namespace fixture

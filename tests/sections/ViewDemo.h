@@ -7,6 +7,7 @@
 #include "sections/Lnprdoc.h"
 #include "sections/Lnprview.h"
 #include "sections/Prdoctmp.h"
+#include "PositionDoc.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,19 +55,12 @@ inline QList<DemoRecord> generated(int count)
     return list;
 }
 
-class DemoDoc : public CLinProjDoc {
+class DemoDoc : public fixture::PositionDoc<CLinProjDoc, DemoPos> {
 public:
     QList<DemoRecord> records = nextRecords();
     QStringList defaultActions;   // "index name" for each OnDefaultAction
     bool refuseRenames = false;
 
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<DemoPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
     void ReadPositions() override
     {
         for (const DemoRecord& r : records) {

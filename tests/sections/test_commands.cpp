@@ -1,7 +1,6 @@
 // Command routing and enabling, and the "Проект" commands of a section document.
 #include "SectionFixture.h"
 
-#include "archive/ArchiveRoads.h"
 #include "platform/MessageService.h"
 #include "sections/CommandRouter.h"
 #include "sections/CommandTable.h"
@@ -111,6 +110,197 @@ TEST(CommandTable, EveryIdOnceInOrder_MenusAndToolBarNameKnownCommands)
 }
 
 namespace {
+// A menu layout as the menu bar shows it: one line per entry, indented by its level, with the id
+// and the item's text ("\\t" for the tab before the shown key).
+QString menuTree(int resourceId)
+{
+    QStringList lines;
+    for (const CMenuItemDef& item : menuLayout(resourceId)) {
+        QString text = item.text ? QString::fromUtf8(item.text) : item.id ? commandMenuText(item.id) : QString();
+        text.replace('\t', "\\t");
+        QString line = QString(item.level * 2, ' ') + QString::number(item.id);
+        if (!text.isEmpty()) line += ' ' + text;
+        lines.append(line);
+    }
+    return lines.join('\n');
+}
+} // namespace
+
+TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
+{
+    // 108 stands for every section type without a menu of its own.
+    const std::pair<int, const char*> menus[] = {
+        {2, R"(0 &Проект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  0
+  0 &Группа
+    61014 &Создать...
+    61015 &Удалить...
+  32825 &Список проектов...
+  0
+  32909 Открыть &архив...
+  32911 Открыть Viewer...
+  0
+  32899 &Настройка...
+  0
+  57616
+  57665 В&ыход
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...
+  32956 Arka+ анализ версии...)"},
+        {82, R"(0 П&роект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32965 Основные &данные проекта...
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  0
+  32954 &Отчет с информацией о проекте...\tCtrl+I
+  0
+  0 &Архив
+    32908 &Создать...
+    32909 &Открыть...
+  32910 О&тправить по e-mail...
+  32911 Открыть Viewer...
+  0
+  0 &Группа
+    61014 &Создать...
+    61015 &Удалить...
+  0
+  57616
+  57665 В&ыход
+0 Пр&авка
+  57634 &Копировать...
+  32783 Пе&реместить...
+  57632 У&далить...\tDel
+  0
+  60937 Все &скопировать...\tShift+Ctrl+C
+  60939 Все пере&местить...\tShift+Ctrl+V
+  57633 &Все удалить...
+0 &Окна
+  57650 &Каскадом
+  57651 &Мозаикой
+  0
+  57680 &Следующее окно\tCtrl+Tab
+  57681 &Предыдущее окно\tCtrl+Shift+Tab
+  0
+  57602 &Закрыть окно\tCtrl+F4
+  32868 Закрыть все окна
+  65280
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...)"},
+        {109, R"(0 П&роект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32965 Основные &данные проекта...
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  0
+  32954 Список &позиций...\tCtrl+I
+  0
+  0 &Архив
+    32908 &Создать...
+    32909 &Открыть...
+  32910 &Послать по почте ...
+  32911 Открыть Viewer...
+  0
+  57616
+  57665 В&ыход
+0 По&зиция
+  32860 &Создать...\tShift+N
+  32861 &Открыть...\tShift+O
+  0
+  60931 &Расчёт\tF12
+  60932 Расчёт...\tShift+F12
+  0
+  60933 &Протокол ввода
+  60934 Протокол ввода...
+  0
+  32892 Освободить позицию
+  32854 &Удалить отметку пакета
+  32871 Удалить &все отметки пакета
+0 Пр&авка
+  32863 &Создать копию...\tCtrl+D
+  32869 &Переименовать...\tF2
+  0
+  57634 &Копировать...
+  32783 Пе&реместить...
+  57632 У&далить...\tDel
+  0
+  60937 Все &скопировать...\tShift+Ctrl+C
+  60939 Все пере&местить...\tShift+Ctrl+V
+  57633 &Все удалить...
+  0
+  32907 Восстановить поврежденный проект...
+0 &Вид
+  32851 Краткая/Развернутая форма
+  60938 Сор&тировать...
+  32817 &Обновить\tF5
+0 &Окна
+  57650 &Каскадом
+  57651 &Мозаикой
+  0
+  57680 &Следующее окно\tCtrl+Tab
+  57681 &Предыдущее окно\tCtrl+Shift+Tab
+  0
+  57602 &Закрыть окно\tCtrl+F4
+  32868 Закрыть все окна
+  65280
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...)"},
+        {108, R"(0 П&роект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32965 Основные &данные проекта...
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  0
+  32954 &Содержание...\tCtrl+I
+  0
+  0 &Архив
+    32908 &Создать...
+    32909 &Открыть...
+  32910 &Послать по почте ...
+  32911 Открыть Viewer...
+  0
+  57616
+  57665 В&ыход
+0 &Окна
+  57650 &Каскадом
+  57651 &Мозаикой
+  0
+  57680 &Следующее окно\tCtrl+Tab
+  57681 &Предыдущее окно\tCtrl+Shift+Tab
+  0
+  57602 &Закрыть окно\tCtrl+F4
+  32868 Закрыть все окна
+  65280
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...)"},
+    };
+    for (const auto& [resource, expected] : menus) EXPECT_EQ(menuTree(resource), QString::fromUtf8(expected)) << resource;
+}
+
+namespace {
 
 class ProjectCommandTest : public SectionTest {
 protected:
@@ -125,7 +315,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         messages = &platform::installScriptedMessages();
     }
-    bool run(int id) { return CCommandRouter::Execute(CCommandRoute{doc, {doc->GetFirstView(), doc, &app}}, id); }
+    bool run(int id) { return CCommandRouter::Execute(CCommandRoute{doc, {doc->GetFirstView(), doc}}, id); }
 
     // A stand-in for the base-data program that writes its arguments beside itself.
     QString installBaseDataProgram(const QString& section)
@@ -155,12 +345,12 @@ protected:
 
 TEST_F(ProjectCommandTest, NewProjectProposesThePendingGroupOnceThenTheSectionsGroup)
 {
-    app.m_strNewGroup = "Neue Gruppe";
+    sectionHost.newGroup = "Neue Gruppe";
     EXPECT_TRUE(run(cmd::NewProject));
     EXPECT_TRUE(run(cmd::NewProject));
     EXPECT_EQ(mainFrame->asked, (QStringList{QString::fromUtf8("create Neue Gruppe / Brücke"),
                                              QString::fromUtf8("create ") + group + QString::fromUtf8(" / Brücke")}));
-    EXPECT_TRUE(app.m_strNewGroup.isEmpty());
+    EXPECT_TRUE(sectionHost.newGroup.isEmpty());
     EXPECT_TRUE(projectTemplate->documents().isEmpty());   // the dialog made nothing
 }
 
@@ -187,7 +377,7 @@ TEST_F(ProjectCommandTest, TheServiceDialogsGetTheSectionsProject_LaterCommandsS
     for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData), int(cmd::SaveArchive)})
         EXPECT_TRUE(CCommandRouter::Update(route, id).m_bEnabled) << id;
     // Sending needs the desktop's mail command.
-    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, archive::MailAvailable());
+    EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, sectionHost.MailAvailable());
 }
 
 TEST_F(ProjectCommandTest, BaseDataStartsTheProgramWithTheProjectFolder)

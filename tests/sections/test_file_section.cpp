@@ -13,21 +13,14 @@ using namespace fixture;
 
 namespace {
 
-class TestFileDoc : public CFileProjDoc {
+class TestFileDoc : public PositionDoc<CFileProjDoc> {
 public:
-    TestFileDoc() : CFileProjDoc("projekt.ini") {}
+    TestFileDoc() : PositionDoc("projekt.ini") {}
     QStringList locked;
     QHash<QString, QString> pages;
     QHash<QString, qint64> times;
     int orderChanges = 0;
 
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
     bool IsPositionFree(CProjPos* position) override { return !locked.contains(position->m_szName); }
     QString GetSortPageText(const CProjPos* position) const override { return pages.value(position->m_szName); }
     qint64 GetSortFileTime(const CProjPos* position) const override { return times.value(position->m_szName); }
@@ -38,17 +31,7 @@ public:
     }
     void add(const QStringList& names)
     {
-        for (const QString& name : names) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(name);
-            AppendPosition(std::move(pos));
-        }
-    }
-    QStringList names() const
-    {
-        QStringList list;
-        for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) list.append(p->m_szName);
-        return list;
+        for (const QString& name : names) AppendNamed(name);
     }
 };
 

@@ -27,22 +27,18 @@ protected:
         info.blocks = {{"Zeile eins", "Zeile zwei"}, {}, {"Stadt"}};
         info.footer = "Fuss";
         folder = suite.addProject("Bau", info);
-        CRegisteredTemplate entry;
-        entry.resourceId = 82;
-        entry.sectionType = 0x8000;
-        entry.impl = makeMainProjDocTemplate();
-        app.docManager().AddDocTemplate(std::move(entry));
+        sectionHost.addTemplate(makeMainProjDocTemplate());
     }
     void TearDown() override { host.handlePostedCloses(); }
 
     CMainProjDoc* open()
     {
-        return qobject_cast<CMainProjDoc*>(app.OpenProjectSection(QvTypeProject, folder, "P", "Bau"));
+        return qobject_cast<CMainProjDoc*>(sectionHost.OpenProjectSection(QvTypeProject, folder, "P", "Bau"));
     }
 
     testsupport::SuiteFixture suite;
     QString folder;
-    CDossierApp app;
+    testsupport::TestSectionHost sectionHost;
     TestFrameHost host;
 };
 
@@ -74,7 +70,7 @@ TEST_F(MainProjectTest, LongPathsOpenAndWhatTheFileSystemCannotTakeIsRefusedWith
     const QString longFolder = deep + '/' + name;
     ASSERT_TRUE(QDir().rename(suite.addProject(deep, "tmp", QvTypeCalc), longFolder));
     ASSERT_GT(longFolder.size(), 400);
-    auto* doc = qobject_cast<CMainProjDoc*>(app.OpenProjectSection(QvTypeProject, longFolder, name, deep));
+    auto* doc = qobject_cast<CMainProjDoc*>(sectionHost.OpenProjectSection(QvTypeProject, longFolder, name, deep));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_szSectionDir, longFolder);
     EXPECT_EQ(doc->m_szProject, name);
@@ -83,10 +79,10 @@ TEST_F(MainProjectTest, LongPathsOpenAndWhatTheFileSystemCannotTakeIsRefusedWith
     // a path longer than the file system takes: said, not only logged
     QString tooDeep = suite.root();
     while (tooDeep.size() < 4200) tooDeep += "/Verzeichnis";
-    EXPECT_EQ(app.OpenProjectSection(QvTypeProject, tooDeep + "/P", "P", tooDeep), nullptr);
+    EXPECT_EQ(sectionHost.OpenProjectSection(QvTypeProject, tooDeep + "/P", "P", tooDeep), nullptr);
     EXPECT_EQ(messages.shownIds(), QList<int>{61810});
     // a name of more than 255 bytes in it
-    EXPECT_EQ(app.OpenProjectSection(QvTypeProject, suite.path("Bau/") + QString(300, 'x'), QString(300, 'x'), "Bau"), nullptr);
+    EXPECT_EQ(sectionHost.OpenProjectSection(QvTypeProject, suite.path("Bau/") + QString(300, 'x'), QString(300, 'x'), "Bau"), nullptr);
     EXPECT_EQ(messages.shownIds(), (QList<int>{61810, 61810}));
     platform::setMessagePresenter(nullptr);
 }
@@ -110,16 +106,16 @@ TEST_F(MainProjectTest, NotificationElevenFillsThePageAgainAndTenClosesIt)
     ASSERT_TRUE(suite::writeProjectInfo("Bau", changed, error)) << error.toStdString();
     EXPECT_EQ(view->fields().title, QString::fromUtf8("Brücke über die Aue"));   // until told
 
-    EXPECT_EQ(app.OnDossierNotify(11, folder + "/", QString()), 1);
+    EXPECT_EQ(sectionHost.Notify(11, folder + "/", QString()), 1);
     EXPECT_EQ(view->fields().title, "Neu");
     EXPECT_EQ(view->fields().architect, "Architekt A\r\n");
     EXPECT_EQ(view->fields().description, "");
 
-    EXPECT_EQ(app.OnDossierNotify(11, suite.path("Bau/Other"), QString()), 0);   // no window shows it
-    EXPECT_EQ(app.OnDossierNotify(50, folder, "x"), 0);                            // not a page's code
-    ASSERT_TRUE(app.recentEntries().contains("P (Bau)"));
-    EXPECT_EQ(app.OnDossierNotify(10, folder, QString()), 1);
-    EXPECT_FALSE(app.recentEntries().contains("P (Bau)"));
+    EXPECT_EQ(sectionHost.Notify(11, suite.path("Bau/Other"), QString()), 0);   // no window shows it
+    EXPECT_EQ(sectionHost.Notify(50, folder, "x"), 0);                            // not a page's code
+    ASSERT_TRUE(sectionHost.recentEntries().contains("P (Bau)"));
+    EXPECT_EQ(sectionHost.Notify(10, folder, QString()), 1);
+    EXPECT_FALSE(sectionHost.recentEntries().contains("P (Bau)"));
     ASSERT_EQ(host.frames.size(), 1u);
     EXPECT_TRUE(host.frames.front()->closePosted);
 }

@@ -67,7 +67,7 @@ protected:
     }
     int notify(int code, const QString& text, const QString& to = QString())
     {
-        return app.OnDossierNotify(code, to.isEmpty() ? folder : to, text);
+        return sectionHost.Notify(code, to.isEmpty() ? folder : to, text);
     }
 
     QString folder;
@@ -239,9 +239,9 @@ TEST_F(PositionListTest, CloseNotificationDropsTheRecentEntryAndClosesWithoutSav
 {
     notify(30, "A");
     ASSERT_TRUE(doc->IsModified());
-    ASSERT_TRUE(app.recentEntries().contains(doc->GetTitle()));
+    ASSERT_TRUE(sectionHost.recentEntries().contains(doc->GetTitle()));
     EXPECT_EQ(notify(10, QString()), 1);
-    EXPECT_FALSE(app.recentEntries().contains(QString::fromUtf8("Brücke (Bau)")));
+    EXPECT_FALSE(sectionHost.recentEntries().contains(QString::fromUtf8("Brücke (Bau)")));
     EXPECT_FALSE(doc->IsModified());
     ASSERT_EQ(host.frames.size(), 1u);
     EXPECT_TRUE(host.frames.front()->closePosted);

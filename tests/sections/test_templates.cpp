@@ -70,7 +70,7 @@ TEST_F(TemplateTest, TheBestFittingTemplateOpensTheSection_TheFirstOfEqualOnesWi
         EXPECT_EQ(doc->GetDocTemplate()->resourceId(), c.expectedResource) << c.type;
         EXPECT_EQ(doc->GetTitle(), QString::fromUtf8(c.title)) << c.type;
         EXPECT_EQ(host.frames.back()->title, doc->GetTitle());
-        EXPECT_EQ(app.recentEntries().value(0), doc->GetTitle());
+        EXPECT_EQ(sectionHost.recentEntries().value(0), doc->GetTitle());
         EXPECT_TRUE(host.frames.back()->visible);
         EXPECT_EQ(doc->m_szSectionDir, folder);
     }
@@ -107,7 +107,7 @@ TEST_F(TemplateTest, AnOpenSectionIsActivated_NothingNewOpens)
     ASSERT_NE(first, nullptr);
     const QString other = makeFolder("Brücke/Dokumente");
     ASSERT_NE(open(32, other), nullptr);
-    const QStringList recent = app.recentEntries();
+    const QStringList recent = sectionHost.recentEntries();
     const int activations = host.frames.front()->activations;
 
     EXPECT_EQ(open(1, folder), first);
@@ -115,7 +115,7 @@ TEST_F(TemplateTest, AnOpenSectionIsActivated_NothingNewOpens)
     EXPECT_EQ(host.active, host.frames.front().get());
     EXPECT_EQ(host.frames.front()->activations, activations + 1);
     EXPECT_EQ(mainFrame->activations, 1);
-    EXPECT_EQ(app.recentEntries(), recent);
+    EXPECT_EQ(sectionHost.recentEntries(), recent);
     EXPECT_EQ(first->reads, 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(TemplateTest, FailuresLeaveNothingOpen)
     EXPECT_TRUE(diagnosed("CDocument::OnOpenDocument returned FALSE"));
     EXPECT_TRUE(host.frames.empty());
     EXPECT_TRUE(unreadable.documents().isEmpty());
-    EXPECT_TRUE(app.recentEntries().isEmpty());
+    EXPECT_TRUE(sectionHost.recentEntries().isEmpty());
 }
 
 TEST(SectionEntry, ShortAndLongForms)

@@ -47,26 +47,15 @@ public:
 };
 
 // A calculation-like file section on the position service; copies of failingCopies fail.
-class CalcDoc : public CFileProjDoc {
+class CalcDoc : public PositionDoc<CFileProjDoc> {
 public:
-    CalcDoc() : CFileProjDoc("projekt.ini") { m_nTypeMask = QvTypeCalc; }
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
+    CalcDoc() : PositionDoc("projekt.ini") { m_nTypeMask = QvTypeCalc; }
     void ReadPositions() override
     {
         QList<AtlsrvPosInfo> entries;
         int count = 0;
         if (!atlsrv_GetPosList_Ex(m_szGroup, m_szProject, entries, count, nullptr)) return;
-        for (const AtlsrvPosInfo& info : entries) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(info.name);
-            AppendPosition(std::move(pos));
-        }
+        for (const AtlsrvPosInfo& info : entries) AppendNamed(info.name);
     }
     bool IsPositionFree(CProjPos*) override { return true; }
     void DeletePosition(CProjPos* position) override
@@ -138,11 +127,7 @@ protected:
     {
         SectionTest::SetUp();
         suite::setSuiteRootOverride(suite.root());
-        CRegisteredTemplate entry;
-        entry.resourceId = 200;
-        entry.sectionType = kType;
-        entry.impl = std::make_unique<CProjDocTemplate>(200, kType, [] { return std::make_unique<TestDirDoc>(); });
-        app.docManager().AddDocTemplate(std::move(entry));
+        addTemplate(200, kType, [] { return std::make_unique<TestDirDoc>(); });
         suite.addGroup("Bau");
         CPlacerUi::setInstance(std::make_unique<ScriptedPlacerUi>(target, answers, asked));
         fresh();
@@ -170,7 +155,7 @@ protected:
     }
     TestDirDoc* openDir(const QString& folder, const QString& project)
     {
-        return static_cast<TestDirDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(kType, folder, project, "Bau")));
+        return static_cast<TestDirDoc*>(qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(kType, folder, project, "Bau")));
     }
     void file(const QString& folder, const QString& name, const QByteArray& content)
     {
@@ -387,9 +372,9 @@ TEST_F(Transfer, ACalculationPositionIsReplacedOnlyByACompleteCopy)
         QString oldFile;
         ASSERT_EQ(suite::createPosition("Bau", to, "P1", "alt", "VT", 0, &oldFile), AtlsrvDone);
         target = suite::calculationSectionFolder("Bau", to);
-        auto* targetDoc = dynamic_cast<CalcDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, target, to, "Bau")));
+        auto* targetDoc = dynamic_cast<CalcDoc*>(qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(QvTypeCalc, target, to, "Bau")));
         auto* sourceDoc = dynamic_cast<CalcDoc*>(qobject_cast<CProjDoc*>(
-            app.OpenProjectSection(QvTypeCalc, suite::calculationSectionFolder("Bau", from), from, "Bau")));
+            sectionHost.OpenProjectSection(QvTypeCalc, suite::calculationSectionFolder("Bau", from), from, "Bau")));
         ASSERT_TRUE(sourceDoc && targetDoc);
         select(sourceDoc, {"P1", "P2"});
         if (failing) TestDirDoc::failingCopies() = {"P1"};

@@ -99,9 +99,7 @@ protected:
     {
         CVT8Ui::setInstance(nullptr);
         platform::setMessagePresenter(nullptr);
-        suite::setAnnouncementReceiver([](int code, const QString& folder, const QString& text) {
-            if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
-        });
+        testsupport::TestSectionHost::receiveAnnouncements();
         SectionTest::TearDown();
     }
     // What the service announces from now on, still delivered to the program's windows.
@@ -110,7 +108,7 @@ protected:
         suite::setAnnouncementReceiver([this](int code, const QString& to, const QString& text) {
             announced.append(QString("%1 %2").arg(code).arg(text));
             EXPECT_EQ(to, folder);
-            app.OnDossierNotify(code, to, text);
+            sectionHost.Notify(code, to, text);
         });
     }
     // Runs what is queued: the announcements, deferred refreshes.
@@ -127,7 +125,7 @@ protected:
     RecordingDoc* openCalc()
     {
         return dynamic_cast<RecordingDoc*>(
-            qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, folder, "Halle", "Bau")));
+            qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(QvTypeCalc, folder, "Halle", "Bau")));
     }
     QString add(const QString& name, const QString& title = "T", const QString& program = "VT", int state = 0)
     {
@@ -499,7 +497,7 @@ TEST_F(CalcSection, CopyIntoAnotherCalculationSectionTakesTheCompanionFiles)
     testsupport::writeAll(companion, "results");
     suite.addProject("Bau", "Ziel", QvTypeCalc);
     const QString target = suite::calculationSectionFolder("Bau", "Ziel");
-    auto* to = dynamic_cast<CVT8ProjDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, target, "Ziel", "Bau")));
+    auto* to = dynamic_cast<CVT8ProjDoc*>(qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(QvTypeCalc, target, "Ziel", "Bau")));
     RecordingDoc* from = openCalc();
     ASSERT_TRUE(to && from);
     select(from, {"P1", "P2"});

@@ -3,6 +3,7 @@
 // help buttons for theirs. Nothing is started: the opener is hooked.
 #include "sections/SectionFixture.h"
 
+#include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/Mainfrm.h"
 #include "archive/ui/ArchiveDialogs.h"

@@ -1,7 +1,8 @@
 // Section windows in the real main window: opening, the menus and the tool bar following the
 // command route, input offered to the section document first, notifications and closing.
-#include "../SectionFixture.h"
+#include "sections/SectionFixture.h"
 
+#include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/MessageService.h"

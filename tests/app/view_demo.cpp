@@ -1,7 +1,7 @@
 // Shows the demo position list section in the real main window, detailed form, for screenshots:
 //   sections_view_demo [positions] [milliseconds before it quits] [short]
 // It works in a temporary suite home of its own.
-#include "ViewDemo.h"
+#include "sections/ViewDemo.h"
 
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"

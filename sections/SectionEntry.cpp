@@ -1,4 +1,4 @@
-#include "app/SectionEntry.h"
+#include "sections/SectionEntry.h"
 
 #include "platform/MessageService.h"
 #include "base/Diagnostics.h"

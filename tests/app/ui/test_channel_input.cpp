@@ -7,6 +7,7 @@
 
 #include "Vt_8/Vt8prjdc.h"
 #include "Vt_8/Vt8prjvw.h"
+#include "app/Dossier.h"
 #include "platform/IpcChannel.h"
 #include "platform/MessageService.h"
 #include "suite/runtime/DdeApi.h"
@@ -41,12 +42,13 @@ protected:
         folder = suite::calculationSectionFolder("Bau", "Halle");
         for (const char* name : {"P1", "P2"}) ASSERT_EQ(suite::createPosition("Bau", "Halle", name, "T", "VT"), AtlsrvDone);
         messages = &platform::installScriptedMessages();
-        doc = qobject_cast<CLinProjDoc*>(qobject_cast<CProjDoc*>(app.OpenProjectSection(QvTypeCalc, folder, "Halle", "Bau")));
+        doc = qobject_cast<CLinProjDoc*>(
+            qobject_cast<CProjDoc*>(sectionHost.OpenProjectSection(QvTypeCalc, folder, "Halle", "Bau")));
         ASSERT_TRUE(doc);
         ASSERT_EQ(server.claim(), platform::IpcServer::Claim::Owned);
         QString error;
         ASSERT_TRUE(server.listen(&error)) << error.toStdString();
-        server.setHandler([this](const IpcRequest& r) { return app.OnChannelRequest(r); });
+        server.setHandler([this](const IpcRequest& r) { return program.OnChannelRequest(r); });
         listFile = testsupport::readAll(folder + "/projekt.ini");
     }
     void TearDown() override
@@ -80,6 +82,8 @@ protected:
     QByteArray listFile;
     platform::ScriptedMessages* messages = nullptr;
     CLinProjDoc* doc = nullptr;
+    // The program's handling of what arrives on the channel; the section runs on the fixture's host.
+    CDossierApp program;
     platform::IpcServer server;
 };
 

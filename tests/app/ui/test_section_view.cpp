@@ -1,7 +1,7 @@
 // The section view in the real main window: forms and the status line, the window place, column
 // widths, header and name sorting, rebuilding with focus and selection kept, one row repainted for
 // a record hint, Enter and double click, rename, the section tabs and the status text.
-#include "../ViewDemo.h"
+#include "sections/ViewDemo.h"
 
 #include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"

@@ -2,7 +2,9 @@
 // What the application asks of a document template. The section framework's templates implement
 // it; the application keeps them in the fixed registration order (app/TemplateSlots.h).
 #include <QString>
+#include <span>
 
+class CSectionHostFrame;
 class QObject;
 
 class CSectionTemplate {
@@ -16,3 +18,13 @@ public:
     // Opens the section as a new document with its window; null when it could not.
     virtual QObject* OpenSection(int type, const QString& folder, const QString& project, const QString& group) = 0;
 };
+
+namespace sections {
+// Opens a section with the best fitting of templates (given in their registration order; the
+// first of equally good ones wins). A document that shows the folder already is activated with
+// the main window; one that shows it as another section type has its window closed. When no
+// template fits, a missing folder is asked for (Retry opens it once it is back) and a folder of
+// no known kind is named to the user. Null when nothing opened.
+QObject* OpenWithBestTemplate(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
+                              const QString& project, const QString& group, CSectionHostFrame* mainFrame);
+} // namespace sections

@@ -1,7 +1,8 @@
 // Dropping position rows in the real main window: reordering inside a file section's list,
 // copying and moving onto another directory section window, and what is refused.
-#include "../SectionFixture.h"
+#include "sections/SectionFixture.h"
 
+#include "app/Dossier.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/MessageService.h"
@@ -29,25 +30,14 @@ constexpr int kFileType = 1;
 constexpr int kDirType = 32;
 constexpr int kOtherDirType = 4;
 
-class OrderDoc : public CFileProjDoc {
+class OrderDoc : public fixture::PositionDoc<CFileProjDoc> {
 public:
-    OrderDoc() : CFileProjDoc("projekt.ini") { m_nTypeMask = kFileType; }
-    std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override
-    {
-        auto pos = std::make_unique<CFileProjPos>();
-        pos->m_pDoc = this;
-        if (templatePos) pos->SetName(templatePos->m_szName);
-        return pos;
-    }
+    OrderDoc() : PositionDoc("projekt.ini") { m_nTypeMask = kFileType; }
     void ReadPositions() override
     {
         QStringList all{"A", "B", "C", "D"};
         for (int i = 0; i < extraRows(); ++i) all.append(QString("X%1").arg(i));
-        for (const QString& name : all) {
-            auto pos = CreateNewProjPos(nullptr);
-            pos->SetName(name);
-            AppendPosition(std::move(pos));
-        }
+        for (const QString& name : all) AppendNamed(name);
     }
     static int& extraRows()
     {

@@ -1,0 +1,96 @@
+#include "sections/SectionTemplate.h"
+
+#include "base/Diagnostics.h"
+#include "platform/MessageService.h"
+#include "sections/DocView.h"
+#include "sections/Projdoc.h"
+#include "sections/ProjFrame.h"
+#include "sections/SectionHost.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+
+namespace {
+
+// The reports keep the unit they had when the application chose the templates itself.
+constexpr char kUnit[] = "Dossier";
+constexpr int kNoFolderMessage = 25;
+// The open-as dialog (resource 124) and the first sentence of its text.
+constexpr int kOpenAsDialog = 124;
+constexpr char kNoSectionTypeFits[] = "Менеджер проектов не может однозначно определить тип проекта.";
+
+// No template fits: a missing folder is asked for, a folder of no known kind is named.
+QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
+                           const QString& project, const QString& group, CSectionHostFrame* mainFrame)
+{
+    // A project that was moved away reads as a folder of no known kind: the user is asked as for
+    // a missing section folder, and Retry opens it when it is back.
+    while (!fio_ispath(folder)) {
+        platform::MessageRequest request;
+        request.id = kNoFolderMessage;
+        request.text = platform::messageText(kNoFolderMessage, {folder.isEmpty() ? group : folder});
+        request.buttons = platform::MsgButtons::RetryCancel;
+        request.icon = platform::MsgIcon::Question;
+        if (platform::ShowRequest(request) != platform::IdRetry) return nullptr;
+    }
+    if (type == QvTypeFolder && qvproj_IsProject(folder))
+        return sections::OpenWithBestTemplate(templates, QvTypeProject, folder, project, group, mainFrame);
+    // The open-as dialog decides when no template fits; until it is part of the program the user
+    // learns why nothing opens.
+    qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
+               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+    platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
+                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    return nullptr;
+}
+
+} // namespace
+
+namespace sections {
+
+QObject* OpenWithBestTemplate(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
+                              const QString& project, const QString& group, CSectionHostFrame* mainFrame)
+{
+    // The first of the equally good templates wins; an open document of that folder ends the search.
+    CSectionTemplate* best = nullptr;
+    int bestMatch = 0;
+    QObject* open = nullptr;
+    for (CSectionTemplate* candidate : templates) {
+        if (!candidate) continue;
+        QObject* document = nullptr;
+        int match = candidate->MatchSection(type, folder, document);
+        if (match == 5) {
+            auto* doc = qobject_cast<CProjDoc*>(document);
+            if (!doc || doc->GetSectionType() != type) {
+                // The folder is open as another section type: that window closes.
+                if (doc) doc->PostCloseFrame();
+                match = 0;
+                document = nullptr;
+            }
+        }
+        if (match > bestMatch) {
+            best = candidate;
+            bestMatch = match;
+            open = document;
+            if (match == 5) break;
+        }
+    }
+
+    if (open) {
+        auto* doc = qobject_cast<CProjDoc*>(open);
+        CDocView* view = doc->GetFirstView();
+        CProjFrame* frame = view ? view->GetParentFrame() : nullptr;
+        if (!view)
+            qv_message("Error: Can not find a view for document to activate", folder, QString(), kUnit, __LINE__);
+        else if (!frame)
+            qv_message("Error: Can not find a frame for document to activate", folder, QString(), kUnit, __LINE__);
+        else
+            frame->ActivateFrame();
+        if (frame && mainFrame) mainFrame->activateWindow();
+        return open;
+    }
+
+    if (!best) return OpenUnknownFolder(templates, type, folder, project, group, mainFrame);
+    return best->OpenSection(type, folder, project, group);
+}
+
+} // namespace sections
