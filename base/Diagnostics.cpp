@@ -36,6 +36,7 @@ const char* kindName(DiagnosticRecord::Kind kind)
     case DiagnosticRecord::Message: return "MESSAGE";
     case DiagnosticRecord::Error: return "ERROR";
     case DiagnosticRecord::SwitchError: return "SWITCH";
+    case DiagnosticRecord::Info: return "INFO";
     }
     return "?";
 }
@@ -93,9 +94,10 @@ void report(DiagnosticRecord record)
     const QByteArray line = formatLine(record).toUtf8() + '\n';
     DiagnosticsState& s = state();
     QMutexLocker lock(&s.mutex);
+    const bool echo = s.echo.load() && record.kind != DiagnosticRecord::Info;
     if (s.records.size() >= kMaxRecorded) s.records.removeFirst();
     s.records.append(std::move(record));
-    if (s.echo.load()) {
+    if (echo) {
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         std::fflush(stderr);
     }
@@ -154,5 +156,10 @@ void clearRecorded()
 QString logFilePath() { return suite::userStateFolder() + "/dossier.log"; }
 
 void setEchoToStderr(bool on) { state().echo.store(on); }
+
+void logInfo(const QString& text, const QString& detail1, const QString& detail2, const char* unit, int line)
+{
+    report(makeRecord(DiagnosticRecord::Info, text, detail1, detail2, unit, line));
+}
 
 } // namespace suite::diagnostics

@@ -6,7 +6,7 @@
 #include <QString>
 
 struct DiagnosticRecord {
-    enum Kind { Message, Error, SwitchError };
+    enum Kind { Message, Error, SwitchError, Info };
     Kind kind = Message;
     QString text;
     QString detail1;
@@ -25,4 +25,7 @@ QList<DiagnosticRecord> recorded();   // reported since the last clear (the newe
 void clearRecorded();
 QString logFilePath();
 void setEchoToStderr(bool on);        // on by default
+// A line for the log about what the program did (a program started): recorded and written to
+// the log file like a diagnostic, never echoed to stderr, since it reports no fault.
+void logInfo(const QString& text, const QString& detail1, const QString& detail2, const char* unit, int line);
 } // namespace suite::diagnostics

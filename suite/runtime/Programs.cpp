@@ -1,11 +1,13 @@
 #include "suite/runtime/Programs.h"
 
+#include "base/Diagnostics.h"
 #include "suite/settings/IniFile.h"
 #include "suite/settings/SuiteHome.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -31,6 +33,17 @@ QStringList configuredFolders(const QString& section, const QString& key)
         folders << QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : root + '/' + folder);
     }
     return folders;
+}
+
+// An argument as a reader of the log can take it apart again: quoted where it holds a blank, a
+// quote or nothing.
+QString quotedForLog(const QString& argument)
+{
+    if (!argument.isEmpty() && !argument.contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
+        return argument;
+    QString quoted = argument;
+    quoted.replace('\\', QLatin1String("\\\\")).replace('"', QLatin1String("\\\""));
+    return '"' + quoted + '"';
 }
 
 } // namespace
@@ -71,10 +84,16 @@ int qv_suche_pfad(const QString& section, const QString& key, QString& path)
 // its window appears.
 int qv_WinExec(const QString& commandLine, int /*showMode*/, const QString& workingFolder)
 {
-    QStringList parts = suite::splitCommandLine(commandLine);
-    if (parts.isEmpty()) return 0;
+    return suite::StartProgram(suite::splitCommandLine(commandLine), workingFolder);
+}
+
+namespace suite {
+
+int StartProgram(const QStringList& argv, const QString& workingFolder)
+{
+    if (argv.isEmpty() || argv.first().isEmpty()) return 0;
     if (!workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir()) return kPathNotFound;
-    QString program = parts.takeFirst();
+    QString program = argv.first();
     if (program.contains('/')) {
         // A relative path means the same to us and to the child, whose folder is workingFolder.
         if (QDir::isRelativePath(program))
@@ -86,10 +105,11 @@ int qv_WinExec(const QString& commandLine, int /*showMode*/, const QString& work
         program = QStandardPaths::findExecutable(program);
         if (program.isEmpty()) return kFileNotFound;
     }
-    return suite::startDetached(program, parts, workingFolder) ? kStarted : kBadFormat;
+    QStringList shown;
+    for (const QString& argument : argv) shown << quotedForLog(argument);
+    diagnostics::logInfo("Program started", QDir::toNativeSeparators(workingFolder), shown.join(' '), "Programs", __LINE__);
+    return startDetached(program, argv.mid(1), workingFolder) ? kStarted : kBadFormat;
 }
-
-namespace suite {
 
 // The rules of the Windows command line: blanks separate arguments; double quotes group and
 // are removed; inside quotes "" is one quote; backslashes are literal unless they precede a
@@ -156,6 +176,9 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
     process.setArguments(arguments);
     if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VIREON_HOME", suiteRoot());
+    process.setProcessEnvironment(environment);
     return process.startDetached(pid);
 }
 

@@ -19,6 +19,15 @@ int qv_suche_pfad(const QString& section, const QString& key, QString& path);
 int qv_WinExec(const QString& commandLine, int showMode, const QString& workingFolder = QString());
 
 namespace suite {
+// Starts argv[0] with the rest of argv as its arguments, detached and without a shell, so that
+// no argument is split or interpreted again (a file name may hold blanks or quotes). The child
+// gets workingFolder (empty = inherit), /dev/null as its input and VIREON_HOME set to the suite
+// root, as the calculation start gives them. A program path with "/" that is relative is taken
+// from the working folder; a bare name is looked up on PATH. Answers as qv_WinExec: 33 started,
+// 0 no program, 2 not found, 3 working folder missing, 5 not executable, 11 could not start. Each
+// start is one line in the log (folder and arguments).
+int StartProgram(const QStringList& argv, const QString& workingFolder = QString());
+
 QStringList splitCommandLine(const QString& commandLine);
 // Starts program with arguments detached, without a shell. True when it started.
 bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,

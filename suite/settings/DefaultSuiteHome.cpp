@@ -26,6 +26,52 @@ QList<DefaultFile>& defaultFiles()
     return files;
 }
 
+struct DefaultSetting {
+    QString section;
+    QString key;
+    QString value;   // "<root>" at its start stands for the suite root
+};
+
+QList<DefaultSetting>& defaultSettings()
+{
+    static QList<DefaultSetting> settings{
+        {"RadezozAzuvuzi", "start", "<root>/dossier"},
+        {"RadezozAzuvuzi", "exe", "<root>/bin"},
+        {"StandardData", "exe", "<root>/bin"},
+        {"Sektora", "exe", "<root>/bin"},
+    };
+    return settings;
+}
+
+// The registered program keys that qv.ini has no value for are set; true when one was.
+bool addMissingSettings(IniDocument& qv, const QString& root)
+{
+    bool added = false;
+    for (const DefaultSetting& d : defaultSettings()) {
+        if (qv.value(d.section, d.key)) continue;
+        QString value = d.value;
+        if (value.startsWith(QLatin1String("<root>"))) value = root + value.mid(6);
+        qv.setValue(d.section, d.key, value);
+        added = true;
+    }
+    return added;
+}
+
+// The registered default files that the program folder lacks; what is there is never touched.
+bool writeMissingFiles(const QString& programFolder, QString* error)
+{
+    QString why;
+    for (const DefaultFile& f : defaultFiles()) {
+        const QString path = programFolder + '/' + f.name;
+        if (QFileInfo::exists(path) || !f.content) continue;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writeFileAtomically(path, f.content(), &why)) {
+            if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, why);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Sets key only when the file has no value for it, so a home that is there already keeps its settings.
 void setMissing(IniDocument& doc, const QString& section, const QString& key, const QString& value)
 {
@@ -40,6 +86,16 @@ bool fail(QString* error, const QString& text)
 }
 
 } // namespace
+
+void registerDefaultSuiteSetting(const QString& section, const QString& key, const QString& value)
+{
+    for (DefaultSetting& d : defaultSettings())
+        if (d.section.compare(section, Qt::CaseInsensitive) == 0 && d.key.compare(key, Qt::CaseInsensitive) == 0) {
+            d.value = value;
+            return;
+        }
+    defaultSettings().append({section, key, value});
+}
 
 void registerDefaultSuiteFile(const QString& fileName, std::function<QByteArray()> content)
 {
@@ -64,10 +120,7 @@ bool makeSuiteHome(const QString& rootIn, QString* error)
     QString why;
     const QString qvPath = root + "/qv.ini";
     if (!qv.load(qvPath, &why)) return fail(error, why);
-    setMissing(qv, "RadezozAzuvuzi", "start", programFolder);
-    setMissing(qv, "RadezozAzuvuzi", "exe", binFolder);
-    setMissing(qv, "StandardData", "exe", binFolder);
-    setMissing(qv, "Sektora", "exe", binFolder);
+    addMissingSettings(qv, root);
     const bool needGroup = qv.keys("Gruppen").isEmpty();
     if (needGroup) {
         if (!QDir().mkpath(groupFolder)) return fail(error, QStringLiteral("cannot create %1").arg(groupFolder));
@@ -91,21 +144,30 @@ bool makeSuiteHome(const QString& rootIn, QString* error)
         if (!own.save(ownPath, &why)) return fail(error, why);
     }
 
-    for (const DefaultFile& f : defaultFiles()) {
-        const QString path = programFolder + '/' + f.name;
-        if (QFileInfo::exists(path) || !f.content) continue;
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !writeFileAtomically(path, f.content(), &why))
-            return fail(error, QStringLiteral("cannot write %1: %2").arg(path, why));
-    }
+    if (!writeMissingFiles(programFolder, &why)) return fail(error, why);
     return true;
 }
 
 bool ensureSuiteHome()
 {
     const QString root = suiteRoot();
-    if (QFileInfo(root + "/qv.ini").isFile()) return true;
-    if (root != defaultSuiteRoot()) return false;   // a configured root is the user's to set up
-    return makeSuiteHome(root);
+    const bool isDefault = root == defaultSuiteRoot();
+    const QString qvPath = root + "/qv.ini";
+    if (!QFileInfo(qvPath).isFile()) {
+        if (!isDefault) return false;   // a configured root is the user's to set up
+        return makeSuiteHome(root);
+    }
+    if (!isDefault) return true;
+    // A home of an earlier version: what a newer one brings by default, added beside what is there.
+    QString why;
+    if (!writeMissingFiles(root + "/dossier", &why)) fail(nullptr, why);
+    IniDocument qv;
+    if (!qv.load(qvPath, &why)) {
+        fail(nullptr, why);
+        return true;
+    }
+    if (addMissingSettings(qv, root) && !qv.saveCached(qvPath, &why)) fail(nullptr, why);
+    return true;
 }
 
 } // namespace suite

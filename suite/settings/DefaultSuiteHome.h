@@ -19,9 +19,11 @@ constexpr const char* defaultGroupName = "Проекты";
 constexpr const char* defaultGroupFolder = "Projekte";
 
 // Makes the default suite home when nothing is configured: no root named by --home, the
-// environment or the registry store, and no qv.ini in the default root. True when a suite home is
-// usable afterwards (made now or there already); a configured root without qv.ini is left alone
-// (false).
+// environment or the registry store, and no qv.ini in the default root. A default home made by an
+// earlier version gets what it lacks at every start: the registered default files that are
+// missing (one look each) and the registered qv.ini keys that have no value; nothing that is there
+// is changed. True when a suite home is usable afterwards (made now or there already); a configured
+// root (the administrator's) is left alone: false when it has no qv.ini.
 bool ensureSuiteHome();
 
 // Makes a suite home in root (created when missing). Parts that are there already are kept; only
@@ -33,6 +35,10 @@ bool makeSuiteHome(const QString& root, QString* error = nullptr);
 // from code that the program links for certain (a registrar object alone in a file of the static
 // logic library may be dropped by the linker).
 void registerDefaultSuiteFile(const QString& fileName, std::function<QByteArray()> content);
+
+// A program key of qv.ini that the default suite home has: [section] key = value, where a value
+// of the form "<root>/..." names a folder of the suite root. Set only where the key has no value.
+void registerDefaultSuiteSetting(const QString& section, const QString& key, const QString& value);
 
 struct DefaultSuiteFileRegistrar {
     DefaultSuiteFileRegistrar(const QString& fileName, std::function<QByteArray()> content)

@@ -115,6 +115,26 @@ TEST_F(SuiteRootTest, WinExecFailures)
     }
 }
 
+TEST_F(SuiteRootTest, StartProgramKeepsEveryArgumentAsGiven)
+{
+    // No second splitting: a file name with blanks, quotes and backslashes arrives as one argument.
+    const QString work = tmp.path() + "/Раздел 1";
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QFile::copy(ARGDUMP_PATH, work + "/argdump"));
+    ASSERT_TRUE(QFile::setPermissions(work + "/argdump", QFile::permissions(ARGDUMP_PATH)));
+    const QString dump = tmp.path() + "/dump3.txt";
+    const QStringList arguments{"Модель \"A\" 1.fem", "", "a\\b\\", "$(x); rm -rf ~"};
+    qputenv("ARGDUMP_SHOW_HOME", "1");
+    const int rc = suite::StartProgram(QStringList{"./argdump", dump} + arguments, work);
+    qunsetenv("ARGDUMP_SHOW_HOME");
+    ASSERT_EQ(rc, 33);
+    EXPECT_EQ(waitForDump(dump),
+              QStringList{QFileInfo(work).canonicalFilePath()} + arguments + QStringList{"VIREON_HOME=" + root});
+    EXPECT_EQ(suite::StartProgram({}, work), 0);
+    EXPECT_EQ(suite::StartProgram({"./argdump"}, tmp.path() + "/missing"), 3);
+    EXPECT_EQ(suite::StartProgram({"./no-such-program"}, work), 2);
+}
+
 TEST_F(SuiteRootTest, SucheDateiSearchesTheListInOrder)
 {
     const QString abs = tmp.path() + "/elsewhere";

@@ -68,6 +68,40 @@ TEST(DefaultSuiteHome, AConfiguredRootIsNotFilledBehindTheUsersBack)
     suite::setSuiteRootOverride(QString());
 }
 
+TEST(DefaultSuiteHome, AHomeOfAnEarlierVersionGetsWhatANewerOneBringsAndKeepsWhatIsThere)
+{
+    // A home made before a section type registered its default file and program keys.
+    suite::setSuiteRootOverride(QString());
+    const QString root = suite::defaultSuiteRoot();
+    ASSERT_TRUE(suite::makeSuiteHome(root));
+    const QString qvIni = root + "/qv.ini";
+    suite::IniDocument qv;
+    ASSERT_TRUE(qv.load(qvIni));
+    qv.setValue("RadezozAzuvuzi", "exe", "/opt/vireon/bin");   // the user's own value
+    ASSERT_TRUE(qv.save(qvIni));
+    ASSERT_TRUE(testsupport::writeAll(root + "/dossier/kept.cfg", "the user's"));
+
+    suite::registerDefaultSuiteFile("later.cfg", [] { return QByteArray("[Later]\n"); });
+    suite::registerDefaultSuiteFile("kept.cfg", [] { return QByteArray("the default"); });
+    suite::registerDefaultSuiteSetting("Lumen", "exe", "<root>/bin");
+    suite::registerDefaultSuiteSetting("RadezozAzuvuzi", "exe", "<root>/bin");
+    ASSERT_TRUE(suite::ensureSuiteHome());
+    EXPECT_EQ(testsupport::readAll(root + "/dossier/later.cfg"), "[Later]\n");
+    EXPECT_EQ(testsupport::readAll(root + "/dossier/kept.cfg"), "the user's");
+    ASSERT_TRUE(qv.load(qvIni));
+    EXPECT_EQ(qv.value("Lumen", "exe").value_or(""), root + "/bin");
+    EXPECT_EQ(qv.value("RadezozAzuvuzi", "exe").value_or(""), "/opt/vireon/bin");
+
+    // A configured root is the administrator's: nothing is added there.
+    QTemporaryDir configured;
+    ASSERT_TRUE(testsupport::writeAll(configured.path() + "/qv.ini", "[Gruppen]\n"));
+    suite::setSuiteRootOverride(configured.path());
+    EXPECT_TRUE(suite::ensureSuiteHome());
+    EXPECT_EQ(testsupport::readAll(configured.path() + "/qv.ini"), "[Gruppen]\n");
+    EXPECT_FALSE(QFileInfo::exists(configured.path() + "/dossier"));
+    suite::setSuiteRootOverride(QString());
+}
+
 TEST(DemoSuite, SectionOwnersAddTheirSampleContent)
 {
     QTemporaryDir dir;
