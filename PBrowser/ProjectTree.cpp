@@ -329,6 +329,12 @@ void ProjectTree::build()
             node->m_szInfo = state->notes[i];
             node->m_nKind = BrowseItem::KindGroup;
             node->m_nType = QvTypeGroup;
+            if (!groups[i].unreachable.isEmpty()) {
+                // a Windows path of the shared qv.ini that this machine has no mapping for
+                node->m_szUnreachable = groups[i].unreachable;
+                node->m_szInfo = groups[i].unreachable;
+                node->m_nKind = BrowseItem::KindGroupFailed;
+            }
             top.push_back(std::move(node));
         }
         std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return lessByName(*a, *b); });
@@ -503,6 +509,11 @@ int ProjectTree::open(int row)
 {
     BrowseItem* node = row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].get() : nullptr;
     if (!node || node->m_bOpened || m_busy) return node && node->m_bOpened ? 0 : -1;
+    if (!node->m_szUnreachable.isEmpty()) {
+        // never listed as a folder relative to the current one
+        platform::ShowMessage(61812, {node->m_szPath});
+        return -1;
+    }
     m_busy = true;
     ListingRequest request{node->m_szPath, node->m_nType, node->m_nKind, node->m_nLevel, m_showMask,
                            std::make_shared<std::atomic<qint64>>(0)};

@@ -44,6 +44,7 @@ struct BrowseItem {
     BrowseItem* m_pParent = nullptr;
     bool m_bOpened = false;
     bool m_bGroupFile = false;   // a folder whose group file has a name (an unregistered group)
+    QString m_szUnreachable;     // a group whose folder this machine cannot reach: why (m_szPath as qv.ini has it)
 };
 
 // The section address that the dialogs take in and give back.

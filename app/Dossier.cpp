@@ -23,6 +23,7 @@
 #include "suite/settings/AtIni.h"
 #include "suite/settings/EnvTree.h"
 #include "suite/settings/IniFile.h"
+#include "suite/settings/PathMapping.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -139,7 +140,7 @@ bool CDossierDocManager::CloseAllDocuments(bool /*endSession*/)
             const QStringList entries = OpenWindowEntries();
             for (int i = 0; i < entries.size(); ++i)
                 env_put_string(tree, QString(), kOpenWindows + env_get_delimiter() + QString::number(i + 1), 1,
-                               entries[i]);
+                               SharedSectionEntry(entries[i]));
             if (env_write_file(profile, tree) != 0)
                 qv_message("The list of open windows cannot be written", profile, QString(), kUnit, __LINE__);
         } else {
@@ -363,7 +364,7 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
     LoadHelpPath();
     QString backup;
     if (ini_read_string(m_strProfile, "Backup", "backup_dir", backup, 256) == 0)
-        m_strBackupDir = app::BackupDirFromSetting(backup);
+        m_strBackupDir = app::BackupDirFromSetting(suite::localPath(backup.trimmed()));   // "" for an unmapped Windows path
     LoadWindowOption();
 
     if (!CreateMainFrame()) return Start::Failed;
@@ -391,7 +392,7 @@ void CDossierApp::ExitInstance()
     qv_fio_flush();
     m_recent.WriteList(m_strProfile);
     if (!m_strBackupDir.isEmpty() && !m_strProfile.isEmpty())
-        ini_write_string(m_strProfile, "Backup", "backup_dir", app::BackupDirToSetting(m_strBackupDir));
+        ini_write_string(m_strProfile, "Backup", "backup_dir", app::BackupDirToSetting(suite::sharedPath(m_strBackupDir)));
 }
 
 QObject* CDossierApp::OpenDocumentFile(const QString& fileName)
@@ -602,7 +603,9 @@ void CDossierApp::OnOpenRecentFile(int index)
     if (entry.isEmpty()) return;
     CSectionAddress address;
     ParseSectionEntry(entry, address);
-    if (!OpenProjectSection(address.type, address.folder, address.project, address.group)) RemoveRecentEntry(entry);
+    if (!OpenProjectSection(address.type, address.folder, address.project, address.group)
+        && suite::groupUnreachable(address.group).isEmpty())
+        RemoveRecentEntry(entry);
 }
 
 void CDossierApp::OnProjectInfo()
@@ -684,7 +687,7 @@ void CDossierApp::OpenLastWindows()
                 QString key;
                 QString value;
                 if (env_get_pos(tree, kOpenWindows, key, value, i) == EnvPlain && !value.trimmed().isEmpty())
-                    entries.append(value.trimmed());
+                    entries.append(LocalSectionEntry(value.trimmed()));
             }
         }
         env_close(tree);
@@ -693,7 +696,9 @@ void CDossierApp::OpenLastWindows()
     for (const QString& entry : entries) {
         CSectionAddress address;
         ParseSectionEntry(entry, address);
-        if (!OpenProjectSection(address.type, address.folder, address.project, address.group))
+        // An entry that this machine cannot reach stays for the workstations that can.
+        if (!OpenProjectSection(address.type, address.folder, address.project, address.group)
+            && suite::groupUnreachable(address.group).isEmpty())
             RemoveRecentEntry(entry);
     }
 }

@@ -1,5 +1,6 @@
 #include "app/RecentProjectList.h"
 
+#include "sections/SectionEntry.h"
 #include "suite/settings/IniFile.h"
 
 CRecentProjectList::CRecentProjectList(int size, const QString& section, const QString& entryFormat,
@@ -69,7 +70,7 @@ void CRecentProjectList::ReadList(const QString& profile)
     for (int i = 0; i < m_entries.size(); ++i) {
         QString value;
         if (ini_read_string(profile, m_strSection, m_strEntryFormat.arg(i + 1), value, 1024) != 0) value.clear();
-        m_entries[i] = value.trimmed();
+        m_entries[i] = LocalSectionEntry(value.trimmed());
     }
     // Gaps in a hand-edited file close up: entry 0 is the current project.
     QStringList used = entries();
@@ -82,5 +83,6 @@ void CRecentProjectList::WriteList(const QString& profile) const
     if (profile.isEmpty()) return;
     ini_delete_section(profile, m_strSection);
     for (int i = 0; i < m_entries.size(); ++i)
-        if (!m_entries[i].isEmpty()) ini_write_string(profile, m_strSection, m_strEntryFormat.arg(i + 1), m_entries[i]);
+        if (!m_entries[i].isEmpty())
+            ini_write_string(profile, m_strSection, m_strEntryFormat.arg(i + 1), SharedSectionEntry(m_entries[i]));
 }

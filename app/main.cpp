@@ -11,6 +11,7 @@
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/ui/KonfDialog.h"
+#include "suite/ui/LockDialog.h"
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     // Archives handed to the mail program at an earlier start have been read by now.
     archive::PurgeOldMailArchives();
     suite::ui::installQtKonfDialog();
+    suite::ui::installQtLockDialog();
 
     CDossierApp dossier;
     dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });

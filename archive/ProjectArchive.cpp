@@ -6,6 +6,7 @@
 #include "suite/cabinet/CabinetFormat.h"
 #include "suite/cabinet/CabinetReader.h"
 #include "suite/runtime/FileIO.h"
+#include "suite/projects/OpenMark.h"
 #include "suite/projects/ProjectLock.h"
 #include "suite/positions/PositionIndex.h"
 #include "suite/positions/PositionService.h"
@@ -371,7 +372,7 @@ bool IsRegularFile(const QString& path)
 QStringList InternalFileNames()
 {
     return {QString::fromLatin1(suite::ProjectLock::fileName), QString::fromLatin1(suite::PositionStore::kLockFile),
-            QString::fromLatin1(suite::positionindex::kIndexFile)};
+            QString::fromLatin1(suite::positionindex::kIndexFile), QString::fromLatin1(suite::OpenMark::folderName)};
 }
 
 namespace {
@@ -554,6 +555,8 @@ bool holdsFileToPack(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        // the marks of open windows are left out with their folder
+        if (it.fileInfo().dir().dirName() == QLatin1String(suite::OpenMark::folderName)) continue;
         if (!it.fileInfo().isSymLink() && it.fileInfo().isFile() && !internal.contains(it.fileName())) return true;
     }
     return false;
@@ -650,6 +653,7 @@ bool PrepareRestoreTarget(const QString& group, const QString& project, qint32 k
         // Nothing is deleted here: the restore replaces the old data once the archive came out whole.
         QString holder;
         if (suite::foreignLockIn(target, holder)) {
+            qv_message("The project to replace is locked", holder, target, "ProjectArchive", __LINE__);
             platform::ShowMessage(61231, {project, group});
             return false;
         }

@@ -53,8 +53,8 @@ QString WhyNotAnArchive(const QString& path);
 bool IsRegularFile(const QString& path);
 
 // The names of the suite's internal files that no archive carries and no restore writes: the
-// locks ("#lock.qvs", "projekt.ini.lck") and the position list's index ("projekt.ini.idx", made
-// again from the restored list).
+// locks ("#lock.qvs", "projekt.ini.lck"), the position list's index ("projekt.ini.idx", made
+// again from the restored list) and the folder of the open windows' marks (".#open").
 QStringList InternalFileNames();
 QByteArray MakeArchiveRecord(qint32 kind, quint8 wholeFolder);   // ArchiveRecordSize bytes
 bool SignArchive(const QString& archivePath, qint32 kind, quint8 wholeFolder);

@@ -39,6 +39,7 @@ constexpr CCommandInfo kCommands[] = {
     {32956, "Arka+ анализ версии...", ""},
     {32958, "&Типы документов...", ""},
     {32965, "Основные &данные проекта...", ""},
+    {33010, "&Блокировки...", ""},
     {57600, "&Создать...\tCtrl+N", "Ctrl+N"},
     {57601, "&Открыть...\tCtrl+O", "Ctrl+O"},
     {57602, "&Закрыть окно\tCtrl+F4", "Ctrl+F4"},
@@ -122,7 +123,7 @@ constexpr auto kMainMenu = joinMenu(
 
 // The "Проект" popup of a section window up to its archive items; each section type names its
 // contents report and may give the mail command a text of its own (null: the command's text).
-constexpr std::array<CMenuItemDef, 16> sectionProjectPopup(const char* contentsText, const char* mailText)
+constexpr std::array<CMenuItemDef, 17> sectionProjectPopup(const char* contentsText, const char* mailText)
 {
     return {{
     {0, 0, "П&роект"},
@@ -133,6 +134,7 @@ constexpr std::array<CMenuItemDef, 16> sectionProjectPopup(const char* contentsT
         {1, 32965, nullptr},
         {1, 32810, nullptr},
         {1, 32872, nullptr},
+        {1, 33010, nullptr},
         {1, 0, nullptr},
         {1, 32954, contentsText},
         {1, 0, nullptr},

@@ -44,6 +44,7 @@ enum : int {
     VersionAnalysis = 32956,
     GroupCreate = 61014,
     GroupDelete = 61015,
+    Locks = 33010,
     // The window menu of an MDI frame.
     CloseWindow = 57602,
     CascadeWindows = 57650,

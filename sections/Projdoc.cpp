@@ -8,6 +8,7 @@
 #include "sections/Prdoctmp.h"
 #include "sections/ProjFrame.h"
 #include "sections/SectionHost.h"
+#include "suite/positions/LockView.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Programs.h"
@@ -65,6 +66,7 @@ CProjDoc::CProjDoc()
     OnCommand(cmd::BaseData, [this](int) { OnBaseData(); });
     OnCommand(cmd::SaveArchive, [this](int) { OnFileSaveArchive(); });
     OnCommand(cmd::SendMail, [this](int) { OnFileSendArchive(); });
+    OnCommand(cmd::Locks, [this](int) { OnLocks(); });
     OnUpdateCommand(cmd::SendMail, [](CCmdUI& ui) {
         CSectionHost* host = CSectionHost::instance();
         ui.Enable(host && host->MailAvailable());
@@ -124,10 +126,12 @@ void CProjDoc::OnPositionsChanged(bool modified, bool) { SetModifiedFlag(modifie
 void CProjDoc::RefreshPositions(bool save)
 {
     platform::WaitCursor wait;
-    if (save)
+    if (save) {
         SavePositions();
-    else
+    } else {
+        m_openMark.renew();   // a restore may have put a new folder under the window
         ReadPositions();
+    }
 }
 
 void CProjDoc::ReadPositions()
@@ -152,6 +156,7 @@ bool CProjDoc::OnOpenDocument(const QString& folder, const QString& project, con
     m_szSectionDir = folder;
     m_szProject = project;
     m_szGroup = group;
+    m_openMark.enter(folder);
     DeleteContents();
     SetModifiedFlag(true);
     RefreshPositions(false);
@@ -206,6 +211,7 @@ void CProjDoc::OnCloseDocument()
         if (CProjFrame* frame = view->GetParentFrame(); frame && !frames.contains(frame)) frames.append(frame);
     }
     for (CProjFrame* frame : frames) frame->DestroyFrame();
+    m_openMark.leave();
     DeleteContents();
     if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
     if (CSectionHostFrame* frame = CSectionHost::frame()) frame->setStatusPrompt(platform::messageText(57345));
@@ -272,6 +278,12 @@ void CProjDoc::OnCopyProject()
     QString group = m_szGroup;
     QString project = m_szProject;
     if (CSectionHostFrame* frame = CSectionHost::frame()) frame->CopyProjectDialog(group, project);
+}
+
+void CProjDoc::OnLocks()
+{
+    CSectionHostFrame* frame = CSectionHost::frame();
+    suite::showLockView(frame ? frame->windowObject() : nullptr, m_szGroup, m_szProject);
 }
 
 void CProjDoc::OnBaseData()

@@ -3,6 +3,7 @@
 // defines the operations through which the application, the views and the main window talk to
 // every section type, and handles the project commands of a section window's "Проект" menu.
 #include "sections/CmdTarget.h"
+#include "suite/projects/OpenMark.h"
 
 #include <QList>
 #include <QObject>
@@ -105,9 +106,13 @@ protected:
     void OnProjectInfo();
     void OnCopyProject();
     void OnBaseData();
+    void OnLocks();   // 33010: the lock view of this project
 
 private:
     friend class CProjDocTemplate;
+    // The mark that this section is open here, which a restore or deletion on another
+    // workstation respects (suite/projects/OpenMark.h).
+    suite::OpenMark m_openMark;
     CProjDocTemplate* m_pDocTemplate = nullptr;
     QList<CDocView*> m_viewList;
     QString m_strTitle;

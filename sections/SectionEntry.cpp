@@ -4,8 +4,11 @@
 #include "base/Diagnostics.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/settings/PathMapping.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace {
 constexpr char kUnit[] = "Dossier";
@@ -65,6 +68,7 @@ struct EntryReading {
     QString project;
     QString group;
     qsizetype close = -1;
+    qsizetype open = -1;
 };
 
 // The readings of "project (group)..." in the order they are tried: the group's ")" from the
@@ -87,9 +91,9 @@ QList<EntryReading> entryReadings(const QString& text)
             if (project.endsWith(' ')) project.chop(1);
             const QString group = text.mid(open + 1, close - open - 1);
             if (project.trimmed().isEmpty() || group.trimmed().isEmpty()) continue;
-            readings.append({project, group, close});
+            readings.append({project, group, close, open});
             if (project != project.trimmed() || group != group.trimmed())
-                readings.append({project.trimmed(), group.trimmed(), close});
+                readings.append({project.trimmed(), group.trimmed(), close, open});
         }
     }
     return readings;
@@ -145,4 +149,32 @@ bool ParseSectionEntry(const QString& text, CSectionAddress& address)
 
     if (address.type == int(QvTypeProject) && !qvproj_IsProject(folder)) address.type = int(QvTypeFolder);
     return true;
+}
+
+namespace {
+// The entry with the group of its first reading that `convert` changes given the converted text.
+QString withGroup(const QString& text, const std::function<QString(const QString&)>& convert)
+{
+    for (const EntryReading& r : entryReadings(text)) {
+        const QString group = text.mid(r.open + 1, r.close - r.open - 1);
+        const QString converted = convert(group.trimmed());
+        if (converted.isEmpty() || converted == group.trimmed()) continue;
+        return text.left(r.open + 1) + converted + text.mid(r.close);
+    }
+    return text;
+}
+} // namespace
+
+QString LocalSectionEntry(const QString& text)
+{
+    return withGroup(text, [](const QString& group) {
+        return suite::isWindowsPath(group) ? suite::localPath(group) : QString();
+    });
+}
+
+QString SharedSectionEntry(const QString& text)
+{
+    return withGroup(text, [](const QString& group) {
+        return QDir::isAbsolutePath(group) ? suite::sharedPath(group) : QString();
+    });
 }

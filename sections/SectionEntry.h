@@ -22,3 +22,12 @@ QString FormatSectionEntry(int type, const QString& folder, const QString& proje
 // type 0. A short form is the project (0x8000; 0x20000 when the folder is no project), a long
 // form the section of the named type (0 when that name is no longer known).
 bool ParseSectionEntry(const QString& text, CSectionAddress& address);
+
+// The entries of the settings files that other workstations share (the recent list, the windows
+// to reopen) name a group outside the registered ones by its folder, which a Windows installation
+// writes as a Windows path. Read: that group becomes this machine's folder through the path
+// mapping (suite/settings/PathMapping.h); an entry whose path no mapping covers stays as it is.
+// Written: a group folder under a mapped prefix becomes the Windows path again. Other entries
+// come back unchanged.
+QString LocalSectionEntry(const QString& text);
+QString SharedSectionEntry(const QString& text);

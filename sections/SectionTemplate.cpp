@@ -50,6 +50,12 @@ namespace sections {
 QObject* OpenWithBestTemplate(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
                               const QString& project, const QString& group, CSectionHostFrame* mainFrame)
 {
+    // A group of a shared file that this machine cannot reach is named with its reason, never
+    // looked for in a folder of the same spelling here.
+    if (const QString why = suite::groupUnreachable(group); !why.isEmpty()) {
+        platform::ShowMessage(61812, {group});
+        return nullptr;
+    }
     // The first of the equally good templates wins; an open document of that folder ends the search.
     CSectionTemplate* best = nullptr;
     int bestMatch = 0;

@@ -7,6 +7,7 @@
 #include "suite/positions/PositionService.h"
 #include "suite/positions/PositionStore.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSysInfo>
 
@@ -98,7 +99,13 @@ bool addDemoPositions(const QString& group, const QString& project, int variant,
         if (PositionRecord* r = list.find(held)) {
             r->access |= AtlsrvAccessReserved;
             r->user = QStringLiteral("ivanova");
-            r->holder = QStringLiteral("ivanova@statik-02:4711");
+            LockOwner colleague;
+            colleague.user = r->user;
+            colleague.host = QStringLiteral("statik-02");
+            colleague.pid = 4711;
+            colleague.bootId = QStringLiteral("7c1e2f4a-demo");
+            colleague.since = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 25 * 60);
+            r->holder = PositionStore::holderText(colleague);
             changed = true;
         }
         return int(AtlsrvDone);

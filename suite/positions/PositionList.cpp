@@ -264,6 +264,36 @@ void PositionList::forEachEntry(const QByteArray& content,
         [](int) {});
 }
 
+void PositionList::forEachHeld(const QByteArray& content, const std::function<void(const PositionRecord&)>& onHeld)
+{
+    walkLines(
+        content,
+        [&](QByteArrayView line, qsizetype, int) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq < 0) return;
+            const QByteArrayView rest = line.sliced(eq + 1);
+            // The access (field 4) and the holder (field 6) only: most entries are held by nobody.
+            qsizetype tabs[7];
+            int found = 0;
+            for (qsizetype from = 0; found < 7;) {
+                const qsizetype tab = rest.indexOf('\t', from);
+                if (tab < 0) break;
+                tabs[found++] = tab;
+                from = tab + 1;
+            }
+            if (found < 4) return;
+            const qsizetype accessEnd = found > 4 ? tabs[4] : rest.size();
+            const int access = rest.sliced(tabs[3] + 1, accessEnd - tabs[3] - 1).toInt();
+            const bool holder = found >= 6 && (found > 6 ? tabs[6] : rest.size()) > tabs[5] + 1;
+            if (!(access & 3) && !holder) return;
+            PositionRecord r;
+            int count = 0;
+            bool badFileName = false;
+            if (parseEntry(rest, r, count, badFileName)) onHeld(r);
+        },
+        [](int) {});
+}
+
 bool PositionList::parseEntryLine(QByteArrayView line, PositionRecord& record)
 {
     if (line.endsWith('\n')) line.chop(1);

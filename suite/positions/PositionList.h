@@ -54,6 +54,9 @@ public:
     // first one counts), with the offset of each entry's line: what an index of the file holds.
     static void forEachEntry(const QByteArray& content,
                              const std::function<void(const QString& name, qsizetype lineStart)>& onEntry);
+    // The entries that someone holds (a holder, or a reservation or calculation bit), in file
+    // order, found without building the other records: what the lock view reads of a list.
+    static void forEachHeld(const QByteArray& content, const std::function<void(const PositionRecord&)>& onHeld);
     // One entry line "N=fields" (its line end may be included) as parse reads it; false when it
     // is no entry with a usable name.
     static bool parseEntryLine(QByteArrayView line, PositionRecord& record);

@@ -173,8 +173,9 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         answer = modify([&](PositionList& list, bool& changed) {
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
-            if ((!r->holder.isEmpty() && r->holder != me) || (r->access & AtlsrvAccessCalculation)) return AtlsrvInUse;
-            if (r->holder != me || !(r->access & AtlsrvAccessReserved)) {
+            if ((!r->holder.isEmpty() && !PositionStore::sameHolder(r->holder, me)) || (r->access & AtlsrvAccessCalculation))
+                return AtlsrvInUse;
+            if (!PositionStore::sameHolder(r->holder, me) || !(r->access & AtlsrvAccessReserved)) {
                 r->holder = me;
                 r->user = PositionStore::currentUser();
                 r->access |= AtlsrvAccessReserved;
@@ -188,7 +189,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
             if (r->holder.isEmpty()) return located(*r);
-            if (r->holder != me) return AtlsrvInUse;
+            if (!PositionStore::sameHolder(r->holder, me)) return AtlsrvInUse;
             r->holder.clear();
             r->user.clear();
             r->access &= ~AtlsrvAccessReserved;
@@ -200,7 +201,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         answer = modify([&](PositionList& list, bool& changed) {
             const PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
-            if (!r->holder.isEmpty() && r->holder != me) return AtlsrvInUse;
+            if (!r->holder.isEmpty() && !PositionStore::sameHolder(r->holder, me)) return AtlsrvInUse;
             located(*r);
             list.remove(request.position);
             changed = true;
@@ -213,7 +214,7 @@ int atlsrv_PosRequest(int code, AtlsrvPosRequest& request)
         answer = modify([&](PositionList& list, bool& changed) {
             PositionRecord* r = list.find(request.position);
             if (!r) return AtlsrvNotFound;
-            if (!r->holder.isEmpty() && r->holder != me) return AtlsrvInUse;
+            if (!r->holder.isEmpty() && !PositionStore::sameHolder(r->holder, me)) return AtlsrvInUse;
             if (r->title != title) {
                 r->title = title;
                 changed = true;
@@ -303,7 +304,7 @@ int atlsrv_RenamePosition(AtlsrvPosRequest& request, const QString& newName)
     const int answer = PositionStore(folder).modify([&](PositionList& list, bool& changed) {
         const PositionRecord* r = list.find(request.position);
         if (!r) return AtlsrvNotFound;
-        if (!r->holder.isEmpty() && r->holder != me) return AtlsrvInUse;
+        if (!r->holder.isEmpty() && !PositionStore::sameHolder(r->holder, me)) return AtlsrvInUse;
         fileName = r->fileName;
         if (newName == request.position) return AtlsrvDone;
         if (!list.rename(request.position, newName)) return AtlsrvExists;

@@ -4,6 +4,7 @@
 #include "base/Diagnostics.h"
 #include "suite/settings/EnvTree.h"
 #include "suite/runtime/FileIO.h"
+#include "suite/runtime/TestHooks.h"
 #include "suite/positions/Naming.h"
 #include "suite/positions/PositionIndex.h"
 #include "suite/positions/PositionService.h"
@@ -301,12 +302,13 @@ public:
             return;
         }
         const QDeadlineTimer deadline(20000);
-        for (;;) {
+        for (bool first = true;; first = false) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
                 m_locked = true;
                 return;
             }
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) break;
+            if (first) markPoint("position-list-busy");
             QThread::msleep(2);
         }
         qv_message("Position list is locked", folder, QStringLiteral("held by another program"), kUnit, __LINE__);
@@ -351,6 +353,7 @@ int PositionStore::modify(const std::function<int(PositionList&, bool&)>& change
     const PositionSnapshot current = loadList(m_folder, listFilePath(), state);
     if (!current) return state == LoadState::NoFolder ? AtlsrvNotFound : AtlsrvStorageFailed;
     PositionList list = *current;
+    pausePoint("position-list-read");
     bool changed = false;
     const int answer = change(list, changed);
     if (answer == AtlsrvDone && changed && !store(list)) return AtlsrvStorageFailed;
@@ -470,7 +473,56 @@ QString PositionStore::currentUser()
 
 QString PositionStore::currentHolder()
 {
-    return currentUser() + '@' + QSysInfo::machineHostName() + ':' + QString::number(QCoreApplication::applicationPid());
+    LockOwner me = ProjectLock::currentOwner();
+    me.user = currentUser();
+    return holderText(me);
+}
+
+QString PositionStore::holderText(const LockOwner& o)
+{
+    return QStringLiteral("%1@%2:%3;boot=%4;start=%5;since=%6")
+        .arg(o.user, o.host)
+        .arg(o.pid)
+        .arg(o.bootId)
+        .arg(o.startTicks)
+        .arg(o.since.toUTC().toString(Qt::ISODate));
+}
+
+LockOwner PositionStore::parseHolder(const QString& holder)
+{
+    LockOwner o;
+    QString identity = holder;
+    // The fields after the identity, from the end: a user name may hold ";" itself.
+    static const QRegularExpression field(QStringLiteral(";(boot|start|since)=([^;]*)$"));
+    for (QRegularExpressionMatch m = field.match(identity); m.hasMatch(); m = field.match(identity)) {
+        const QString key = m.captured(1);
+        const QString value = m.captured(2);
+        if (key == QLatin1String("boot")) o.bootId = value;
+        else if (key == QLatin1String("start")) o.startTicks = value.toLongLong();
+        else o.since = QDateTime::fromString(value, Qt::ISODate);
+        identity.chop(m.capturedLength(0));
+    }
+    const qsizetype colon = identity.lastIndexOf(':');
+    const qsizetype at = colon < 0 ? -1 : identity.lastIndexOf('@', colon);
+    bool pidOk = false;
+    if (at > 0 && colon > at + 1) o.pid = identity.mid(colon + 1).toLongLong(&pidOk);
+    if (!pidOk) {
+        o.user = holder;
+        return o;
+    }
+    o.user = identity.left(at);
+    o.host = identity.mid(at + 1, colon - at - 1);
+    o.readable = true;
+    return o;
+}
+
+bool PositionStore::sameHolder(const QString& a, const QString& b)
+{
+    if (a == b) return true;
+    const LockOwner x = parseHolder(a);
+    const LockOwner y = parseHolder(b);
+    return x.readable && y.readable && x.user == y.user && x.host == y.host && x.pid == y.pid && x.bootId == y.bootId
+           && x.startTicks == y.startTicks;
 }
 
 } // namespace suite

@@ -3,6 +3,7 @@
 // look-ups of a large list do not parse it again), changing under the section's lock file, and
 // rebuilding it from the position files.
 #include "suite/positions/PositionList.h"
+#include "suite/projects/ProjectLock.h"
 
 #include <QString>
 #include <functional>
@@ -58,9 +59,15 @@ public:
     // Forgets the lists this process has parsed: what another process sees (tests, benchmarks).
     static void forgetCachedLists();
 
-    // The identity of this process as the holder of a reservation, and the user text shown.
+    // The identity of this process as the holder of a reservation, and the user text shown. A
+    // holder is "user@host:pid", followed by ";boot=ID;start=TICKS;since=TIME" (the lock record's
+    // fields: they tell a process that is gone and how long it has held the position).
     static QString currentHolder();
     static QString currentUser();
+    static LockOwner parseHolder(const QString& holder);
+    static QString holderText(const LockOwner& owner);
+    // The same process (the times since it took a position do not count).
+    static bool sameHolder(const QString& a, const QString& b);
 
     // Reads name, title, program and state from a position file's information section.
     // False when the file is unreadable; the fields stay empty then.

@@ -1,12 +1,16 @@
 #include "suite/projects/DemoSuite.h"
 
 #include "suite/settings/DefaultSuiteHome.h"
+#include "suite/projects/ProjectLock.h"
 #include "suite/projects/SectionTypes.h"
 #include "suite/settings/SuiteHome.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QMap>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace suite {
 namespace {
@@ -37,6 +41,23 @@ const char* const kTitles[] = {
 const char* const kAuthors[] = {"Иванов И. И.", "Петрова А. С.", "Сидоров П. В.", "Кузнецова Е. Н."};
 const char* const kArchitects[] = {"Архитектурное бюро «Линия»", "Мастерская Орлова", "АО «Горпроект»"};
 const char* const kClients[] = {"Администрация города", "ООО «Стройинвест»", "Дорожное управление области"};
+
+// What the lock view shows a new user: the lock that a program of this workstation left on the
+// FEM section of a project when it ended without giving it back (its process is gone).
+bool leaveStaleLock(const QString& group, const QString& project, QString& error)
+{
+    QString folder;
+    if (!qvproj_GetProjectDir(group, project, QvTypeFem, folder) || !QFileInfo(folder).isDir()) return true;
+    LockOwner gone = ProjectLock::currentOwner();
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child < 0) return true;
+    ::waitpid(child, nullptr, 0);
+    gone.pid = child;
+    gone.startTicks = 1;   // also a later process under that pid is another one
+    gone.since = QDateTime::currentDateTimeUtc().addDays(-2).addSecs(-40 * 60);
+    return ProjectLock::writeLock(folder, gone, &error);
+}
 
 } // namespace
 
@@ -101,6 +122,7 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error, int pos
             qvproj_GetProjectDir(group, r.name, it.key(), section.folder);
             if (!it.value()(section, error)) return false;
         }
+        if (i == 0 && !leaveStaleLock(group, r.name, error)) return false;
     }
     return true;
 }

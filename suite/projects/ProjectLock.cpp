@@ -1,6 +1,7 @@
 #include "suite/projects/ProjectLock.h"
 
 #include "suite/runtime/FileIO.h"
+#include "suite/runtime/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,48 +57,13 @@ QString userName()
     return name;
 }
 
-QByteArray serialize(const LockOwner& o)
-{
-    QByteArray out;
-    out += "[Lock]\n";
-    out += "User=" + o.user.toUtf8() + '\n';
-    out += "Host=" + o.host.toUtf8() + '\n';
-    out += "Pid=" + QByteArray::number(o.pid) + '\n';
-    out += "Boot=" + o.bootId.toUtf8() + '\n';
-    out += "Start=" + QByteArray::number(o.startTicks) + '\n';
-    out += "Since=" + o.since.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
-    return out;
-}
-
-LockOwner parse(const QByteArray& content)
-{
-    LockOwner o;
-    bool sawPid = false;
-    bool sawHost = false;
-    for (const QByteArray& raw : content.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        const qsizetype eq = line.indexOf('=');
-        if (eq <= 0) continue;
-        const QByteArray key = line.left(eq).trimmed().toLower();
-        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-        if (key == "user") o.user = value;
-        else if (key == "host") { o.host = value; sawHost = !value.isEmpty(); }
-        else if (key == "pid") o.pid = value.toLongLong(&sawPid);
-        else if (key == "boot") o.bootId = value;
-        else if (key == "start") o.startTicks = value.toLongLong();
-        else if (key == "since") o.since = QDateTime::fromString(value, Qt::ISODate);
-    }
-    o.readable = sawPid && sawHost;
-    return o;
-}
-
 bool readOwner(const QString& path, LockOwner& owner, QByteArray* raw = nullptr)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray content = f.read(4096);
     if (raw) *raw = content;
-    owner = parse(content);
+    owner = parseLockRecord(content);
     return true;
 }
 
@@ -109,15 +75,11 @@ bool sameProcess(const LockOwner& a, const LockOwner& b)
 
 ProjectLock::State classify(const LockOwner& owner)
 {
-    if (!owner.readable) return ProjectLock::Held;
-    const LockOwner me = ProjectLock::currentOwner();
-    if (sameProcess(owner, me)) return ProjectLock::Ours;
-    if (owner.host != me.host) return ProjectLock::Held;   // cannot be checked from here
-    if (!owner.bootId.isEmpty() && !me.bootId.isEmpty() && owner.bootId != me.bootId) return ProjectLock::Stale;
-    if (!processAlive(owner.pid)) return ProjectLock::Stale;
-    if (owner.startTicks != 0) {
-        const qint64 ticks = processStartTicks(owner.pid);
-        if (ticks != 0 && ticks != owner.startTicks) return ProjectLock::Stale;   // pid reused
+    switch (holderState(owner)) {
+    case HolderState::Ours: return ProjectLock::Ours;
+    case HolderState::Stale: return ProjectLock::Stale;
+    case HolderState::Live:
+    case HolderState::Elsewhere: break;
     }
     return ProjectLock::Held;
 }
@@ -180,6 +142,81 @@ int createExclusive(const QString& folder, const QByteArray& content, QString* e
 
 } // namespace
 
+QByteArray lockRecord(const LockOwner& o)
+{
+    QByteArray out;
+    out += "[Lock]\n";
+    out += "User=" + o.user.toUtf8() + '\n';
+    out += "Host=" + o.host.toUtf8() + '\n';
+    out += "Pid=" + QByteArray::number(o.pid) + '\n';
+    out += "Boot=" + o.bootId.toUtf8() + '\n';
+    out += "Start=" + QByteArray::number(o.startTicks) + '\n';
+    out += "Since=" + o.since.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
+    return out;
+}
+
+LockOwner parseLockRecord(const QByteArray& content)
+{
+    LockOwner o;
+    bool sawPid = false;
+    bool sawHost = false;
+    for (const QByteArray& raw : content.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QByteArray key = line.left(eq).trimmed().toLower();
+        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        if (key == "user") o.user = value;
+        else if (key == "host") { o.host = value; sawHost = !value.isEmpty(); }
+        else if (key == "pid") o.pid = value.toLongLong(&sawPid);
+        else if (key == "boot") o.bootId = value;
+        else if (key == "start") o.startTicks = value.toLongLong();
+        else if (key == "since") o.since = QDateTime::fromString(value, Qt::ISODate);
+    }
+    o.readable = sawPid && sawHost;
+    return o;
+}
+
+HolderState holderState(const LockOwner& owner)
+{
+    if (!owner.readable) return HolderState::Elsewhere;
+    const LockOwner me = ProjectLock::currentOwner();
+    if (sameProcess(owner, me)) return HolderState::Ours;
+    if (owner.host != me.host) return HolderState::Elsewhere;   // cannot be checked from here
+    if (!owner.bootId.isEmpty() && !me.bootId.isEmpty() && owner.bootId != me.bootId) return HolderState::Stale;
+    if (!processAlive(owner.pid)) return HolderState::Stale;
+    if (owner.startTicks != 0) {
+        const qint64 ticks = processStartTicks(owner.pid);
+        if (ticks != 0 && ticks != owner.startTicks) return HolderState::Stale;   // pid reused
+    }
+    return HolderState::Live;
+}
+
+bool removeFileIfUnchanged(const QString& path, const QByteArray& seen, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString aside =
+        folder + QStringLiteral("/.#stale.%1.%2").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        if (error) *error = errno == ENOENT ? QStringLiteral("it was released meanwhile") : QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    QByteArray moved;
+    {
+        QFile f(aside);
+        if (f.open(QIODevice::ReadOnly)) moved = f.read(4096);
+    }
+    if (moved != seen) {
+        // someone replaced it between our look and the rename: put theirs back
+        ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
+        ::unlink(QFile::encodeName(aside).constData());
+        if (error) *error = QStringLiteral("it changed meanwhile");
+        return false;
+    }
+    ::unlink(QFile::encodeName(aside).constData());
+    return true;
+}
+
 QString LockOwner::describe() const
 {
     if (!readable) return QStringLiteral("unknown holder");
@@ -193,7 +230,7 @@ QString ProjectLock::lockPath(const QString& folder) { return QDir::cleanPath(fo
 
 LockOwner ProjectLock::currentOwner()
 {
-    static const LockOwner me = [] {
+    static const LockOwner machine = [] {
         LockOwner o;
         o.user = userName();
         o.host = fio_gethostname();
@@ -203,7 +240,9 @@ LockOwner ProjectLock::currentOwner()
         o.readable = true;
         return o;
     }();
-    LockOwner o = me;
+    LockOwner o = machine;
+    if (const QByteArray host = testHookValue("host"); !host.isEmpty()) o.host = QString::fromUtf8(host);
+    if (const QByteArray boot = testHookValue("boot-id"); !boot.isEmpty()) o.bootId = QString::fromUtf8(boot);
     o.since = QDateTime::currentDateTimeUtc();
     return o;
 }
@@ -225,7 +264,7 @@ ProjectLock::State ProjectLock::acquire(const QString& folder, QString* error)
         return Held;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int made = createExclusive(folder, serialize(currentOwner()), error);
+        const int made = createExclusive(folder, lockRecord(currentOwner()), error);
         if (made > 0) return Ours;
         if (made < 0) return Held;
         const State state = inspect(folder);
@@ -244,27 +283,11 @@ bool ProjectLock::takeOver(const QString& folder, QString* error)
         if (error) *error = QStringLiteral("the lock is not stale");
         return false;
     }
-    // Move the stale file aside under a private name: of several processes taking over at once
-    // only one rename succeeds.
-    const QString aside =
-        folder + QStringLiteral("/.#stale.%1.%2").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+    // Of several processes taking over at once only one removes the stale file.
+    if (!removeFileIfUnchanged(path, seenRaw, error)) {
         if (error) *error = QStringLiteral("the lock changed meanwhile");
         return false;
     }
-    QByteArray movedRaw;
-    {
-        QFile f(aside);
-        if (f.open(QIODevice::ReadOnly)) movedRaw = f.read(4096);
-    }
-    if (movedRaw != seenRaw) {
-        // someone replaced the stale lock between our look and the rename: put theirs back
-        ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
-        ::unlink(QFile::encodeName(aside).constData());
-        if (error) *error = QStringLiteral("the lock changed meanwhile");
-        return false;
-    }
-    ::unlink(QFile::encodeName(aside).constData());
     return acquire(folder, error) == Ours;
 }
 
@@ -275,6 +298,34 @@ bool ProjectLock::release(const QString& folder)
     if (!readOwner(path, owner)) return !QFileInfo::exists(path);
     if (!sameProcess(owner, currentOwner())) return false;
     return QFile::remove(path);
+}
+
+bool ProjectLock::readLock(const QString& folder, LockOwner& owner, QByteArray* raw)
+{
+    return readOwner(lockPath(folder), owner, raw);
+}
+
+bool ProjectLock::breakLock(const QString& folder, const QByteArray& seen, QString* error)
+{
+    const LockOwner owner = parseLockRecord(seen);
+    switch (holderState(owner)) {
+    case HolderState::Ours:
+        return release(folder);
+    case HolderState::Live:
+        if (error) *error = QStringLiteral("held by a running process of this host (%1)").arg(owner.describe());
+        return false;
+    case HolderState::Stale:
+    case HolderState::Elsewhere:
+        break;
+    }
+    return removeFileIfUnchanged(lockPath(folder), seen, error);
+}
+
+bool ProjectLock::writeLock(const QString& folder, const LockOwner& owner, QString* error)
+{
+    const int made = createExclusive(folder, lockRecord(owner), error);
+    if (made == 0 && error) *error = QStringLiteral("the folder is locked already");
+    return made > 0;
 }
 
 } // namespace suite

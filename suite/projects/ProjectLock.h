@@ -22,6 +22,20 @@ struct LockOwner {
     QString describe() const;   // "user@host, process pid, since ..."
 };
 
+// What can be known about a holder from this machine: a process of this host either runs or is
+// gone (also when the host was restarted since: another boot id); of another host nothing can be
+// known, and neither of a holder whose record cannot be read.
+enum class HolderState {
+    Ours,        // this process
+    Live,        // another process of this host that runs
+    Stale,       // a process of this host that is gone
+    Elsewhere,   // another host, or a record that cannot be read
+};
+HolderState holderState(const LockOwner& owner);
+// "[Lock]" User, Host, Pid, Boot, Start, Since: the record of a lock file and of an open mark.
+QByteArray lockRecord(const LockOwner& owner);
+LockOwner parseLockRecord(const QByteArray& content);
+
 class ProjectLock {
 public:
     static constexpr const char* fileName = "#lock.qvs";
@@ -34,7 +48,9 @@ public:
     };
 
     static QString lockPath(const QString& folder);
-    static LockOwner currentOwner();   // this process
+    // This process: user, host and boot id (the test hooks "host" and "boot-id" stand in for the
+    // machine's), pid and start time; `since` is now.
+    static LockOwner currentOwner();
     static State inspect(const QString& folder, LockOwner* owner = nullptr);
 
     // Locks folder for this process (re-locking one's own lock succeeds). Answers Ours on success,
@@ -46,6 +62,20 @@ public:
     // Removes this process's lock. True when it was ours (or there was none); a lock of someone else
     // stays and the answer is false.
     static bool release(const QString& folder);
+
+    // Removes the lock of another holder that the user chose to release, but only while the file
+    // still holds the record `seen` (read before the user was asked) and only when its holder is
+    // not a running process of this host. False with the reason otherwise; nothing changes then.
+    static bool breakLock(const QString& folder, const QByteArray& seen, QString* error = nullptr);
+    // Reads the lock file of folder: false when there is none or it cannot be read.
+    static bool readLock(const QString& folder, LockOwner& owner, QByteArray* raw = nullptr);
+    // Makes a lock recorded for `owner` (the sample of a lock left behind by a program that ended).
+    static bool writeLock(const QString& folder, const LockOwner& owner, QString* error = nullptr);
 };
+
+// Removes the file at path when it still holds `seen`: it is renamed aside first, so that of
+// several programs removing it at once only one does, and a file that changed meanwhile is put
+// back. False with the reason otherwise.
+bool removeFileIfUnchanged(const QString& path, const QByteArray& seen, QString* error = nullptr);
 
 } // namespace suite

@@ -8,8 +8,10 @@
 #include "suite/runtime/FileIO.h"
 #include "base/FileChangeLock.h"
 #include "base/IniDocument.h"
+#include "suite/projects/OpenMark.h"
 #include "suite/projects/ProjectLock.h"
 #include "suite/projects/SectionTypes.h"
+#include "suite/settings/PathMapping.h"
 #include "suite/settings/SuiteHome.h"
 #include "suite/runtime/TestHooks.h"
 
@@ -169,6 +171,7 @@ std::shared_ptr<const IniDocument> qvIni()
 struct GroupRegistry {
     std::shared_ptr<const IniDocument> source;
     QString root;
+    quint64 mappings = 0;                    // the path mapping's generation
     QList<QvGroupEntry> groups;              // file order
     QHash<QString, qsizetype> byName;        // case-folded name -> first group of that name
     QHash<QString, qsizetype> byFolder;      // folder -> first group of that folder
@@ -181,18 +184,29 @@ std::shared_ptr<const GroupRegistry> groupRegistry()
     const auto doc = qvIni();
     if (!doc) return nullptr;
     const QString root = suite::suiteRoot();
+    const quint64 mappings = suite::pathMappingGeneration();
     {
         QMutexLocker lock(&mutex);
-        if (last && last->source == doc && last->root == root) return last;
+        if (last && last->source == doc && last->root == root && last->mappings == mappings) return last;
     }
     auto registry = std::make_shared<GroupRegistry>();
     registry->source = doc;
     registry->root = root;
+    registry->mappings = mappings;
     for (const auto& [key, value] : doc->entries(kGroupsSection)) {
-        // a relative folder in qv.ini lies in the suite home
-        const QString folder = cleanFolder(value, root);
-        if (key.isEmpty() || folder.isEmpty()) continue;
-        registry->groups.append({key, folder});
+        if (key.isEmpty() || value.trimmed().isEmpty()) continue;
+        // a Windows path of the server's qv.ini through this machine's mapping; a relative
+        // folder lies in the suite home
+        bool unmapped = false;
+        const QString local = suite::localPath(value.trimmed(), &unmapped);
+        if (unmapped) {
+            registry->groups.append({key, value.trimmed(), suite::noPathMappingReason()});
+            registry->byName.insert(key.toCaseFolded(), registry->groups.size() - 1);
+            continue;
+        }
+        const QString folder = cleanFolder(local, root);
+        if (folder.isEmpty()) continue;
+        registry->groups.append({key, folder, QString()});
         const qsizetype at = registry->groups.size() - 1;
         registry->byName.insert(key.toCaseFolded(), at);   // keys are unique without case already
         if (!registry->byFolder.contains(folder)) registry->byFolder.insert(folder, at);
@@ -232,7 +246,15 @@ bool groupFolder(const QString& group, QString& folder)
     if (g.isEmpty()) return false;
     QvGroupEntry entry;
     if (findRegistered(g, entry)) {
+        if (!entry.unreachable.isEmpty()) return false;
         folder = entry.folder;
+        return true;
+    }
+    // A group given by its folder's Windows path (a section address of a shared settings file).
+    if (suite::isWindowsPath(g)) {
+        const QString local = suite::localPath(g);
+        if (local.isEmpty() || fio_check_path(local) != FioPathOk) return false;
+        folder = cleanFolder(local);
         return true;
     }
     if (!QDir::isAbsolutePath(g) || fio_check_path(g) != FioPathOk) return false;
@@ -415,6 +437,7 @@ void collectFolders(const QString& folder, QStringList& folders, int depth = 0)
     if (fd < 0) return;
     for (const QByteArray& name : namesIn(fd)) {
         struct stat st {};
+        if (name == suite::OpenMark::folderName) continue;
         if (::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
             collectFolders(folder + '/' + fio_decodeName(name), folders, depth + 1);
     }
@@ -439,6 +462,16 @@ bool foreignLockIn(const QString& folder, QString& holder)
         if (ProjectLock::inspect(f, &owner) == ProjectLock::Held) {
             holder = owner.describe();
             return true;
+        }
+        // A window of another workstation, or of another user here, whom no notification reaches.
+        // The user's own windows on this host are told (announce) instead.
+        const QString me = ProjectLock::currentOwner().user;
+        for (const suite::OpenMark::Entry& mark : suite::OpenMark::list(f)) {
+            const suite::HolderState state = suite::holderState(mark.owner);
+            if (state == suite::HolderState::Elsewhere || (state == suite::HolderState::Live && mark.owner.user != me)) {
+                holder = QStringLiteral("open in a window of %1").arg(mark.owner.describe());
+                return true;
+            }
         }
     }
     return false;
@@ -1039,7 +1072,7 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
     groupFile.setValue(kGroupInfoSection, "Name", name);
     groupFile.setValue(kGroupInfoSection, "Info", singleLine(note));
     if (!groupFile.save(groupPath, &error)) return false;
-    qv.setValue(kGroupsSection, name, dir);
+    qv.setValue(kGroupsSection, name, sharedPath(dir));
     if (!qv.saveCached(qvIniPath(), &error)) {
         qv_message("Cann't add group", name, error, kUnit, __LINE__);
         return false;
@@ -1065,12 +1098,15 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
     if (!qvIniForWriting(qv, error)) return false;
     QList<QvGroupEntry> groups;
     registeredGroups(groups);
-    for (const QvGroupEntry& g : groups)
-        if (g.name.compare(name, Qt::CaseInsensitive) == 0 && g.folder != dir) {
+    for (const QvGroupEntry& g : groups) {
+        if (g.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (g.folder != dir) {
             error = QStringLiteral("Группа %1 уже есть (папка %2).").arg(g.name, g.folder);
             return false;
         }
-    qv.setValue(kGroupsSection, name, dir);
+        return true;   // registered so already: its line stays as the Windows installations wrote it
+    }
+    qv.setValue(kGroupsSection, name, sharedPath(dir));
     if (!qv.saveCached(qvIniPath(), &error)) {
         qv_message("Cann't add group", name, error, kUnit, __LINE__);
         return false;
@@ -1097,12 +1133,22 @@ bool unregisterGroup(const QString& name, QString& error)
 
 bool foreignLockIn(const QString& folder, QString& holder) { return ::foreignLockIn(folder, holder); }
 
+QString groupUnreachable(const QString& group)
+{
+    const QString g = group.trimmed();
+    QvGroupEntry entry;
+    if (findRegistered(g, entry)) return entry.unreachable;
+    bool unmapped = false;
+    if (isWindowsPath(g)) localPath(g, &unmapped);
+    return unmapped ? noPathMappingReason() : QString();
+}
+
 namespace {
 // Appends what the folder (open as dirFd, shown as rel) holds, by the bytes of the names.
 void listProjectFiles(int dirFd, const QString& rel, QStringList& files, int depth)
 {
     for (const QByteArray& name : namesIn(dirFd)) {
-        if (name == ProjectLock::fileName) continue;
+        if (name == ProjectLock::fileName || name == suite::OpenMark::folderName) continue;
         const QString path = rel + fio_decodeName(name);
         struct stat st {};
         if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

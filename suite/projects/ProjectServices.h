@@ -59,7 +59,8 @@ constexpr int Path = 256;
 // Group list entry.
 struct QvGroupEntry {
     QString name;     // < qvsize::GroupName
-    QString folder;   // < qvsize::GroupPath, no trailing separator
+    QString folder;   // < qvsize::GroupPath, no trailing separator; the path as qv.ini has it when unreachable
+    QString unreachable;   // why the folder cannot be reached from this machine (no path mapping); empty: it can
 };
 
 // Project record.
@@ -89,7 +90,10 @@ inline const QStringList& qvInfoBlockNames()
 
 // ---- groups ------------------------------------------------------------------------------------
 
-// The registered groups (qv.ini "Gruppen"), in file order / by name (case ignored).
+// The registered groups (qv.ini "Gruppen"), in file order / by name (case ignored). A folder
+// given by a Windows path is made local through the path mapping (suite/settings/PathMapping.h);
+// a group whose Windows path no mapping covers is listed with its reason and is not reached
+// (every call below fails for it), never taken for a folder relative to the suite home.
 int qvproj_GetGroupList(QList<QvGroupEntry>& groups);
 int qvproj_GetGroupListSort(QList<QvGroupEntry>& groups);
 // The projects of a group (name or folder), in folder order / by name (case ignored).
@@ -192,10 +196,14 @@ bool createProject(const QString& group, const ProjectInfo& info, QString& error
 
 // Makes a group folder with its group file and registers it; a folder that exists is used.
 bool createGroup(const QString& folder, const QString& name, const QString& note, QString& error);
-// Registers an existing folder whose group file has a name; name receives it.
+// Registers an existing folder whose group file has a name; name receives it. qv.ini gets the
+// folder as the Windows installations name it where a path mapping covers it.
 bool registerGroupFolder(const QString& folder, QString& name, QString& error);
 // Removes the registration only; the folder and its projects stay.
 bool unregisterGroup(const QString& name, QString& error);
+// Why the group (a registered name or a folder path) cannot be reached from this machine: a
+// Windows path that no path mapping covers gives its reason; empty otherwise.
+QString groupUnreachable(const QString& group);
 // The group file's name and note of a folder; false when it has no group file with a name.
 bool readGroupFile(const QString& folder, QString& name, QString& note);
 

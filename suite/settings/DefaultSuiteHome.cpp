@@ -2,6 +2,7 @@
 
 #include "base/Diagnostics.h"
 #include "base/IniDocument.h"
+#include "suite/settings/PathMapping.h"
 #include "suite/settings/SuiteHome.h"
 
 #include <QDir>
@@ -130,7 +131,7 @@ bool makeSuiteHome(const QString& rootIn, QString* error)
         setMissing(groupFile, "GruppeInfo", "Name", defaultGroupName);
         setMissing(groupFile, "GruppeInfo", "Info", QStringLiteral("Проекты пользователя"));
         if (!groupFile.save(groupPath, &why)) return fail(error, why);
-        qv.setValue("Gruppen", groupFile.value("GruppeInfo", "Name").value_or(defaultGroupName), groupFolder);
+        qv.setValue("Gruppen", groupFile.value("GruppeInfo", "Name").value_or(defaultGroupName), sharedPath(groupFolder));
     }
     if (!qv.saveCached(qvPath, &why)) return fail(error, why);
 

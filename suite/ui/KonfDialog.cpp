@@ -67,6 +67,7 @@ KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
     pages->addTab(paths, QString::fromUtf8("Папки"));
     pages->addTab(ProgramsPage(), QString::fromUtf8("Программы"));
     pages->addTab(GroupsPage(), QString::fromUtf8("Группы"));
+    pages->addTab(PathMapPage(), QString::fromUtf8("Пути"));
     layout->addWidget(pages);
     m_error = new QLabel(this);
     m_error->setObjectName("error");
@@ -158,9 +159,65 @@ void KonfDialog::FillGroups()
     QList<QvGroupEntry> groups;
     qvproj_GetGroupList(groups);
     for (const QvGroupEntry& g : groups) {
-        auto* item = new QListWidgetItem(g.name + ": [" + g.folder + "]", m_groups);
+        QString text = g.name + ": [" + g.folder + "]";
+        if (!g.unreachable.isEmpty()) text += QStringLiteral(" — ") + g.unreachable;
+        auto* item = new QListWidgetItem(text, m_groups);
         item->setData(Qt::UserRole, g.name);
     }
+}
+
+QWidget* KonfDialog::PathMapPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* note = new QLabel(QString::fromUtf8("Где папки, которые общие файлы называют путями Windows, находятся на этом компьютере "
+                                              "(например, P:\\Projekte → /mnt/projekte)."),
+                            page);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    m_pathMap = new QTableWidget(0, 2, page);
+    m_pathMap->setObjectName("pathMap");
+    m_pathMap->setHorizontalHeaderLabels({QString::fromUtf8("Путь Windows"), QString::fromUtf8("Папка на этом компьютере")});
+    m_pathMap->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_pathMap->verticalHeader()->hide();
+    for (const PathMapEntry& e : pathMappings()) {
+        const int row = m_pathMap->rowCount();
+        m_pathMap->insertRow(row);
+        m_pathMap->setItem(row, 0, new QTableWidgetItem(e.windowsPrefix));
+        m_pathMap->setItem(row, 1, new QTableWidgetItem(e.linuxPrefix));
+    }
+    layout->addWidget(m_pathMap);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QString::fromUtf8("Добавить"), page);
+    auto* remove = new QPushButton(QString::fromUtf8("Удалить"), page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, [this] {
+        const int row = m_pathMap->rowCount();
+        m_pathMap->insertRow(row);
+        for (int c = 0; c < 2; ++c) m_pathMap->setItem(row, c, new QTableWidgetItem);
+        m_pathMap->editItem(m_pathMap->item(row, 0));
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_pathMap->currentRow() >= 0) m_pathMap->removeRow(m_pathMap->currentRow());
+    });
+    return page;
+}
+
+QList<PathMapEntry> KonfDialog::pathMapEntries() const
+{
+    QList<PathMapEntry> entries;
+    for (int row = 0; row < m_pathMap->rowCount(); ++row) {
+        const auto text = [&](int column) {
+            const QTableWidgetItem* item = m_pathMap->item(row, column);
+            return item ? item->text().trimmed() : QString();
+        };
+        if (text(0).isEmpty() && text(1).isEmpty()) continue;   // an empty new row
+        entries.append({text(0), text(1)});
+    }
+    return entries;
 }
 
 QList<KonfProgramEntry> KonfDialog::programEntries() const
@@ -180,8 +237,10 @@ QList<KonfProgramEntry> KonfDialog::programEntries() const
 void KonfDialog::accept()
 {
     QString error;
-    // The program entries first: the folders of the first page are written over them.
-    if (!applyKonfProgramEntries(programEntries() + m_hidden, &error) || !applyKonfValues(values(), &error)) {
+    // The path mapping first (it is checked whole before anything of it is stored), then the
+    // program entries: the folders of the first page are written over them.
+    if ((pathMapEntries() != pathMappings() && !setPathMappings(pathMapEntries(), &error))
+        || !applyKonfProgramEntries(programEntries() + m_hidden, &error) || !applyKonfValues(values(), &error)) {
         m_error->setText(error);
         m_error->show();
         return;

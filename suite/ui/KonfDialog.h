@@ -2,6 +2,7 @@
 // The suite's configuration dialog as a window: the installation folder, the folder of the
 // project manager's settings file and the help folder.
 #include "suite/runtime/KonfDialog.h"
+#include "suite/settings/PathMapping.h"
 
 #include <QDialog>
 
@@ -25,6 +26,9 @@ public:
     QTableWidget* programTable() const { return m_programs; }
     QListWidget* groupList() const { return m_groups; }
     QList<KonfProgramEntry> programEntries() const;
+    // This machine's path mapping (Windows prefix, Linux prefix), stored on OK.
+    QTableWidget* pathMapTable() const { return m_pathMap; }
+    QList<PathMapEntry> pathMapEntries() const;
 
     void accept() override;   // stores the values; stays open with the reason when it cannot
 
@@ -36,10 +40,12 @@ private:
     bool m_rootFixed = false;
     QTableWidget* m_programs = nullptr;
     QListWidget* m_groups = nullptr;
+    QTableWidget* m_pathMap = nullptr;
     QList<KonfProgramEntry> m_hidden;   // shown on the first page, kept as they are here
 
     QWidget* ProgramsPage();
     QWidget* GroupsPage();
+    QWidget* PathMapPage();
     void FillGroups();
 };
 

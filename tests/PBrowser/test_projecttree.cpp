@@ -1,6 +1,7 @@
 // The project tree: top level, classification of sub-folders, show mask, order and tree lines,
 // failed folders, pre-selection, the section address of a node and group registration.
 #include "PBrowser/BrowseFixture.h"
+#include "base/IniDocument.h"
 
 #include "suite/runtime/FileIO.h"
 #include "suite/settings/IniFile.h"
@@ -269,6 +270,28 @@ TEST_F(ProjectTreeTest, GroupWhoseFolderIsGoneTurnsFailedAndRecovers)
     EXPECT_EQ(tree.open(row), 0);
     EXPECT_EQ(tree.item(row)->m_nKind, BrowseItem::KindGroup);
     EXPECT_TRUE(tree.item(row)->m_bOpened);
+}
+
+TEST_F(ProjectTreeTest, GroupOfAWindowsPathWithoutMappingIsUnreachableNeverARelativeFolder)
+{
+    // A folder below the suite home spelt like the path: the old reading listed it.
+    makeProject(root + "/Q:\\Archiv", "Alt", QvTypeCalc);
+    suite::IniDocument qv;
+    ASSERT_TRUE(qv.load(root + "/qv.ini"));
+    qv.setValue("Gruppen", "Archiv", "Q:\\Archiv");
+    ASSERT_TRUE(qv.saveCached(root + "/qv.ini"));
+    ProjectTree tree(kAll);
+    tree.build();
+    const int row = rowByName(tree, "Archiv");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(tree.item(row)->m_nKind, BrowseItem::KindGroupFailed);
+    EXPECT_EQ(tree.item(row)->m_szInfo, "нет соответствия пути");
+    EXPECT_EQ(ProjectTree::displayText(*tree.item(row)), "Archiv: [Q:\\Archiv]");
+    const int rows = tree.rowCount();
+    EXPECT_EQ(tree.open(row), -1);
+    EXPECT_EQ(tree.rowCount(), rows);   // nothing listed
+    ASSERT_EQ(messages->shownIds(), QList<int>{61812});
+    EXPECT_TRUE(messages->shown[0].text.contains("Q:\\Archiv"));
 }
 
 TEST(ProjectTreeKinds, KindAfterExpansion)

@@ -32,6 +32,7 @@ Snapshot snapshot(const QString& folder)
         for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             const QString name = relative.isEmpty() ? entry.fileName() : relative + '/' + entry.fileName();
             if (entry.fileName().startsWith(".filler")) continue;
+            if (entry.fileName() == ".#open") continue;   // the marks of the open windows, no data
             if (entry.isDir())
                 pending.append(name);
             else

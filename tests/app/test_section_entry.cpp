@@ -4,6 +4,7 @@
 #include "support/SuiteFixture.h"
 #include "suite/settings/IniFile.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/settings/PathMapping.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -182,6 +183,39 @@ TEST(RecentProjectList, IsKeptInTheProfileAndGapsCloseWhenRead)
     list.WriteList(profile);   // the whole list replaces what the file held
     read.ReadList(profile);
     EXPECT_EQ(read.entries(), list.entries());
+}
+
+TEST(RecentProjectList, WindowsGroupPathsOfASharedProfileAreReadLocalAndWrittenBack)
+{
+    testsupport::SuiteFixture suite;
+    const QString mounted = suite.path("mnt/projekte");
+    QDir().mkpath(mounted + "/Mosty/P (1)/Statik");
+    suite.writeFile("mnt/projekte/Mosty/P (1)/qv_proj.ini", "[Projekt]\nTitel=T\n");
+    ASSERT_TRUE(suite::setPathMappings({{"P:\\Projekte", mounted}}));
+    const QString profile = suite.path("dossier-test.ini");
+    ini_write_string(profile, "Recent Datei", "Datei1", "P (1) (P:\\Projekte\\Mosty) : ВЕЛТРА");
+    ini_write_string(profile, "Recent Datei", "Datei2", "Alt (Q:\\Woanders)");
+    ini_write_string(profile, "Recent Datei", "Datei3", "Neu (Bau)");
+    CRecentProjectList list;
+    list.ReadList(profile);
+    EXPECT_EQ(list.entries(), (QStringList{"P (1) (" + mounted + "/Mosty) : ВЕЛТРА", "Alt (Q:\\Woanders)", "Neu (Bau)"}));
+    CSectionAddress address;
+    ASSERT_TRUE(ParseSectionEntry(list[0], address));
+    EXPECT_EQ(address.folder, mounted + "/Mosty/P (1)/Statik");
+    EXPECT_EQ(address.project, "P (1)");
+    // a section this machine opened in a mapped folder goes back as the Windows path
+    list.Add(FormatSectionEntry(QvTypeProject, QString(), "Q2", mounted + "/Brücken", false));
+    list.WriteList(profile);
+    QStringList stored;
+    for (int i = 1; i <= 4; ++i) {
+        QString value;
+        ini_read_string(profile, "Recent Datei", QStringLiteral("Datei%1").arg(i), value);
+        stored.append(value);
+    }
+    EXPECT_EQ(stored, (QStringList{"Q2 (P:\\Projekte\\Brücken)", "P (1) (P:\\Projekte\\Mosty) : ВЕЛТРА",
+                                   "Alt (Q:\\Woanders)", "Neu (Bau)"}));
+    EXPECT_EQ(SharedSectionEntry("X (/anderswo/G)"), "X (/anderswo/G)");
+    suite::setPathMappings({});
 }
 
 } // namespace

@@ -47,6 +47,8 @@ int runGroups(cli::Context& ctx)
         ctx.out << '\t';
         writeName(ctx, g.folder);
         ctx.out << '\n';
+        // listed as qv.ini names it; the reason why it cannot be reached goes beside the list
+        if (!g.unreachable.isEmpty()) ctx.err << "dossier-cli: group " << g.name << ": " << g.folder << ": " << g.unreachable << '\n';
     }
     return cli::Ok;
 }
@@ -59,6 +61,8 @@ int runProjects(cli::Context& ctx)
     if (!qvproj_GetGroupInfoSort(group, projects)) {
         QString folder;
         if (!QFileInfo(suite::qvIniPath()).isFile() && !QFileInfo(group).isAbsolute()) return refuse(ctx, noQvIni());
+        if (const QString why = suite::groupUnreachable(group); !why.isEmpty())
+            return refuse(ctx, QStringLiteral("group %1: %2").arg(group, why));
         if (!qvproj_GetGroupPath(group, folder)) return refuse(ctx, QStringLiteral("no group %1").arg(group));
         return refuse(ctx, QStringLiteral("cannot list the group folder %1").arg(folder));
     }
