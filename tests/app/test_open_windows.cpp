@@ -10,6 +10,7 @@
 #include "sections/CommandTable.h"
 #include "suite/settings/IniFile.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/settings/PathMapping.h"
 #include "suite/runtime/Programs.h"
 #include "support/TestSupport.h"
 
@@ -107,6 +108,30 @@ TEST_F(OpenWindowsTest, ClosingAllStoresTheWindowsAndTheNextStartReopensThemActi
     for (CProjFrame* f : host.FramesInWindowOrder()) folders.append(f->GetActiveDocument()->m_szSectionDir);
     EXPECT_EQ(folders, (QStringList{folder(QvTypeCalc), folder(QvTypeWord), projectFolder}));
     EXPECT_EQ(host.active->GetActiveDocument()->m_szSectionDir, folder(QvTypeCalc));
+}
+
+TEST_F(OpenWindowsTest, WindowsOfASharedSettingsFileReopenThroughThePathMappingAndAreStoredBack)
+{
+    // A project outside the registered groups, named by a Windows installation's path.
+    const QString mounted = suite.path("mnt/projekte");
+    QDir().mkpath(mounted + "/Mosty");
+    suite.addProject(mounted + "/Mosty", "W", QvTypeCalc);
+    ASSERT_TRUE(suite::setPathMappings({{"P:\\Projekte", mounted}}));
+    ini_write_string(profile, "Geoeffnete", "1", "W (P:\\Projekte\\Mosty) : ВЕЛТРА");
+    ini_write_string(profile, "Geoeffnete", "2", "X (Q:\\Woanders)");
+    auto& messages = platform::installScriptedMessages();
+    app.OpenLastWindows();
+    ASSERT_EQ(host.frames.size(), 1u);
+    EXPECT_EQ(host.active->GetActiveDocument()->m_szSectionDir, mounted + "/Mosty/W/Statik");
+    EXPECT_EQ(host.active->GetActiveDocument()->m_szGroup, mounted + "/Mosty");
+    // the one without a mapping is named with the reason, never looked for here
+    EXPECT_EQ(messages.shownIds(), QList<int>{61812});
+    EXPECT_TRUE(messages.shown.value(0).text.contains("Q:\\Woanders"));
+
+    ASSERT_TRUE(app.docManager().CloseAllDocuments(false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedWindows(), QStringList{"W (P:\\Projekte\\Mosty) : ВЕЛТРА"});
+    suite::setPathMappings({});
 }
 
 TEST_F(OpenWindowsTest, NothingReopensWhenTheOptionIsOffOrTheListIsEmpty)

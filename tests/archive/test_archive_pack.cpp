@@ -170,6 +170,24 @@ TEST_F(ArchivePack, SymbolicLinksAreNotFollowedOutOfThePackedFolder)
     EXPECT_FALSE(QFileInfo::exists(path("out.dsp")));
 }
 
+TEST_F(ArchivePack, TheMarksOfOpenWindowsStayOut)
+{
+    // A window on another workstation has the section open: its mark is no part of the section.
+    ASSERT_TRUE(writeAll(fem + "/.#open/cad-07-812-1", "[Lock]\nUser=petrov\nHost=cad-07\nPid=812\n"));
+    const QString whole = path("fem.dsp");
+    ASSERT_TRUE(PackFolder(fem, whole, QvTypeFem));
+    CabinetReader reader;
+    ASSERT_TRUE(reader.list(whole));
+    EXPECT_EQ(reader.entryNames(), QStringList({"Lastfälle/LF 1.txt", "Modell 1.fem", "Modell 1.res"}));
+    // a section that holds nothing else has nothing to pack (not an archive without files)
+    const QString empty = dir("BRIDGE", QvTypeWord);
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(writeAll(empty + "/.#open/cad-07-812-2", "[Lock]\nUser=petrov\nHost=cad-07\nPid=812\n"));
+    platform::ScriptedMessages& shown = messages();
+    EXPECT_FALSE(PackFolder(empty, path("empty.dsp"), QvTypeWord));
+    EXPECT_EQ(shown.shownIds(), QList<int>{61282});
+}
+
 TEST_F(ArchivePack, AbortInTheMiddleOfPackingLeavesNoArchive)
 {
     // The abort is set at the first progress report, after the first file of the project: it takes

@@ -2,6 +2,9 @@
 #include "SectionFixture.h"
 
 #include "base/Diagnostics.h"
+#include "suite/projects/OpenMark.h"
+#include "suite/projects/ProjectServices.h"
+#include "support/SuiteFixture.h"
 
 using namespace fixture;
 
@@ -110,4 +113,36 @@ TEST(SectionDocument, OpeningNamesTheSectionReadsItOnceAndRefusesNamesThatDoNotF
     EXPECT_TRUE(longer.OnOpenDocument("/f", "P", "G"));
     EXPECT_TRUE(diagnostics().contains("Warning: OnOpenDocument replaces an unsaved document"));
     EXPECT_EQ(longer.names(), QStringList{"X"});   // read again, not added to what was there
+}
+
+TEST(SectionDocument, AnOpenSectionIsMarkedForOtherWorkstationsAndTheMarkNeverTravels)
+{
+    testsupport::SuiteFixture suite;
+    suite.addGroup("G");
+    const QString project = suite.addProject("G", "P", QvTypeCalc);
+    const QString section = project + "/Statik";
+    QString error;
+    {
+        TestDoc first;
+        TestDoc second;
+        ASSERT_TRUE(first.OnOpenDocument(section, "P", "G"));
+        ASSERT_TRUE(second.OnOpenDocument(section, "P", "G"));
+        const QList<suite::OpenMark::Entry> marks = suite::OpenMark::list(section);
+        ASSERT_EQ(marks.size(), 2);
+        EXPECT_EQ(suite::holderState(marks[0].owner), suite::HolderState::Ours);
+        // the marks of this program's windows stop nothing here
+        QString holder;
+        EXPECT_FALSE(suite::foreignLockIn(project, holder));
+        // a copy of the project does not carry them along
+        ASSERT_TRUE(suite::copyProject("G", "P", "G", "Kopie", error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(suite.path("G/Kopie/Statik/.#open")));
+        EXPECT_FALSE(suite::projectFiles(section).join(' ').contains(".#open"));
+        first.OnCloseDocument();
+        EXPECT_EQ(suite::OpenMark::list(section).size(), 1);
+        // a restore put a new folder under the window: its next reading marks it again
+        QDir(section + "/.#open").removeRecursively();
+        second.RefreshPositions(false);
+        EXPECT_EQ(suite::OpenMark::list(section).size(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(section + "/.#open"));
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 
 TEST(KonfDialogWindow, ShowsTheReasonAndStoresOnlyValidFolders)
 {
@@ -34,4 +35,29 @@ TEST(KonfDialogWindow, ShowsTheReasonAndStoresOnlyValidFolders)
     ASSERT_EQ(qv_suche_datei("RadezozAzuvuzi", "start", "dossier.ini", profile), 0);
     ini_read_string(profile, "Pfade", "Hilfe", help);
     EXPECT_EQ(help, "/srv/help");
+}
+
+TEST(KonfDialogWindow, ThePathMappingPageStoresItsRowsOnlyWhenAllAreValid)
+{
+    ASSERT_TRUE(suite::makeSuiteHome(suite::defaultSuiteRoot()));
+    ASSERT_TRUE(suite::setPathMappings({{"P:\\Projekte", "/mnt/projekte"}}));
+    suite::ui::KonfDialog dialog(0);
+    QTableWidget* table = dialog.pathMapTable();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "P:\\Projekte");
+    EXPECT_EQ(table->item(0, 1)->text(), "/mnt/projekte");
+    dialog.show();
+    table->insertRow(1);
+    table->setItem(1, 0, new QTableWidgetItem("\\\\server\\daten"));
+    table->setItem(1, 1, new QTableWidgetItem("relativ"));   // no absolute folder
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.findChild<QLabel*>("error")->text().contains("relativ"));
+    EXPECT_EQ(suite::pathMappings().size(), 1);   // nothing of it stored
+    table->item(1, 1)->setText("/srv/daten");
+    table->removeRow(0);
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(suite::pathMappings(), (QList<suite::PathMapEntry>{{"\\\\server\\daten", "/srv/daten"}}));
+    suite::setPathMappings({});
 }
