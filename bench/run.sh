@@ -214,6 +214,36 @@ for n in 8000 100000; do
     "wc -l $home/qv.ini" "linear"
 done
 
+# --- The lock view of a group of 1,000 projects (five sections each, a calculation section of 20
+# positions with their companion files; a lock left on every 10th project's FEM section, a held
+# position in every 50th) against `find GROUP -name '#lock.qvs'`, which sees only the lock files.
+lockgroup=$work/lock-group
+mkdir -p "$lockgroup"
+printf '[GruppeInfo]\nName=Sperren\n' >"$lockgroup/qvgruppe.ini"
+lock_head='[Projekt]\nFormat=1\nAnzahl=20\n[Positionen]\n'
+lock_rest=''
+for j in $(seq 2 20); do lock_rest+="$j=A$j\tA$j.vt8\tv8\t0\t0\t\t\t\tTräger $j\n"; done
+lock_free=$lock_head'1=A1\tA1.vt8\tv8\t0\t0\t\t\t\tTräger 1\n'$lock_rest
+lock_held=$lock_head'1=A1\tA1.vt8\tv8\t0\t1\tivanova\tivanova@statik-02:4711;boot=b;start=1;since=2024-01-01T10:00:00Z\t\tTräger 1\n'$lock_rest
+for i in $(seq -w 1 1000); do
+  d=$lockgroup/P$i
+  mkdir -p "$d/Statik" "$d/FEM" "$d/Dokumente" "$d/Sektora" "$d/Zeichnungen"
+  printf '[Projekt]\nTitel=Projekt %s\nBereiche=0x425\n' "$i" >"$d/qv_proj.ini"
+  if (( 10#$i % 50 == 0 )); then printf "$lock_held" >"$d/Statik/projekt.ini"; else printf "$lock_free" >"$d/Statik/projekt.ini"; fi
+  : >"$d/Statik/projekt.ini.lck"
+  for j in $(seq 1 20); do : >"$d/Statik/A$j.vt8"; : >"$d/Statik/A$j.vb0"; done
+  for f in Modell.fem Modell.res LF1.txt; do : >"$d/FEM/$f"; done
+  : >"$d/Dokumente/Bericht.docx"; : >"$d/Sektora/Profil.sek"
+  if (( 10#$i % 10 == 0 )); then
+    printf '[Lock]\nUser=petrov\nHost=cad-07\nPid=812\nBoot=x\nStart=1\nSince=2024-01-01T10:00:00Z\n' >"$d/FEM/#lock.qvs"
+  fi
+done
+listed=$("$bin/dossier-cli" locks "$lockgroup" | wc -l)
+[ "$listed" -eq 120 ] || { echo "bench: the lock view listed $listed locks, 120 were made" >&2; exit 1; }
+compare "lock view of a group of 1,000 projects vs find" "$bin/dossier-cli locks $lockgroup" \
+  "find $lockgroup -name '#lock.qvs'" "<= 2.00"
+rm -rf "$lockgroup"
+
 # --- In-process figures.
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"
