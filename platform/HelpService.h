@@ -37,6 +37,8 @@ inline constexpr char kArchiveMail[] = "archive#mail";
 inline constexpr char kCli[] = "cli";
 inline constexpr char kSettings[] = "settings";
 inline constexpr char kConfiguration[] = "settings#configuration";
+inline constexpr char kLocks[] = "projects#locks";
+inline constexpr char kPathMap[] = "settings#path-map";
 
 std::span<const char* const> allPages();
 // The page of a section window by its template's resource id (82 project page, 109 calculation

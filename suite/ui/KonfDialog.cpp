@@ -169,6 +169,7 @@ void KonfDialog::FillGroups()
 QWidget* KonfDialog::PathMapPage()
 {
     auto* page = new QWidget(this);
+    platform::setHelpPage(page, platform::help::kPathMap);
     auto* layout = new QVBoxLayout(page);
     auto* note = new QLabel(QString::fromUtf8("Где папки, которые общие файлы называют путями Windows, находятся на этом компьютере "
                                               "(например, P:\\Projekte → /mnt/projekte)."),

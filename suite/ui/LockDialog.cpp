@@ -1,5 +1,6 @@
 #include "suite/ui/LockDialog.h"
 
+#include "platform/HelpService.h"
 #include "platform/MessageService.h"
 
 #include <QCheckBox>
@@ -65,6 +66,7 @@ LockDialog::LockDialog(const QString& group, const QString& project, QWidget* pa
     : QDialog(parent), m_group(group), m_project(project)
 {
     setWindowTitle(QStringLiteral("Блокировки"));
+    platform::setHelpPage(this, platform::help::kLocks);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     m_scope = new QLabel(this);
