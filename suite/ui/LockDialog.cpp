@@ -44,7 +44,7 @@ QString LockDialog::stateText(LockState state, bool ours)
 {
     switch (state) {
     case LockState::Live: return ours ? QStringLiteral("работает (эта программа)") : QStringLiteral("работает");
-    case LockState::Stale: return QStringLiteral("осталась от завершённого процесса");
+    case LockState::Stale: return QStringLiteral("осталась (процесс завершён)");
     case LockState::Elsewhere: return QStringLiteral("на другом компьютере");
     }
     return {};
@@ -125,7 +125,7 @@ LockDialog::LockDialog(const QString& group, const QString& project, QWidget* pa
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, &LockDialog::startRefresh);
     m_timer->start();
-    resize(960, 420);
+    resize(1200, 460);
     startRefresh();
 }
 
@@ -184,6 +184,7 @@ void LockDialog::showLocks(const QList<LockEntry>& locks, const QString& error)
     }
     m_locks = locks;
     QSet<QTreeWidgetItem*> kept;
+    QTreeWidgetItem* stillSelected = nullptr;
     for (int i = 0; i < m_locks.size(); ++i) {
         const LockEntry& l = m_locks[i];
         QTreeWidgetItem* item = rows.value(keyOf(l));
@@ -207,15 +208,15 @@ void LockDialog::showLocks(const QList<LockEntry>& locks, const QString& error)
                             : l.state == LockState::Live ? QColor(0x1e, 0x6e, 0x1e)
                                                          : m_list->palette().color(QPalette::Text);
         item->setForeground(ColState, tone);
-        if (keyOf(l) == selected) {
-            m_list->setCurrentItem(item);
-            item->setSelected(true);
-        }
+        if (!selected.isEmpty() && keyOf(l) == selected) stillSelected = item;
     }
     for (QTreeWidgetItem* item : std::as_const(rows))
         if (!kept.contains(item)) delete item;
     m_list->setSortingEnabled(true);
-    if (!selected.isEmpty() && !m_list->currentItem()) m_list->clearSelection();
+    // A lock that went takes its selection along: no other line is chosen in its place.
+    m_list->clearSelection();
+    m_list->setCurrentItem(stillSelected);
+    if (stillSelected) stillSelected->setSelected(true);
     for (int c = 0; c < ColState; ++c) m_list->resizeColumnToContents(c);
     if (!error.isEmpty()) m_scope->setText(m_scope->text() + QStringLiteral(": ") + error);
     else if (m_locks.isEmpty()) m_scope->setText(m_scope->text() + QStringLiteral(": блокировок нет"));
@@ -260,7 +261,11 @@ void LockDialog::releaseSelected()
     question.buttons = platform::MsgButtons::YesNo;
     question.icon = rule == ReleaseRule::AfterWarning ? platform::MsgIcon::Exclamation : platform::MsgIcon::Question;
     question.defaultButton = platform::IdNo;
-    if (platform::ShowRequest(question) != platform::IdYes) return;
+    // The list stays as the user saw it while the question is open.
+    m_timer->stop();
+    const int answer = platform::ShowRequest(question);
+    m_timer->start();
+    if (answer != platform::IdYes) return;
     QString error;
     if (!releaseLock(lock, &error))
         platform::ShowMessageText(0, QStringLiteral("Блокировка не снята: %1.").arg(error), platform::MsgButtons::Ok,

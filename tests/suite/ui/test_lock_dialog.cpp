@@ -140,6 +140,9 @@ TEST_F(LockDialogTest, EachReleaseAsksAsItsRuleSaysAndALiveLockIsNeverReleased)
     dialog.releaseSelected();
     EXPECT_FALSE(QFileInfo::exists(project + "/FEM/#lock.qvs"));
     EXPECT_EQ(rowOf(dialog, "FEM/#lock.qvs"), -1);
+    // no other lock is chosen in its place
+    EXPECT_TRUE(dialog.list()->selectedItems().isEmpty());
+    EXPECT_FALSE(dialog.releaseButton()->isEnabled());
 
     // elsewhere: the warning names host, user and age and what may be lost
     select(dialog, rowOf(dialog, "Dokumente/#lock.qvs"));
