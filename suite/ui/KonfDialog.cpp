@@ -5,6 +5,7 @@
 #include "suite/ui/ProjectDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -235,9 +236,32 @@ QList<KonfProgramEntry> KonfDialog::programEntries() const
     return entries;
 }
 
+QString KonfDialog::pathMapProblem() const
+{
+    for (int row = 0; row < m_pathMap->rowCount(); ++row) {
+        const auto text = [&](int column) {
+            const QTableWidgetItem* item = m_pathMap->item(row, column);
+            return item ? item->text().trimmed() : QString();
+        };
+        if (text(0).isEmpty() && text(1).isEmpty()) continue;
+        if (!isWindowsPath(text(0)))
+            return QString::fromUtf8("Пути, строка %1: «%2» — не путь Windows (P:\\папка или \\\\сервер\\ресурс).")
+                .arg(row + 1)
+                .arg(text(0));
+        if (!QDir::isAbsolutePath(text(1)))
+            return QString::fromUtf8("Пути, строка %1: папку на этом компьютере для %2 задайте полным путём.").arg(row + 1).arg(text(0));
+    }
+    return {};
+}
+
 void KonfDialog::accept()
 {
-    QString error;
+    QString error = pathMapProblem();
+    if (!error.isEmpty()) {
+        m_error->setText(error);
+        m_error->show();
+        return;
+    }
     // The path mapping first (it is checked whole before anything of it is stored), then the
     // program entries: the folders of the first page are written over them.
     if ((pathMapEntries() != pathMappings() && !setPathMappings(pathMapEntries(), &error))

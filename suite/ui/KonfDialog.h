@@ -46,6 +46,7 @@ private:
     QWidget* ProgramsPage();
     QWidget* GroupsPage();
     QWidget* PathMapPage();
+    QString pathMapProblem() const;   // the first row that cannot be stored, as the user reads it
     void FillGroups();
 };
 

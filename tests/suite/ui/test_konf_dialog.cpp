@@ -52,7 +52,7 @@ TEST(KonfDialogWindow, ThePathMappingPageStoresItsRowsOnlyWhenAllAreValid)
     table->setItem(1, 1, new QTableWidgetItem("relativ"));   // no absolute folder
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.findChild<QLabel*>("error")->text().contains("relativ"));
+    EXPECT_TRUE(dialog.findChild<QLabel*>("error")->text().contains("строка 2")) << dialog.findChild<QLabel*>("error")->text().toStdString();
     EXPECT_EQ(suite::pathMappings().size(), 1);   // nothing of it stored
     table->item(1, 1)->setText("/srv/daten");
     table->removeRow(0);
