@@ -166,12 +166,15 @@ void addListLocks(ProjectScan& scan, int sectionFd, const QString& folder, const
     }
     // The list's writer lock: held only while a program changes the list. A shared lock taken for
     // a moment tells whether someone holds it; a writer that comes meanwhile waits that moment.
-    const int fd = ::openat(sectionFd, PositionStore::kLockFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
     struct stat st {};
-    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0
-                      && errno == EWOULDBLOCK;
-    ::close(fd);
+    bool held = false;
+    // While this process changes a list it holds the lock itself: nothing to look at then.
+    PositionStore::whileNoChangeRuns([&] {
+        const int fd = ::openat(sectionFd, PositionStore::kLockFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+    });
     if (!held) return;
     LockEntry e;
     e.kind = LockKind::List;

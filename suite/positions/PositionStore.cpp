@@ -456,6 +456,14 @@ bool PositionStore::repair(const std::function<void(int)>& progress)
     return ok;
 }
 
+bool PositionStore::whileNoChangeRuns(const std::function<void()>& probe)
+{
+    if (!changeMutex().tryLock()) return false;
+    probe();
+    changeMutex().unlock();
+    return true;
+}
+
 void PositionStore::forgetCachedLists()
 {
     Cache& c = cache();

@@ -56,6 +56,11 @@ public:
     // is missing or the list could not be written.
     bool repair(const std::function<void(int)>& progress);
 
+    // Runs `probe` while no change of this process runs (none starts meanwhile); false, without
+    // running it, when one does. A look at a section's lock file from this process must not
+    // overlap its own change: on NFS closing any descriptor of the file may drop its lock.
+    static bool whileNoChangeRuns(const std::function<void()>& probe);
+
     // Forgets the lists this process has parsed: what another process sees (tests, benchmarks).
     static void forgetCachedLists();
 

@@ -194,6 +194,12 @@ HolderState holderState(const LockOwner& owner)
 
 bool removeFileIfUnchanged(const QString& path, const QByteArray& seen, QString* error)
 {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // a folder or a link in a lock's place is no lock that a release may remove
+        if (error) *error = QStringLiteral("it is no file");
+        return false;
+    }
     const QString folder = QFileInfo(path).absolutePath();
     const QString aside =
         folder + QStringLiteral("/.#stale.%1.%2").arg(::getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
