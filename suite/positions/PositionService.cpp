@@ -67,11 +67,16 @@ int changeAccess(const QString& group, const QString& sectionOrProject, int coun
     const QSet<QString> wanted = selection(count, names, all);
     PositionStore store(folder);
     QStringList changedNames;
+    QStringList released;   // "name: holder" of the reservations of others that went
+    const QString me = PositionStore::currentHolder();
     const int answer = store.modify([&](PositionList& list, bool& changed) {
+        released.clear();
         for (int i = 0; i < list.size(); ++i) {
             const PositionRecord& r = list.records()[i];
             if (!all && !wanted.contains(r.name)) continue;
             if (!(r.access & clearBits) && (!dropHolder || r.holder.isEmpty())) continue;
+            if (dropHolder && !r.holder.isEmpty() && !PositionStore::sameHolder(r.holder, me))
+                released.append(r.name + QStringLiteral(": ") + r.holder);
             PositionRecord& p = list.at(i);
             p.access &= ~clearBits;
             if (dropHolder) {
@@ -84,6 +89,10 @@ int changeAccess(const QString& group, const QString& sectionOrProject, int coun
         return AtlsrvDone;
     });
     if (answer != AtlsrvDone) return 0;
+    // Who gave free what another program held.
+    for (const QString& what : released)
+        suite::diagnostics::logInfo(QStringLiteral("Position released"), folder + QStringLiteral(" | ") + what,
+                                    QStringLiteral("released by %1").arg(me), "Atlsrv", __LINE__);
     if (changedNames.size() > kAccessNamesAnnounced)
         suite::announcePositionAccessChange(folder);
     else

@@ -260,8 +260,16 @@ TEST_F(PositionServiceTest, ReleaseAndBatchMarksBySectionFolderOrProject)
     EXPECT_EQ(info("A2").access, 0);
     EXPECT_EQ(info("B1").access, AtlsrvAccessBatch) << "only the first name counts";
 
+    suite::diagnostics::clearRecorded();
     ASSERT_TRUE(atlsrv_FreePositions(group, folder, 1, {"A1"}));
     EXPECT_EQ(info("A1").access, AtlsrvAccessBatch) << "releasing keeps the batch mark";
+    // the log says who gave free what another program held
+    QStringList released;
+    for (const DiagnosticRecord& r : suite::diagnostics::recorded())
+        if (r.kind == DiagnosticRecord::Info && r.text == "Position released") released.append(r.detail1 + ' ' + r.detail2);
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_TRUE(released[0].contains("A1: petrov@statik-07:99") && released[0].contains(PositionStore::currentUser()))
+        << released[0].toStdString();
     EXPECT_TRUE(info("A1").user.isEmpty());
     EXPECT_EQ(info("A10").access, AtlsrvAccessReserved);
 
