@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -37,6 +38,18 @@ public:
 };
 
 QString keyOf(const LockEntry& l) { return lockKindName(l.kind) + '\t' + l.path; }
+
+// The readings run here, never in the global pool: a reading that hangs on a dead file server
+// must keep neither the dialog's closing nor the program's exit waiting. Never destroyed.
+QThreadPool* readingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(4);
+        return p;
+    }();
+    return pool;
+}
 
 } // namespace
 
@@ -132,7 +145,8 @@ LockDialog::LockDialog(const QString& group, const QString& project, QWidget* pa
 LockDialog::~LockDialog()
 {
     m_timer->stop();
-    m_reading.waitForFinished();
+    // a reading still under way ends on its own; its result is dropped with the watcher
+    m_reading.disconnect(this);
 }
 
 void LockDialog::startRefresh()
@@ -145,7 +159,7 @@ void LockDialog::startRefresh()
     const QString project = m_wholeGroup->isChecked() ? QString() : m_project;
     m_scope->setText(project.isEmpty() ? QStringLiteral("Группа %1").arg(group)
                                        : QStringLiteral("Проект %1 (%2)").arg(project, group));
-    m_reading.setFuture(QtConcurrent::run([group, project] {
+    m_reading.setFuture(QtConcurrent::run(readingPool(), [group, project] {
         Reading r;
         listLocks(group, project, r.locks, &r.error);
         return r;
@@ -270,7 +284,7 @@ void LockDialog::releaseSelected()
     if (!releaseLock(lock, &error))
         platform::ShowMessageText(0, QStringLiteral("Блокировка не снята: %1.").arg(error), platform::MsgButtons::Ok,
                                   platform::MsgIcon::Stop);
-    refreshNow();
+    startRefresh();
 }
 
 void installQtLockDialog()

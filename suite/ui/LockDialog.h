@@ -32,7 +32,7 @@ public:
     QLabel* detailLabel() const { return m_detail; }
     // The lock of a row as last read.
     const LockEntry* lockAt(int row) const;
-    // Reads the locks again now (a reading under way is waited for first).
+    // Reads the locks again now, on this thread (a reading under way is waited for first).
     void refreshNow();
     // Releases the selected lock after the question its rule asks.
     void releaseSelected();

@@ -138,6 +138,7 @@ TEST_F(LockDialogTest, EachReleaseAsksAsItsRuleSaysAndALiveLockIsNeverReleased)
     EXPECT_TRUE(QFileInfo::exists(project + "/FEM/#lock.qvs"));
     messages->answer(platform::IdYes);
     dialog.releaseSelected();
+    dialog.refreshNow();
     EXPECT_FALSE(QFileInfo::exists(project + "/FEM/#lock.qvs"));
     EXPECT_EQ(rowOf(dialog, "FEM/#lock.qvs"), -1);
     // no other lock is chosen in its place
@@ -155,5 +156,6 @@ TEST_F(LockDialogTest, EachReleaseAsksAsItsRuleSaysAndALiveLockIsNeverReleased)
         << warning.toStdString();
     EXPECT_EQ(messages->shown[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_FALSE(QFileInfo::exists(project + "/Dokumente/#lock.qvs"));
+    dialog.refreshNow();
     EXPECT_EQ(dialog.list()->topLevelItemCount(), 1);
 }
