@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # `make fuzz`: the libFuzzer targets (clang), each for FUZZ_SECONDS; `make fuzz-ci` briefly.
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup run build test build-asan bench clean build-fuzz fuzz fuzz-ci
+.PHONY: setup run build test build-asan bench clean build-fuzz fuzz fuzz-ci package
 
 setup:
 	@tools/setup.sh
@@ -20,6 +20,12 @@ build: setup build/release/build.ninja
 
 run: build
 	build/release/bin/dossier $(ARGS)
+
+# The Debian package of the release build, checked by lintian: build/release/package/dossier_*.deb.
+package: build
+	rm -f build/release/package/*.deb
+	cd build/release && cpack -G DEB
+	lintian --fail-on error build/release/package/*.deb
 
 build/asan/build.ninja: | setup
 	cmake --preset asan

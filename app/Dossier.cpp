@@ -165,6 +165,9 @@ bool CDossierDocManager::RegisterShellFileTypes(bool compat)
     const QString program = CDossierApp::instance() ? CDossierApp::instance()->programPath()
                                                     : QCoreApplication::applicationFilePath();
     bool ok = app::RegisterShellFileTypes(store, documentStrings(), program, compat);
+    // An installed program has its menu entry and file types system-wide: a second, per-user
+    // entry would stand beside it in the menus.
+    if (app::systemDesktopFilesInstalled(program, app::systemDataDirs())) return ok;
     QString error;
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!app::InstallDesktopFiles(dataHome, program, &error)) {

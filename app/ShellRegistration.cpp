@@ -17,10 +17,6 @@ namespace {
 constexpr char kUnit[] = "Dossier";
 using platform::RegistryHive;
 
-const QString kMimeProject = "application/x-qv-project";
-const QString kMimeBackup = "application/x-qv-dossier-backup";
-const QString kMimeCabBackup = "application/x-qv-dossier-backup-cab";
-
 bool ownsExtension(const platform::RegistryStore& store, const QString& extension, const QString& id)
 {
     QString current;
@@ -140,121 +136,13 @@ bool UnregisterShellFileTypes(platform::RegistryStore& store, const QStringList&
     return ok;
 }
 
-DesktopFiles desktopFilePaths(const QString& dataHome)
-{
-    return {dataHome + "/mime/packages/vireon-dossier.xml", dataHome + "/applications/vireon-dossier.desktop",
-            dataHome + "/kio/servicemenus/vireon-dossier-folder.desktop"};
-}
-
-// A project archive is a cabinet with a reserved header area (where its archive record lives);
-// the record's own signature lies beyond what file managers read of a file.
-QString mimePackageXml()
-{
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="%1">
-    <comment>qv-Projekt</comment>
-    <glob pattern="*.qvp"/>
-  </mime-type>
-  <mime-type type="%2">
-    <comment>qv Dossier backup</comment>
-    <glob pattern="*.dsb"/>
-  </mime-type>
-  <mime-type type="%3">
-    <comment>qv Dossier backup</comment>
-    <sub-class-of type="application/vnd.ms-cab-compressed"/>
-    <glob pattern="*.dsp"/>
-    <magic priority="70">
-      <match type="string" offset="0" value="MSCF">
-        <match type="little16" offset="30" value="0x0004" mask="0x0004"/>
-      </match>
-    </magic>
-  </mime-type>
-</mime-info>
-)")
-        .arg(kMimeProject, kMimeBackup, kMimeCabBackup);
-}
-
-QString desktopExecProgram(const QString& programPath)
-{
-    if (programPath.contains('\n') || programPath.contains('\r')) return QString();
-    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
-    bool needsQuotes = false;
-    for (QChar c : programPath) needsQuotes = needsQuotes || reserved.contains(c);
-    QString arg;
-    if (needsQuotes) {
-        arg = "\"";
-        for (QChar c : programPath) {
-            if (c == '"' || c == '`' || c == '$' || c == '\\') arg += '\\';
-            arg += c;
-        }
-        arg += '"';
-    } else {
-        arg = programPath;
-    }
-    // Then the escapes of a string value and of field codes.
-    arg.replace('\\', "\\\\");
-    arg.replace('%', "%%");
-    return arg;
-}
-
-QString desktopEntryText(const QString& programPath)
-{
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=DOSSIER\n"
-                          "GenericName=Project manager\n"
-                          "Comment=Find, open and archive the projects of the Vireon suite\n"
-                          "Exec=%1 %f\n"
-                          "Terminal=false\n"
-                          "Categories=Office;Engineering;\n"
-                          "MimeType=%2;%3;%4;\n")
-        .arg(desktopExecProgram(programPath), kMimeProject, kMimeBackup, kMimeCabBackup);
-}
-
-QString folderActionText(const QString& programPath)
-{
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Service\n"
-                          "MimeType=inode/directory;\n"
-                          "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-                          "Actions=openAsProject;\n"
-                          "\n"
-                          "[Desktop Action openAsProject]\n"
-                          "Name=%1\n"
-                          "Exec=%2 %f\n")
-        .arg(folderVerbKeyName().remove('&'), desktopExecProgram(programPath));
-}
-
 bool InstallDesktopFiles(const QString& dataHome, const QString& programPath, QString* error)
 {
-    if (desktopExecProgram(programPath).isEmpty()) {
-        if (error) *error = "the program path cannot stand in a desktop entry";
-        return false;
-    }
-    const DesktopFiles files = desktopFilePaths(dataHome);
-    const QList<QPair<QString, QString>> contents = {{files.mimePackage, mimePackageXml()},
-                                                     {files.desktopEntry, desktopEntryText(programPath)},
-                                                     {files.folderAction, folderActionText(programPath)}};
     bool changed = false;
-    for (const auto& [path, text] : contents) {
-        const QByteArray bytes = text.toUtf8();
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes)
-            continue;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QString why;
-        if (!suite::writeFileAtomically(path, bytes, &why)) {
-            if (error) *error = path + ": " + why;
-            return false;
-        }
-        changed = true;
-    }
-    // File managers run service menus only when they are executable.
-    if (!(QFile::permissions(files.folderAction) & QFileDevice::ExeOwner))
-        QFile::setPermissions(files.folderAction, QFile::permissions(files.folderAction) | QFileDevice::ExeOwner);
+    const bool ok = writeDesktopFiles(dataHome, programPath, iconBesideProgram(programPath),
+                                      /*executableAction=*/true, &changed, error);
     if (changed) updateDatabases(dataHome);
-    return true;
+    return ok;
 }
 
 bool RemoveDesktopFiles(const QString& dataHome)

@@ -3,6 +3,8 @@
 // the suite's other programs read them, and the freedesktop files that make a file manager open
 // ".qvp", ".dsp" and ".dsb" files with dossier and offer "open folder as project".
 // Unregistering removes exactly what registering wrote.
+#include "app/DesktopFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,22 +28,9 @@ bool RegisterShellFileTypes(platform::RegistryStore& store, const QStringList& d
                             const QString& programPath, bool compat);
 bool UnregisterShellFileTypes(platform::RegistryStore& store, const QStringList& documentStrings);
 
-// Desktop part, under `dataHome` ($XDG_DATA_HOME): mime/packages, applications and the file
-// manager's service menu. The desktop databases are brought up to date when their tools are
+// Desktop part, under `dataHome` ($XDG_DATA_HOME): the files of app/DesktopFiles.h, naming the
+// program by its path. The desktop databases are brought up to date when their tools are
 // installed; their absence is no error.
-struct DesktopFiles {
-    QString mimePackage;
-    QString desktopEntry;
-    QString folderAction;
-};
-DesktopFiles desktopFilePaths(const QString& dataHome);
-QString mimePackageXml();
-QString desktopEntryText(const QString& programPath);
-QString folderActionText(const QString& programPath);
-// A program path as one argument of a desktop entry's Exec key (quoted and escaped as needed);
-// empty when it cannot be written there (a line break in the path).
-QString desktopExecProgram(const QString& programPath);
-
 bool InstallDesktopFiles(const QString& dataHome, const QString& programPath, QString* error = nullptr);
 bool RemoveDesktopFiles(const QString& dataHome);
 

@@ -9,6 +9,8 @@ packages=(
   cabextract gcab xvfb xauth xdg-utils hyperfine
   fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev
+  dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin
+  shared-mime-info libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -165,4 +166,48 @@ TEST(DesktopFiles, MimeDatabaseKnowsOurTypesByName)
     EXPECT_TRUE(app::mimePackageXml().contains(
         "<match type=\"string\" offset=\"0\" value=\"MSCF\">\n"
         "        <match type=\"little16\" offset=\"30\" value=\"0x0004\" mask=\"0x0004\"/>"));
+}
+
+TEST(DesktopFiles, SystemWideFilesCountOnlyBesideTheProgramAndWhereTheDesktopReads)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + "/usr";
+    const QString program = prefix + "/bin/dossier";
+    ASSERT_TRUE(testsupport::writeAll(program, "#!/bin/sh\n"));
+    QDir().mkpath(dir.path() + "/elsewhere/share");
+    ASSERT_TRUE(QFile::link(prefix, dir.path() + "/linked"));
+    const QString entry = app::desktopFilePaths(prefix + "/share").desktopEntry;
+
+    struct Case {
+        bool entryThere;
+        QStringList dataDirs;
+        bool installed;
+    };
+    const Case cases[] = {
+        {true, {"/usr/share", prefix + "/share"}, true},
+        {true, {prefix + "/share/"}, true},               // as the variable may spell it
+        {true, {dir.path() + "/linked/share"}, true},     // the same folder by another path
+        {true, {"/usr/share", dir.path() + "/elsewhere/share"}, false},   // a prefix the desktop does not read
+        {false, {prefix + "/share"}, false},              // a build folder without the entry
+    };
+    for (const Case& c : cases) {
+        QFile::remove(entry);
+        if (c.entryThere) {
+            ASSERT_TRUE(testsupport::writeAll(entry, app::desktopEntryText("dossier").toUtf8()));
+        }
+        EXPECT_EQ(app::systemDesktopFilesInstalled(program, c.dataDirs), c.installed) << c.dataDirs.join(':').toStdString();
+    }
+}
+
+TEST(DesktopFiles, DataDirsFollowTheVariableOrItsDefault)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", "/opt/a/share:relative/share::/usr/share");
+    EXPECT_EQ(app::systemDataDirs(), (QStringList{"/opt/a/share", "/usr/share"}));
+    qputenv("XDG_DATA_DIRS", "");
+    EXPECT_EQ(app::systemDataDirs(), (QStringList{"/usr/local/share", "/usr/share"}));
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_DIRS");
+    else
+        qputenv("XDG_DATA_DIRS", saved);
 }

@@ -38,6 +38,39 @@ TEST(Startup, RegsrvRegistersAndEndsWithoutAWindow_UnregsrvRemovesItAgain)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
 
+// The build folder stages the system-wide files in share/ beside bin/, as an installation has them
+// under its prefix; once the desktop reads that folder, the program is an installed one.
+TEST(Startup, AnInstalledProgramLeavesItsMenuEntryAndFileTypesToTheSystemWideFiles)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const app::DesktopFiles files = app::desktopFilePaths(dataHome);
+    const QString share = testsupport::binaryDir() + "/share";
+    ASSERT_TRUE(QFileInfo::exists(app::desktopFilePaths(share).desktopEntry));
+
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", (share + ":/usr/share").toUtf8());
+    auto reg = testsupport::startApp({"/regsrv"});
+    const int rc = testsupport::runToEnd(*reg);
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_DIRS");
+    else
+        qputenv("XDG_DATA_DIRS", saved);
+    ASSERT_EQ(rc, 0);
+    for (const QString& path : {files.mimePackage, files.desktopEntry, files.folderAction})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    // The suite's own programs still find the file types in the registry store.
+    platform::RegistryStore store;
+    QString id;
+    EXPECT_TRUE(store.readString(RegistryHive::ClassesRoot, ".dsp", QString(), id));
+
+    // Where the desktop does not read that folder, the program registers for the user.
+    auto again = testsupport::startApp({"/regsrv"});
+    ASSERT_EQ(testsupport::runToEnd(*again), 0);
+    EXPECT_TRUE(QFileInfo::exists(files.desktopEntry));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readAll(files.desktopEntry))
+                    .contains("Icon=" + QFileInfo(share + "/icons/hicolor/scalable/apps/vireon-dossier.svg").canonicalFilePath()));
+}
+
 TEST(Startup, MainWindowOpensAtItsCheckedPlaceAndStoresItAtTheEnd)
 {
     const QString profile = testsupport::prepareDefaultProfile();

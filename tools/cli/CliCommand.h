@@ -31,6 +31,9 @@ void registerCommand(Command command);
 const Command* findCommand(const QString& name);
 QList<const Command*> allCommands();
 
+// The hidden option --complete (tools/cli/Completion.cpp): candidates for the shell's completion.
+int complete(const QStringList& args, QTextStream& out);
+
 struct Registrar {
     explicit Registrar(Command command) { registerCommand(std::move(command)); }
 };

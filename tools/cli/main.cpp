@@ -65,6 +65,12 @@ int main(int argc, char* argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(fio_decodeName(QByteArray(argv[i])));
 
+    // Asked by the shell at every Tab: answered before anything of the suite home is set up.
+    if (!args.isEmpty() && args.first() == "--complete") {
+        const int rc = cli::complete(args.mid(1), out);
+        out.flush();
+        return rc;
+    }
     while (!args.isEmpty() && args.first().startsWith("--")) {
         const QString opt = args.takeFirst();
         if (opt == "--help") { printHelp(out); return cli::Ok; }
