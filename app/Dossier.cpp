@@ -533,12 +533,16 @@ QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const 
     std::vector<CSectionTemplate*> registered;
     for (const CRegisteredTemplate& entry : m_docManager.templates()) registered.push_back(entry.impl.get());
     // A folder that no template claims: the user chooses in the open-as dialog.
-    const auto chooseAs = [this](const QString& unknown, const QString& name, const QString& in) -> CSectionTemplate* {
-        if (!m_mainFrame) return nullptr;
+    const auto chooseAs = [this](const QString& unknown, const QString& name, const QString& in,
+                                 CSectionTemplate*& chosen) {
+        chosen = nullptr;
+        if (!m_mainFrame) return false;
         const QList<OpenAsTemplate> offered = OpenAsTemplates();
-        int chosen = -1;
-        if (m_mainFrame->OpenAsDialog(OpenAsOpen, unknown, name, in, offered, chosen) != OpenAsOk) return nullptr;
-        return chosen >= 0 && chosen < offered.size() ? offered[chosen].impl : nullptr;
+        int index = -1;
+        const int code = m_mainFrame->OpenAsDialog(OpenAsOpen, unknown, name, in, offered, index);
+        if (code == CMainFrameHost::OpenAsNoDialog) return false;
+        if (code == OpenAsOk && index >= 0 && index < offered.size()) chosen = offered[index].impl;
+        return true;
     };
     return sections::OpenWithBestTemplate(registered, type, folder, project, group, m_mainFrame.get(), chooseAs);
 }

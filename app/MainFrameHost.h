@@ -30,12 +30,13 @@ public:
     }
     // The open-as dialog (resource OpenAsOpen) or the convert dialog (OpenAsConvert) over the
     // folder, offering templates; OpenAsOk with chosen = the index of the template to open with,
-    // OpenAsCancel, or OpenAsFailed when there was nothing to offer.
+    // OpenAsCancel, OpenAsFailed when there was nothing to offer, OpenAsNoDialog without one.
+    enum { OpenAsNoDialog = -1 };
     virtual int OpenAsDialog(int /*resource*/, const QString& /*folder*/, const QString& /*project*/,
                              const QString& /*group*/, const QList<OpenAsTemplate>& /*templates*/, int& chosen)
     {
         chosen = -1;
-        return OpenAsFailed;
+        return OpenAsNoDialog;
     }
     // The suite's group dialogs (qvproj_GroupCreate, qvproj_GroupDelete); non-zero when done.
     virtual int CreateGroupDialog(QString& /*name*/) { return 0; }

@@ -37,12 +37,16 @@ QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int typ
         return sections::OpenWithBestTemplate(templates, QvTypeProject, folder, project, group, mainFrame, chooseAs);
     // The open-as dialog decides when no template fits; the chosen template opens the folder as
     // its section type.
+    const QString request = QString("type %1, project %2, group %3").arg(type).arg(project, group);
+    CSectionTemplate* chosen = nullptr;
     if (chooseAs) {
-        CSectionTemplate* chosen = chooseAs(folder, project, group);
-        return chosen ? chosen->OpenSection(QvTypeFolder, folder, project, group) : nullptr;
+        suite::diagnostics::logInfo("OpenProjectSection: no section template fits, the open-as dialog decides", folder,
+                                    request, kUnit, __LINE__);
+        if (chooseAs(folder, project, group, chosen))
+            return chosen ? chosen->OpenSection(QvTypeFolder, folder, project, group) : nullptr;
     }
     qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
-               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+               request, kUnit, __LINE__);
     platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
                               platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     return nullptr;

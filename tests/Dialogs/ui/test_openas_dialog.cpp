@@ -147,9 +147,11 @@ TEST_F(OpenAsDialog, AFolderNoTemplateClaimsOpensWithTheChosenTemplate)
 {
     const QString folder = oldFolder({"x.bin"});
     QStringList asked;
-    const sections::OpenAsChooser chooser = [&](const QString& f, const QString& p, const QString& g) {
+    const sections::OpenAsChooser chooser = [&](const QString& f, const QString& p, const QString& g,
+                                                CSectionTemplate*& chosen) {
         asked.append(f + '|' + p + '|' + g);
-        return static_cast<CSectionTemplate*>(word);
+        chosen = word;
+        return true;
     };
     std::vector<CSectionTemplate*> list{calc, word};
     QObject* opened = sections::OpenWithBestTemplate(list, QvTypeFolder, folder, "P", "Bau", mainFrame, chooser);
@@ -158,8 +160,10 @@ TEST_F(OpenAsDialog, AFolderNoTemplateClaimsOpensWithTheChosenTemplate)
     EXPECT_EQ(qobject_cast<CProjDoc*>(opened)->GetSectionType(), 32);
     EXPECT_TRUE(qobject_cast<CProjDoc*>(opened)->GetTitle().contains("открыт как")) << qobject_cast<CProjDoc*>(opened)->GetTitle().toStdString();
     // a cancelled choice opens nothing
-    const sections::OpenAsChooser cancel = [](const QString&, const QString&, const QString&) {
-        return static_cast<CSectionTemplate*>(nullptr);
+    const sections::OpenAsChooser cancel = [](const QString&, const QString&, const QString&,
+                                              CSectionTemplate*& chosen) {
+        chosen = nullptr;
+        return true;
     };
     EXPECT_EQ(sections::OpenWithBestTemplate(list, QvTypeFolder, makeFolder("other"), "P", "Bau", mainFrame, cancel),
               nullptr);
