@@ -231,7 +231,7 @@ bool Conversion::copyFiles(const QString& sourceDir, const QString& targetDir, c
                            bool planeRename)
 {
     platform::WaitCursor wait;
-    m_ui.OpenProgress(platform::messageText(kConverting), int(names.size()));
+    m_ui.OpenProgress(platform::messageText(kConverting), int(names.size()), true);
     for (const QString& name : names) {
         if (isInternal(name)) {
             if (sameName(name, "qv_proj.ini")) m_copiedSources.append(joined(sourceDir, name));
@@ -332,10 +332,11 @@ void Conversion::rollback()
 void Conversion::deleteSource(const QString& source)
 {
     platform::WaitCursor wait;
-    m_ui.OpenProgress(platform::messageText(kDeleting), int(m_copiedSources.size()));
+    // A cancel here only leaves old files that are copied already.
+    m_ui.OpenProgress(platform::messageText(kDeleting), int(m_copiedSources.size()), true);
     for (const QString& file : std::as_const(m_copiedSources)) {
         if (fio_purge(file) != 0) qv_message("An old file could not be deleted", file, QString(), kUnit, __LINE__);
-        m_ui.Step();
+        if (!m_ui.Step()) break;
     }
     m_ui.CloseProgress();
     // Folders go only when nothing else is left in them (links and files that were not copied stay).
@@ -352,7 +353,7 @@ bool Conversion::convertVt7Positions(const QString& source, const QString& targe
     for (const QString& name : filesOf(entries))
         if (name.endsWith(QLatin1String(".pos"), Qt::CaseInsensitive)) positions.append(name);
     int failed = 0;
-    m_ui.OpenProgress(platform::messageText(kConverting), int(positions.size()));
+    m_ui.OpenProgress(platform::messageText(kConverting), int(positions.size()), true);
     for (const QString& name : positions) {
         // The positions of the 7.x format cannot be read by this version.
         qv_message("this version has no convertion 7->8", joined(source, name), QString(), kUnit, __LINE__);
@@ -592,7 +593,7 @@ int CConvertUi::NewProject(QString& group, QString& project, quint32 type, const
     return frame ? frame->CreateProjectDialog(group, project, typeWord) : 0;
 }
 
-void CConvertUi::OpenProgress(const QString& caption, int steps)
+void CConvertUi::OpenProgress(const QString& caption, int steps, bool /*cancellable*/)
 {
     CloseProgress();
     m_progress = indicator_OpenProgress(parentObject(), steps, caption);

@@ -31,8 +31,9 @@ public:
     // is asked for a plane, else empty. Non-zero when a project was made.
     virtual int NewProject(QString& group, QString& project, quint32 type, const QString& caption,
                            const QString& plane);
-    // A progress window of `steps` steps; Step answers false once the user asked to cancel.
-    virtual void OpenProgress(const QString& caption, int steps);
+    // A progress window of `steps` steps; Step answers false once the user asked to cancel (only
+    // a cancellable one offers to).
+    virtual void OpenProgress(const QString& caption, int steps, bool cancellable = false);
     virtual bool Step();
     virtual void CloseProgress();
     // A wait window (no steps) around work that cannot report progress.

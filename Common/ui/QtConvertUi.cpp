@@ -24,10 +24,11 @@ int CQtConvertUi::NewProject(QString& group, QString& project, quint32 type, con
     return qvproj_ProjErzeugen(m_parent, group, project, typeWord, caption);
 }
 
-void CQtConvertUi::OpenProgress(const QString& caption, int steps)
+void CQtConvertUi::OpenProgress(const QString& caption, int steps, bool cancellable)
 {
     CloseProgress();
     m_progress = new QProgressDialog(caption, QStringLiteral("Отмена"), 0, qMax(steps, 0), m_parent);
+    if (!cancellable) m_progress->setCancelButton(nullptr);
     m_progress->setWindowTitle(QStringLiteral("DOSSIER"));
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setAutoReset(false);

@@ -18,7 +18,7 @@ public:
 
     int NewProject(QString& group, QString& project, quint32 type, const QString& caption,
                    const QString& plane) override;
-    void OpenProgress(const QString& caption, int steps) override;
+    void OpenProgress(const QString& caption, int steps, bool cancellable) override;
     bool Step() override;
     void CloseProgress() override;
     void Repaint() override;

@@ -74,6 +74,7 @@ COpenAsDlg::COpenAsDlg(const QString& folder, const QString& group, const QStrin
     layout->addLayout(left, 1);
     layout->addLayout(side);
     resize(460, 300);
+    m_list->setFocus();
 
     m_controls.insert(IdText, text);
     m_controls.insert(IdList, m_list);

@@ -73,7 +73,7 @@ TEST_F(OpenAsDialog, NothingSelectedIsSaidAndTheDialogStays)
     COpenAsDlg dlg(oldFolder({"x.bin"}), "Bau", "P", templates, OpenAsOpen);
     EXPECT_EQ(dlg.windowTitle(), "Открыть как");
     dlg.show();
-    ASSERT_EQ(dlg.list()->currentRow(), -1);
+    ASSERT_TRUE(dlg.list()->selectedItems().isEmpty());
     click(dlg, COpenAsDlg::IdOk);
     click(dlg, COpenAsDlg::IdConvert);
     EXPECT_EQ(messages->shownIds(), (QList<int>{61239, 61239}));
