@@ -291,7 +291,9 @@ bool Conversion::emptyFolder(const QString& folder)
 {
     QList<Entry> entries;
     if (!listEntries(folder, entries)) return fail(QStringLiteral("%1 cannot be read").arg(folder));
-    const QStringList files = filesOf(entries);
+    QStringList files;
+    for (const QString& name : filesOf(entries))
+        if (!isInternal(name)) files.append(name);   // the section's lock (ours) stays
     m_ui.OpenProgress(platform::messageText(kRollback), int(files.size()));
     bool ok = true;
     for (const QString& name : files) {

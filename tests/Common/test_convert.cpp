@@ -205,6 +205,13 @@ TEST_F(Convert, Stories)
         QString group = "Bau";
         QString project;
         convert::ConvertReport report;
+        // the new section stays locked while the data arrives
+        if (story.failAtFile)
+            convert::setFileCopierForTesting([&](const QString& from, const QString& to) {
+                EXPECT_EQ(suite::ProjectLock::inspect(QFileInfo(to).absolutePath()), suite::ProjectLock::Ours);
+                if (++copies == story.failAtFile) return 3;
+                return QFile::copy(from, to) ? 0 : 1;
+            });
         const bool done = convert::ConvertProject(group, project, old, story.oldType, story.newType, true, ui, &report);
 
         EXPECT_EQ(done, story.converted) << report.reason.toStdString();
