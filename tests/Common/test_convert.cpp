@@ -282,6 +282,31 @@ TEST_F(Convert, ASourceHeldByAnotherWorkstationIsNamedAndNothingIsMade)
     EXPECT_EQ(suite::ProjectLock::inspect(old), suite::ProjectLock::Held);   // still the other's
 }
 
+TEST_F(Convert, ANewProjectWithoutTheSectionIsNamedAndNothingIsCopied)
+{
+    // The dialog's user took the section out of the new project.
+    class WithoutSection : public ScriptedUi {
+    public:
+        int NewProject(QString& group, QString& project, quint32, const QString&, const QString&) override
+        {
+            QvProjectRecord record;
+            record.name = "NEU";
+            record.sectionMask = QvTypeCalc;
+            QString error;
+            if (!qvproj_CreateProject(group, record, error)) return 0;
+            project = record.name;
+            return 1;
+        }
+    } ui;
+    const QString old = writeTree(files({"a.doc"}));
+    QString group = "Bau", project;
+    convert::ConvertReport report;
+    EXPECT_FALSE(convert::ConvertProject(group, project, old, 0, QvTypeWord, true, ui, &report));
+    ASSERT_EQ(messages->shownIds(), (QList<int>{59, 56}));
+    EXPECT_EQ(messages->shown[0].text, platform::messageText(59, {"NEU", "Bau", "Документы"}));
+    EXPECT_EQ(suite::ProjectLock::inspect(old), suite::ProjectLock::Free);
+}
+
 TEST_F(Convert, LinksAreNeitherCopiedNorFollowedWhenTheOldDataIsDeleted)
 {
     const QString outside = fixture.writeFile("outside/canary.txt", "alive");

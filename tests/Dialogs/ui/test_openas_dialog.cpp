@@ -134,6 +134,31 @@ TEST_F(OpenAsDialog, AnOldCalculationFolderConvertsWithoutTheQuestionAndTheDialo
     EXPECT_TRUE(qvproj_ExistProject("Bau", "NEU", QvTypeCalc));
 }
 
+TEST_F(OpenAsDialog, OkOnAFemRowBuildsItsInformationFilesFirst)
+{
+    CProjDocTemplate* fem = addTemplate(4, 4);
+    const QList<OpenAsTemplate> withFem{{fem, 4, "FEM Projekt", false}, {calc, 1, "Проект ВЕЛТРА", false}};
+    const QString folder = oldFolder({"m.dat"});
+    COpenAsDlg dlg(folder, "Bau", "P", withFem, OpenAsOpen);
+    dlg.show();
+    dlg.list()->setCurrentRow(0);
+    // without the FEM library the dialog stays and says why in the log
+    click(dlg, COpenAsDlg::IdOk);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.chosen(), nullptr);
+
+    QStringList built;
+    convert::setFemDescriptorBuilder([&](const QString& f, QString&) {
+        built.append(f);
+        return true;
+    });
+    click(dlg, COpenAsDlg::IdOk);
+    convert::setFemDescriptorBuilder({});
+    EXPECT_EQ(built, QStringList{folder});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.chosen(), fem);
+}
+
 TEST_F(OpenAsDialog, AFolderOfOneTemplatesKindNeedsNoDialog)
 {
     COpenAsDlg dlg(oldFolder({"a.doc"}), "Bau", "P", templates, OpenAsOpen);
