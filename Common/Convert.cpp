@@ -528,9 +528,19 @@ QString canonical(const QString& path)
 }
 
 // Locks the old data's folder for this process; false (the user told why) when someone else holds it.
-bool lockSource(const QString& source, ConvertReport& report)
+bool lockSource(const QString& source, ConvertReport& report, bool& readOnly)
 {
     QString error;
+    readOnly = false;
+    // Old data on a medium that cannot be written (an archive disc) cannot be locked, and nobody
+    // can change it through this folder either: it is read without a lock and never deleted.
+    if (suite::ProjectLock::inspect(source) == suite::ProjectLock::Free
+        && ::access(fio_encodeName(source).constData(), W_OK) != 0) {
+        readOnly = true;
+        suite::diagnostics::logInfo("Old data in a folder that cannot be written: converted without a lock", source,
+                                    QString(), kUnit, __LINE__);
+        return true;
+    }
     switch (suite::ProjectLock::acquire(source, &error)) {
     case suite::ProjectLock::Ours:
         return true;
@@ -680,9 +690,10 @@ bool ConvertProject(QString& group, QString& project, const QString& folder, qui
 
     // The old data's own folder is locked: the same "#lock.qvs" that the other programs see.
     const bool heldBefore = suite::ProjectLock::inspect(source) == suite::ProjectLock::Ours;
-    if (!lockSource(source, r)) return failed(r, r.reason);
+    bool readOnly = false;
+    if (!lockSource(source, r, readOnly)) return failed(r, r.reason);
     const auto releaseSource = [&] {
-        if (!heldBefore) suite::ProjectLock::release(source);
+        if (!heldBefore && !readOnly) suite::ProjectLock::release(source);
     };
 
     if (!ui.NewProject(group, project, newType, platform::messageText(kNewProjectCaption), QString())) {
@@ -736,7 +747,7 @@ bool ConvertProject(QString& group, QString& project, const QString& folder, qui
                          QStringLiteral("%1 files; %2").arg(r.filesCopied).arg(planes), kUnit, __LINE__);
     ui.OpenSection(newType, target, project, group);
 
-    if (askDelete && conversion.complete) {
+    if (askDelete && conversion.complete && !readOnly) {
         platform::MessageRequest question;
         question.id = kDeleteOldData;
         question.text = platform::messageText(kDeleteOldData);
