@@ -532,7 +532,42 @@ QObject* CDossierApp::OpenProjectSection(int type, const QString& folder, const 
 {
     std::vector<CSectionTemplate*> registered;
     for (const CRegisteredTemplate& entry : m_docManager.templates()) registered.push_back(entry.impl.get());
-    return sections::OpenWithBestTemplate(registered, type, folder, project, group, m_mainFrame.get());
+    // A folder that no template claims: the user chooses in the open-as dialog.
+    const auto chooseAs = [this](const QString& unknown, const QString& name, const QString& in,
+                                 CSectionTemplate*& chosen) {
+        chosen = nullptr;
+        if (!m_mainFrame) return false;
+        const QList<OpenAsTemplate> offered = OpenAsTemplates();
+        int index = -1;
+        const int code = m_mainFrame->OpenAsDialog(OpenAsOpen, unknown, name, in, offered, index);
+        if (code == CMainFrameHost::OpenAsNoDialog) return false;
+        if (code == OpenAsOk && index >= 0 && index < offered.size()) chosen = offered[index].impl;
+        return true;
+    };
+    return sections::OpenWithBestTemplate(registered, type, folder, project, group, m_mainFrame.get(), chooseAs);
+}
+
+QList<OpenAsTemplate> CDossierApp::OpenAsTemplates() const
+{
+    QList<OpenAsTemplate> offered;
+    for (const CRegisteredTemplate& entry : m_docManager.templates()) {
+        if (!entry.impl) continue;   // a section type that this build does not have
+        OpenAsTemplate t;
+        t.impl = entry.impl.get();
+        t.sectionType = entry.sectionType;
+        t.text = documentStringField(entry.documentString, 2);
+        t.projectPage = entry.sectionType == int(QvTypeProject);
+        offered.append(t);
+    }
+    return offered;
+}
+
+void CDossierApp::ConvertFolder(const CSectionAddress& address)
+{
+    if (!m_mainFrame) return;
+    int chosen = -1;
+    m_mainFrame->OpenAsDialog(OpenAsConvert, address.folder, address.project, address.group, OpenAsTemplates(),
+                              chosen);
 }
 
 void CDossierApp::AddToRecentFileList(const QString& entry) { m_recent.Add(entry); }
@@ -596,8 +631,16 @@ void CDossierApp::OnFileOpen()
     // The browser starts at the section in front; without a window, at the current project.
     CSectionAddress address;
     if (!FrontSection(address)) CurrentProject(address);
-    if (!m_mainFrame->OpenProjectDialog(address)) return;
-    OpenProjectSection(address.type, address.folder, address.project, address.group);
+    switch (m_mainFrame->BrowseProjectDialog(address)) {
+    case CMainFrameHost::BrowseOpen:
+        OpenProjectSection(address.type, address.folder, address.project, address.group);
+        break;
+    case CMainFrameHost::BrowseConvert:
+        ConvertFolder(address);
+        break;
+    default:
+        break;
+    }
 }
 
 void CDossierApp::OnOpenRecentFile(int index)

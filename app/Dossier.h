@@ -87,6 +87,10 @@ public:
     QObject* OpenProjectSection(int type, const QString& folder, const QString& project,
                                 const QString& group) override;
     QObject* OpenArchive(const QString& path);
+    // The templates as the open-as dialog offers them (those of the section types this build has).
+    QList<OpenAsTemplate> OpenAsTemplates() const;
+    // The convert dialog (resource 127) over a folder or project chosen in the browser.
+    void ConvertFolder(const CSectionAddress& address);
     void OpenLastWindows();
 
     // The recently opened sections, newest first (10 entries; equal texts ignoring case count once).

@@ -2,6 +2,7 @@
 // What the application needs of its main window, beyond what the sections ask of it
 // (sections/SectionHost.h). The widget layer's CMainFrame implements it; the start-up logic
 // places, shows and addresses the window only through it.
+#include "Dialogs/Openas.h"
 #include "app/WindowPlacement.h"
 #include "sections/SectionEntry.h"
 #include "sections/SectionHost.h"
@@ -20,6 +21,23 @@ public:
     virtual void reloadBackgroundOption() = 0;   // "Optionen"/"BMP" read again
     // The open-project browser with address as pre-selection; true with the chosen section on OK.
     virtual bool OpenProjectDialog(CSectionAddress& /*address*/) { return false; }
+    // The same browser, telling how it ended: 0 cancelled, 1 a section chosen to open, 2 a folder
+    // or project chosen to convert (its button 1027).
+    enum { BrowseCancelled = 0, BrowseOpen = 1, BrowseConvert = 2 };
+    virtual int BrowseProjectDialog(CSectionAddress& address)
+    {
+        return OpenProjectDialog(address) ? BrowseOpen : BrowseCancelled;
+    }
+    // The open-as dialog (resource OpenAsOpen) or the convert dialog (OpenAsConvert) over the
+    // folder, offering templates; OpenAsOk with chosen = the index of the template to open with,
+    // OpenAsCancel, OpenAsFailed when there was nothing to offer, OpenAsNoDialog without one.
+    enum { OpenAsNoDialog = -1 };
+    virtual int OpenAsDialog(int /*resource*/, const QString& /*folder*/, const QString& /*project*/,
+                             const QString& /*group*/, const QList<OpenAsTemplate>& /*templates*/, int& chosen)
+    {
+        chosen = -1;
+        return OpenAsNoDialog;
+    }
     // The suite's group dialogs (qvproj_GroupCreate, qvproj_GroupDelete); non-zero when done.
     virtual int CreateGroupDialog(QString& /*name*/) { return 0; }
     virtual int DeleteGroupDialog(QString& /*name*/) { return 0; }

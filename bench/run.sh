@@ -152,6 +152,23 @@ done
 rm -rf "$arc_out" "$arc_project_dir/Daten"
 # --- end of the archive rows
 
+# --- Converting old data into a new project's section: `dossier-cli convert` of a folder of
+# 2,000 documents (16 KiB each) against `cp -a` of the same folder followed by `sync -f` (the
+# conversion syncs every file it writes, so the peer's copy is made as durable).
+convert_files=${BENCH_CONVERT_FILES:-2000}
+convert_src=$work/convert-old
+mkdir -p "$convert_src"
+for i in $(seq 1 "$convert_files"); do head -c 16384 /dev/urandom >"$convert_src/doc$i.doc"; done
+convert_group=$(dirname "$arc_project_dir")
+csv=$results/convert.csv
+hyperfine -N --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
+  --prepare "rm -rf $convert_group/CONVERTED $work/convert-copy" \
+  "$bin/dossier-cli convert $convert_src --to 32 --group $convert_group --project CONVERTED" \
+  "sh -c 'cp -a $convert_src $work/convert-copy && sync -f $work/convert-copy'" >>"$results/hyperfine.log" 2>&1
+a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+row "convert $convert_files files vs cp -a + sync" "$a" "$b" "$(ratio "$a" "$b")" "<= 3.00"
+rm -rf "$convert_src" "$work/convert-copy" "$convert_group/CONVERTED"
+
 # --- Memory of a section of 100,000 positions open in a window: the program started with the
 # section folder on its command line (a fresh user, so no other window is brought back), its peak
 # resident memory (VmHWM) read once it has stopped growing, then ended with SIGTERM, which closes

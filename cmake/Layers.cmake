@@ -14,7 +14,8 @@ set(DOSSIER_LAYERS
   "suite/ui"           # ... and the suite's own dialogs on top of them
   "PBrowser"
   "sections"           # the section framework
-  "Vt_8 Common Print fem Winword sektora doctypes Dialogs"   # the section types, side by side
+  "Common"             # what the section types share: the conversion of old-version data
+  "Vt_8 Print fem Winword sektora doctypes Dialogs"   # the section types, side by side
   "archive"
   "app"
   "tools")

@@ -99,6 +99,7 @@ std::span<const char* const> allPages()
         kProjectPage,    kCalc,              kCalcProperties, kCalcRename,  kCalcDuplicate,  kCalcSort,
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
         kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
+        kConvert,        kOpenAs,
     };
     return pages;
 }

@@ -39,6 +39,8 @@ inline constexpr char kSettings[] = "settings";
 inline constexpr char kConfiguration[] = "settings#configuration";
 inline constexpr char kLocks[] = "projects#locks";
 inline constexpr char kPathMap[] = "settings#path-map";
+inline constexpr char kConvert[] = "convert";
+inline constexpr char kOpenAs[] = "convert#open-as";
 
 std::span<const char* const> allPages();
 // The page of a section window by its template's resource id (82 project page, 109 calculation

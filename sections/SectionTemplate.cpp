@@ -20,7 +20,8 @@ constexpr char kNoSectionTypeFits[] = "Менеджер проектов не м
 
 // No template fits: a missing folder is asked for, a folder of no known kind is named.
 QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
-                           const QString& project, const QString& group, CSectionHostFrame* mainFrame)
+                           const QString& project, const QString& group, CSectionHostFrame* mainFrame,
+                           const sections::OpenAsChooser& chooseAs)
 {
     // A project that was moved away reads as a folder of no known kind: the user is asked as for
     // a missing section folder, and Retry opens it when it is back.
@@ -33,11 +34,19 @@ QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int typ
         if (platform::ShowRequest(request) != platform::IdRetry) return nullptr;
     }
     if (type == QvTypeFolder && qvproj_IsProject(folder))
-        return sections::OpenWithBestTemplate(templates, QvTypeProject, folder, project, group, mainFrame);
-    // The open-as dialog decides when no template fits; until it is part of the program the user
-    // learns why nothing opens.
+        return sections::OpenWithBestTemplate(templates, QvTypeProject, folder, project, group, mainFrame, chooseAs);
+    // The open-as dialog decides when no template fits; the chosen template opens the folder as
+    // its section type.
+    const QString request = QString("type %1, project %2, group %3").arg(type).arg(project, group);
+    CSectionTemplate* chosen = nullptr;
+    if (chooseAs) {
+        suite::diagnostics::logInfo("OpenProjectSection: no section template fits, the open-as dialog decides", folder,
+                                    request, kUnit, __LINE__);
+        if (chooseAs(folder, project, group, chosen))
+            return chosen ? chosen->OpenSection(QvTypeFolder, folder, project, group) : nullptr;
+    }
     qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
-               QString("type %1, project %2, group %3").arg(type).arg(project, group), kUnit, __LINE__);
+               request, kUnit, __LINE__);
     platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
                               platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     return nullptr;
@@ -48,7 +57,8 @@ QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int typ
 namespace sections {
 
 QObject* OpenWithBestTemplate(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
-                              const QString& project, const QString& group, CSectionHostFrame* mainFrame)
+                              const QString& project, const QString& group, CSectionHostFrame* mainFrame,
+                              const OpenAsChooser& chooseAs)
 {
     // A group of a shared file that this machine cannot reach is named with its reason, never
     // looked for in a folder of the same spelling here.
@@ -95,7 +105,7 @@ QObject* OpenWithBestTemplate(std::span<CSectionTemplate* const> templates, int 
         return open;
     }
 
-    if (!best) return OpenUnknownFolder(templates, type, folder, project, group, mainFrame);
+    if (!best) return OpenUnknownFolder(templates, type, folder, project, group, mainFrame, chooseAs);
     return best->OpenSection(type, folder, project, group);
 }
 

@@ -8,10 +8,7 @@ COpenProject::COpenProject(QWidget* parent)
     : CProjectBrowser(115, parent, ~quint32(QvSubfolderTypes), QvTypeProject | QvTypeFolder)
 {
     setWindowTitle(QStringLiteral("Открыть проект"));
-    // Opening a folder as a chosen section type comes with its own dialog; until then the
-    // button is there but disabled.
     auto* convert = new QPushButton(QStringLiteral("&Конвертировать..."), this);
-    convert->setEnabled(false);
     auto* groups = new QGroupBox(QStringLiteral("Группы"), this);
     auto* add = new QPushButton(QStringLiteral("Добавить"), groups);
     auto* remove = new QPushButton(QStringLiteral("Удалить"), groups);
@@ -25,6 +22,16 @@ COpenProject::COpenProject(QWidget* parent)
     addControl(IdConvert, convert);
     addControl(IdAddGroup, add);
     addControl(IdRemoveGroup, remove);
+    connect(convert, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(add, &QPushButton::clicked, this, [this] { OnRegisterGroup(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnRemoveGroup(); });
+}
+
+void COpenProject::OnConvert()
+{
+    const int row = currentRow();
+    if (!tree()->acceptable(row, QvTypeProject | QvTypeFolder)) return;
+    TakeSelection(row);
+    m_bConvert = true;
+    reject();
 }

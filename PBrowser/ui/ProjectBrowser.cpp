@@ -137,8 +137,8 @@ void CProjectBrowser::UpdateButtons()
     enable(IdOk, node && (node->m_nType & m_nAcceptMask));
     enable(1025, node && node->m_nKind == BrowseItem::KindFolder && node->m_bGroupFile);
     enable(1026, node && node->m_nKind == BrowseItem::KindGroup && node->m_nLevel == 0);
-    // 1027 opens a folder as a chosen section type; it waits for that dialog and stays disabled.
-    enable(1027, false);
+    // 1027 converts the data of a folder or project into a section of a chosen type.
+    enable(1027, m_tree->acceptable(currentRow(), QvTypeProject | QvTypeFolder));
     m_info->setText(node ? node->m_szInfo : QString());
 }
 

@@ -5,6 +5,7 @@
 #include "app/ui/MDIClientWnd.h"
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/ToolBarIcons.h"
+#include "Dialogs/ui/OpenAsDlg.h"
 #include "PBrowser/ui/OpenProject.h"
 #include "platform/MessageService.h"
 #include "sections/CommandTable.h"
@@ -306,19 +307,31 @@ QString CMainFrame::GetMessageString(int id) const
     return text.section('\n', 0, 0);
 }
 
-bool CMainFrame::OpenProjectDialog(CSectionAddress& address)
+bool CMainFrame::OpenProjectDialog(CSectionAddress& address) { return BrowseProjectDialog(address) == BrowseOpen; }
+
+int CMainFrame::BrowseProjectDialog(CSectionAddress& address)
 {
     COpenProject dialog(this);
     dialog.m_nSectionType = quint32(address.type);
     dialog.m_szFolder = address.folder;
     dialog.m_szProject = address.project;
     dialog.m_szGroup = address.group;
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted && !dialog.m_bConvert) return BrowseCancelled;
     address.type = int(dialog.m_nSectionType);
     address.folder = dialog.m_szFolder;
     address.project = dialog.m_szProject;
     address.group = dialog.m_szGroup;
-    return true;
+    return accepted ? BrowseOpen : BrowseConvert;
+}
+
+int CMainFrame::OpenAsDialog(int resource, const QString& folder, const QString& project, const QString& group,
+                             const QList<OpenAsTemplate>& templates, int& chosen)
+{
+    COpenAsDlg dialog(folder, group, project, templates, resource, this);
+    const int code = dialog.DoModal();
+    chosen = code == OpenAsOk ? dialog.chosenIndex() : -1;
+    return code;
 }
 
 int CMainFrame::CreateGroupDialog(QString& name) { return qvproj_GroupCreate(this, name); }

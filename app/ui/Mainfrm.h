@@ -49,6 +49,9 @@ public:
     void setViewStatusPrompt(const QObject* view, const QString& text) override;
     void PostCommand(int id) override;
     bool OpenProjectDialog(CSectionAddress& address) override;
+    int BrowseProjectDialog(CSectionAddress& address) override;
+    int OpenAsDialog(int resource, const QString& folder, const QString& project, const QString& group,
+                     const QList<OpenAsTemplate>& templates, int& chosen) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;
     void OpenViewerDialog() override;

@@ -61,6 +61,18 @@ bool leaveStaleLock(const QString& group, const QString& project, QString& error
 
 } // namespace
 
+static QMap<QString, DemoExtraFiller>& extraFillers()
+{
+    static QMap<QString, DemoExtraFiller> map;
+    return map;
+}
+
+void registerDemoExtraFiller(const QString& key, DemoExtraFiller filler)
+{
+    if (filler) extraFillers()[key] = std::move(filler);
+    else extraFillers().remove(key);
+}
+
 void registerDemoSectionFiller(quint32 type, DemoSectionFiller filler)
 {
     if (filler) fillers()[type] = std::move(filler);
@@ -124,6 +136,8 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error, int pos
         }
         if (i == 0 && !leaveStaleLock(group, r.name, error)) return false;
     }
+    for (auto it = extraFillers().constBegin(); it != extraFillers().constEnd(); ++it)
+        if (!it.value()(result, error)) return false;
     return true;
 }
 

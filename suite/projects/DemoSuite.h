@@ -29,6 +29,11 @@ struct DemoResult {
     int projectsKept = 0;   // there already from an earlier run
 };
 
+// Sample content beside the projects (a group of other data, ...), made after them; each filler
+// keeps what an earlier run made and counts the groups it makes in result. Registered once per key.
+using DemoExtraFiller = std::function<bool(DemoResult& result, QString& error)>;
+void registerDemoExtraFiller(const QString& key, DemoExtraFiller filler);   // null removes it
+
 // Fills the current suite home (making it first when there is none). Projects that exist are kept
 // as they are. `positions` is passed on to the fillers (DemoSection::positions). False with error
 // when something could not be made.

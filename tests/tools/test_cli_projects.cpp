@@ -148,7 +148,7 @@ TEST(CliProjects, DemoMakesTheHomeAndARealisticSample)
 
     run = runCli({"--home", home, "groups"});
     ASSERT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines().size(), 3);   // the default group and the two sample groups
+    ASSERT_EQ(run.lines().size(), 4);   // the default group, the two sample groups and the old data
     int projects = 0;
     quint32 sections = 0;
     suite::setSuiteRootOverride(home);
@@ -174,7 +174,7 @@ TEST(CliProjects, DemoMakesTheHomeAndARealisticSample)
     // again: what is there is kept, nothing is doubled
     run = runCli({"--home", home, "demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(runCli({"--home", home, "groups"}).lines().size(), 3);
+    EXPECT_EQ(runCli({"--home", home, "groups"}).lines().size(), 4);
 }
 
 TEST(CliProjects, FirstRunWithoutAHomeMakesTheDefaultOne)

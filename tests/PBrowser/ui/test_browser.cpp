@@ -72,7 +72,7 @@ TEST_F(BrowserTest, OpenProjectEnablesItsButtonsByNode)
         EXPECT_EQ(enabled(dlg, CProjectBrowser::IdOk), c.ok);
         EXPECT_EQ(enabled(dlg, COpenProject::IdAddGroup), c.add);
         EXPECT_EQ(enabled(dlg, COpenProject::IdRemoveGroup), c.remove);
-        EXPECT_FALSE(enabled(dlg, COpenProject::IdConvert));
+        EXPECT_EQ(enabled(dlg, COpenProject::IdConvert), c.ok);   // a folder or a project can be converted
         EXPECT_EQ(static_cast<QLabel*>(dlg.control(CProjectBrowser::IdInfo))->text(), c.info);
     }
     // A drive cannot be chosen: OK leaves the dialog open.
@@ -179,6 +179,21 @@ TEST_F(BrowserTest, PreselectedSectionIsReturnedByOk)
     EXPECT_EQ(dlg.m_szFolder, g + "/P1/FEM");
     EXPECT_EQ(dlg.m_szProject, "P1");
     EXPECT_EQ(dlg.m_szGroup, "G");
+}
+
+TEST_F(BrowserTest, ConvertEndsTheBrowserWithTheFolderChosen)
+{
+    COpenProject dlg;
+    dlg.show();
+    select(dlg, g);
+    key(dlg, '+');
+    select(dlg, g + "/Dokumente");
+    static_cast<QPushButton*>(dlg.control(COpenProject::IdConvert))->click();
+    EXPECT_TRUE(dlg.m_bConvert);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_szFolder, g + "/Dokumente");
+    EXPECT_EQ(dlg.m_nSectionType, quint32(QvTypeFolder));
 }
 
 TEST_F(BrowserTest, GroupButtonsRegisterAndRemove)
