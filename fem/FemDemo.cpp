@@ -59,7 +59,10 @@ calc)
     notify 50 "$PWD" "$model"
     ;;
 results)
-    cat "$model.erg/"* 2>/dev/null
+    if command -v xdg-open >/dev/null 2>&1 && [ -n "$DISPLAY$WAYLAND_DISPLAY" ]; then
+        exec xdg-open "$model.erg" >/dev/null 2>&1
+    fi
+    cat "$model.erg/"* >> "$root/fem-demo.log" 2>/dev/null
     ;;
 *)
     exit 2

@@ -25,6 +25,7 @@ CFemDelDialod::CFemDelDialod(const QString& title, const QString& info, QWidget*
     boxLayout->addWidget(m_whole);
     layout->addWidget(box);
     m_results->setChecked(true);
+    setMinimumWidth(qMax(380, fontMetrics().horizontalAdvance(title) + 120));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
