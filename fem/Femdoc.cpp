@@ -63,20 +63,17 @@ void CFemProjPos::LoadInfo()
     if (!m_pDoc) return;
     platform::WaitCursor wait;
     const QString path = m_pDoc->m_szSectionDir + '/' + m_szFileName;
-    EnvHandle tree = env_open(0);
-    if (env_read_file(path, tree) != 0) {
+    bool hasStatus = false;
+    if (dsfe_ReadDescriptor(path, m_data, &hasStatus) != 0) {
+        m_data = FemModelData();
         qv_message("Failed to read: ", path, QString(), kUnit, __LINE__);
         // Only a model that went needs the list read again; an unreadable one stays, shown
         // empty, and is not read again until it is told to have changed.
         if (!entryExists(path)) m_pDoc->ScheduleRefresh();
-    } else {
-        if (env_get_string(tree, "Menu", "Status", 1, m_strStatus) < 0) {
-            m_strStatus.clear();
-            qv_message("Menu State not found in:", path, QString(), kUnit, __LINE__);
-        }
-        dsfe_ReadPositionData(tree, m_data);
+        return;
     }
-    env_close(tree);
+    m_strStatus = m_data.status;
+    if (!hasStatus) qv_message("Menu State not found in:", path, QString(), kUnit, __LINE__);
 }
 
 // ---- the document --------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "suite/positions/FemLibrary.h"
 
+#include "base/CodePage.h"
 #include "base/Diagnostics.h"
+#include "base/IniDocument.h"
 #include "suite/runtime/FileIO.h"
 
 #include <QDateTime>
@@ -601,6 +603,80 @@ int dsfe_ReadPositionData(EnvHandle tree, FemModelData& data)
         data.calculatedAt = at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : date;
     }
     return 1;
+}
+
+namespace {
+void setData(FemModelData& data, bool menu, QStringView key, const QString& value, bool* hasStatus)
+{
+    auto is = [&](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (menu) {
+        if (is("Status")) {
+            data.status = value;
+            if (hasStatus) *hasStatus = true;
+        } else if (is("StatusText")) {
+            data.statusText = value;
+        } else if (is("StatusOhneErgebnisse")) {
+            data.statusWithoutResults = value;
+        }
+        return;
+    }
+    bool ok = false;
+    if (is("Titel")) {
+        data.title = value;
+    } else if (is("Programm")) {
+        data.program = value;
+    } else if (is("Knoten")) {
+        const int n = value.toInt(&ok);
+        if (ok && n >= 0) data.nodes = n;
+    } else if (is("Elemente")) {
+        const int n = value.toInt(&ok);
+        if (ok && n >= 0) data.elements = n;
+    } else if (is("Datum") && !value.isEmpty()) {
+        const QDateTime at = QDateTime::fromString(value, Qt::ISODate);
+        data.calculatedAt = at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : value;
+    }
+}
+} // namespace
+
+int dsfe_ReadDescriptor(const QString& path, FemModelData& data, bool* hasStatus)
+{
+    data = FemModelData();
+    if (hasStatus) *hasStatus = false;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? -2 : -3;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > suite::IniDocument::maxFileSize) {
+        ::close(fd);
+        return -3;
+    }
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    const QString text = platform::decodeLegacyText(bytes).text;
+    enum { Other, Menu, Modell } section = Other;
+    for (QStringView line : QStringView(text).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
+        if (line.startsWith('[')) {
+            const QStringView name = line.mid(1, line.indexOf(']') - 1).trimmed();
+            section = name.compare(QLatin1String("Menu"), Qt::CaseInsensitive) == 0     ? Menu
+                      : name.compare(QLatin1String("Modell"), Qt::CaseInsensitive) == 0 ? Modell
+                                                                                         : Other;
+            continue;
+        }
+        if (section == Other) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        setData(data, section == Menu, line.left(eq).trimmed(), line.mid(eq + 1).trimmed().toString(), hasStatus);
+    }
+    return 0;
 }
 
 int dsfe_BuildDsFiles(const QString& folder, QStringList* made)

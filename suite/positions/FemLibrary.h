@@ -102,6 +102,10 @@ QString dsfe_KnownStateText(const QString& status);
 
 // Fills data from an open descriptor tree. 1 on success.
 int dsfe_ReadPositionData(EnvHandle tree, FemModelData& data);
+// Reads the descriptor file at path straight into data (what dsfe_ReadPositionData takes of the
+// tree, without building one: a listing reads thousands). 0 read, -2 missing, -3 unreadable;
+// hasStatus tells whether [Menu] Status was given.
+int dsfe_ReadDescriptor(const QString& path, FemModelData& data, bool* hasStatus = nullptr);
 
 // Writes NAME.ds for every base name in folder that has a result folder or a NAME.inp but no
 // descriptor (Status Berechnet with a result folder, else Eingabe; Titel NAME). Never overwrites.
