@@ -24,7 +24,7 @@
 namespace {
 constexpr char kUnit[] = "DEDaDoVu";
 constexpr char kDescriptorExtension[] = "ds";
-constexpr qint64 kChunk = qint64(8) << 20;
+constexpr qint64 kChunk = qint64(64) << 20;
 
 std::atomic<bool> g_initFails{false};
 std::atomic<int> g_useTrash{1};
