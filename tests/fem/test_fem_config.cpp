@@ -2,6 +2,9 @@
 // bar, with every diagnostic; the look-ups of the view; the default file of the suite home.
 #include "fem/Femdctmp.h"
 
+#include "app/TemplateSlots.h"
+#include "suite/positions/FemLibrary.h"
+
 #include "base/Diagnostics.h"
 #include "base/CodePage.h"
 #include "base/IniDocument.h"
@@ -230,6 +233,19 @@ TEST(FemConfiguration, TheDefaultFileReachesHomesMadeEarlierAndAnEditedOneStays)
     EXPECT_EQ(docTemplate.Configuration().States().size(), 5);
     EXPECT_EQ(docTemplate.Configuration().Toolbar(), (std::array<int, 3>{32788, 32789, 32790}));
     EXPECT_TRUE(diagnostics().isEmpty()) << diagnostics().join('\n').toStdString();
+}
+
+TEST(FemConfiguration, TheSlotStartsTheLibraryFirst)
+{
+    const CTemplateSlot* fem = nullptr;
+    for (const CTemplateSlot& slot : templateSlots())
+        if (slot.sectionType == 4) fem = &slot;
+    ASSERT_TRUE(fem && fem->create && fem->needsLibrary && fem->initLibrary);
+    EXPECT_EQ(fem->initFailureMessage, 69);
+    EXPECT_TRUE(fem->initLibrary());
+    dsfe_SetInitFailure(true);
+    EXPECT_FALSE(fem->initLibrary());   // message 69, and the type is not registered
+    dsfe_SetInitFailure(false);
 }
 
 } // namespace

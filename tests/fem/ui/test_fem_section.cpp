@@ -245,6 +245,25 @@ TEST_F(FemSection, DuplicateRefusesATakenNameAndCopiesInputOnly)
     EXPECT_TRUE(names(doc).contains("KOPIE"));
 }
 
+TEST_F(FemSection, RenameMovesEveryEntryAndRefusesATakenName)
+{
+    CFemProjDoc* doc = openFem(a);
+    ASSERT_TRUE(doc);
+    CProjPos* pos = doc->FindPosition("MY MODEL");
+    QString outName;
+    CProjPos* out = nullptr;
+    EXPECT_TRUE(doc->RenamePosition(0, "MY MODEL", pos, "decke", outName, out));
+    EXPECT_EQ(outName, "DECKE");
+    EXPECT_TRUE(QFile::exists(a + "/DECKE.erg/a.res"));
+    EXPECT_TRUE(QFile::exists(a + "/DECKE.ds"));
+    EXPECT_FALSE(QFile::exists(a + "/MY MODEL.inp"));
+    EXPECT_EQ(dynamic_cast<CFemProjPos*>(out)->Status(), "Berechnet");
+
+    EXPECT_FALSE(doc->RenamePosition(0, "DECKE", out, "platte", outName, out));   // PLATTE.DS is there
+    EXPECT_EQ(messages->shownIds(), QList<int>{11});
+    EXPECT_TRUE(QFile::exists(a + "/DECKE.ds"));
+}
+
 TEST_F(FemSection, NotificationsAddOnceRefuseForeignPathsAndDeleteOnlyRecords)
 {
     CFemProjDoc* doc = openFem(a);
