@@ -13,6 +13,7 @@
 #include "suite/positions/FemLibrary.h"
 #include "suite/projects/DemoSuite.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/DdeApi.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Programs.h"
 
@@ -65,6 +66,13 @@ struct Section {
     }
     CFemProjPos* find(const QString& name) const { return dynamic_cast<CFemProjPos*>(doc.FindModel(name)); }
 };
+
+// A window of the running program that shows the folder hears of the change, as from a FEM
+// program; without a running program nothing is sent.
+void tell(int code, const QString& folder, const QString& text)
+{
+    suite::dsddeapi_SendNotify(code, QDir::cleanPath(QFileInfo(folder).absoluteFilePath()), text);
+}
 
 bool takeFlag(QStringList& args, const QString& flag)
 {
@@ -199,6 +207,10 @@ int runCopy(cli::Context& ctx)
         return cli::refuse(ctx, QStringLiteral("%1 needs %2 bytes, %3 has %4 free").arg(name).arg(needed).arg(to).arg(free));
     const int done = exists ? dsfe_ReplacePosition(from, name, to, target, all) : dsfe_CopyPosition(from, name, to, target, all);
     if (!done) return cli::refuse(ctx, QStringLiteral("%1 could not be copied to %2 (see the log)").arg(name, to));
+    if (exists)
+        tell(DsNtfPosChanged, to, target);
+    else
+        tell(DsNtfPosAdded, to, target + '\n' + dsfe_DescriptorName(to, target));
     ctx.out << field(target) << '\n';
     return cli::Ok;
 }
@@ -217,6 +229,7 @@ int runDelete(cli::Context& ctx)
         return cli::refuse(ctx, QStringLiteral("%1 is locked by another program").arg(model->m_szName));
     if (!dsfe_DeletePosition(folder, model->m_szName, resultsOnly ? 0 : 1))
         return cli::refuse(ctx, QStringLiteral("%1 could not be deleted (see the log)").arg(model->m_szName));
+    tell(resultsOnly ? DsNtfPosChanged : DsNtfPosDeleted, folder, model->m_szName);
     return cli::Ok;
 }
 
@@ -228,6 +241,7 @@ int runBuild(cli::Context& ctx)
     QStringList made;
     if (dsfe_BuildDsFiles(folder, &made) < 0) return cli::refuse(ctx, QStringLiteral("%1 cannot be read").arg(folder));
     for (const QString& name : made) ctx.out << field(name) << '\n';
+    if (!made.isEmpty()) tell(DsNtfPosChanged, folder, QString());
     return cli::Ok;
 }
 
