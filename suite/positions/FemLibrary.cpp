@@ -265,6 +265,8 @@ bool dropResultState(const QString& descriptor)
             env_put_string(tree, "Menu", "StatusText", 1, text);
         else
             env_delete(tree, "Menu", "StatusText", 0);
+        // The date of a calculation whose results went is no longer shown.
+        env_delete(tree, "Modell", "Datum", 0);
         ok = env_write_file(descriptor, tree) == 0;
         if (!ok) qv_message("Failed to write: ", descriptor, QString(), kUnit, __LINE__);
     }

@@ -66,7 +66,7 @@ int dsfe_GetUseRecycleBin();
 
 // Copies model src of srcDir to dstDir as dst: the input files, and with all also the result
 // folders. Refused (0) when any entry of dst exists there. Without all, the copy's Status becomes
-// its StatusOhneErgebnisse. 1 on success; on failure nothing of the copy is left.
+// its StatusOhneErgebnisse (and the calculation's date goes). 1 on success; on failure nothing of the copy is left.
 int dsfe_CopyPosition(const QString& srcDir, const QString& src, const QString& dstDir, const QString& dst, int all,
                       const FemProgress& progress = {});
 // As the copy, but an existing model dst is replaced, and only by a complete copy: the old entries

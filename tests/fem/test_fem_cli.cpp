@@ -96,7 +96,7 @@ TEST(FemCli, ModelsCommandsCopyDeleteAndBuild)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(b + "/PLATTE.erg"));
     EXPECT_TRUE(runCli({"--home", home, "fem-models", "G", "P2"}).lines().contains(
-        "PLATTE\tEingabe\tPLATTE\tВвод\tПлита перекрытия\t1250\t1180\t01.03.2024 10:20"));
+        "PLATTE\tEingabe\tPLATTE\tВвод\tПлита перекрытия\t1250\t1180\t"));
 
     suite.writeFile(QDir(home).relativeFilePath(b) + "/NEU.inp", "x");
     run = runCli({"--home", home, "fem-build", "G", "P2"});
