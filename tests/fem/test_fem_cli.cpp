@@ -7,7 +7,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using testsupport::CliRun;
@@ -102,4 +105,31 @@ TEST(FemCli, ModelsCommandsCopyDeleteAndBuild)
     run = runCli({"--home", home, "fem-build", "G", "P2"});
     EXPECT_EQ(run.lines(), QStringList{"NEU"});
     EXPECT_EQ(runCli({"--home", home, "fem-models", "G", "NOPE"}).exitCode, 1);
+}
+
+// The demo's stand-in program, started as the section starts it: a new model appears and the
+// log shows the folder and the arguments.
+TEST(FemCli, TheDemoProgramMakesAndCalculatesModels)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + "/suite";
+    CliRun run = runCli({"--home", home, "demo", "--projects", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = runCli({"--home", home, "fem-command", "Мосты", "P2024-001", "--item", "New", "--run"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.lines().value(2).startsWith("started\t"));
+    const QString folder = run.lines().value(0).section('\t', 1);
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(folder + "/MODELL1.ds") && !deadline.hasExpired()) QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(folder + "/MODELL1.inp"));
+
+    run = runCli({"--home", home, "fem-command", "Мосты", "P2024-001", "RAHMEN", "--item", "Calc", "--run"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    deadline.setRemainingTime(20000);
+    while (!testsupport::readAll(folder + "/RAHMEN.ds").contains("Status=Berechnet") && !deadline.hasExpired())
+        QThread::msleep(50);
+    run = runCli({"--home", home, "fem-models", "Мосты", "P2024-001"});
+    EXPECT_TRUE(run.out.contains("RAHMEN\tBerechnet")) << run.out.toStdString();
+    const QString log = QString::fromUtf8(testsupport::readAll(home + "/fem-demo.log"));
+    EXPECT_TRUE(log.contains("folder=" + folder + " argv: [calc] [RAHMEN]")) << log.toStdString();
 }
