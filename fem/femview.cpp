@@ -5,6 +5,7 @@
 #include "fem/Femdoc.h"
 #include "fem/Femplace.h"
 #include "platform/MessageService.h"
+#include "sections/CommandTable.h"
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/Programs.h"
@@ -51,7 +52,14 @@ CFemProjView::CFemProjView(CFemProjDoc* document) : CDirProjView(document)
     }
     for (int id : kToolbarIds) {
         OnCommand(id, [this](int command) { OnToolbarCommand(command); });
-        OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(IsToolbarCommandEnabled(ui.m_nID)); });
+        OnUpdateCommand(id, [this](CCmdUI& ui) {
+            ui.Enable(IsToolbarCommandEnabled(ui.m_nID));
+            // The tool tip names the configured item after the button's own text.
+            CFemConfiguration* config = Config();
+            const int item = config ? config->GetToolbarMenuId(ui.m_nID) : 0;
+            if (const FemMenuItem* configured = item ? config->MenuItemById(item) : nullptr)
+                ui.SetText(commandLabel(ui.m_nID) + ": " + QString(configured->title).remove('&'));
+        });
     }
     // The engine with the FEM placer: copies and deletions know what of a model they take.
     for (int id : CPlacer::kCommands) {

@@ -701,7 +701,12 @@ void CMainFrame::UpdateToolBar()
     if (m_pModifiedPane) m_pModifiedPane->setEnabled(CCommandRouter::Update(CommandRoute(), kModifiedPane).m_bEnabled);
     if (!m_pToolBar) return;
     for (QAction* action : m_pToolBar->actions())
-        if (const int id = action->data().toInt()) ApplyUpdate(action, id);
+        if (const int id = action->data().toInt()) {
+            ApplyUpdate(action, id);
+            // A button whose text the active section sets says so in its tool tip.
+            const QString tip = action->text().section('\t', 0, 0).remove('&');
+            action->setToolTip(tip.isEmpty() ? action->iconText() : tip);
+        }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

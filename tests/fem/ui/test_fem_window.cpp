@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,15 @@ TEST_F(FemWindowTest, PositionMenuFollowsTheStateOfTheCurrentModel)
     QString prompt;
     EXPECT_TRUE(view->GetMenuPrompt(32790, prompt));
     EXPECT_EQ(prompt, QStringLiteral("Пересчитать модель (результаты будут заменены)"));
+
+    // The tool bar's buttons name the configured items.
+    frame->UpdateToolBar();
+    auto* toolBar = frame->findChild<QToolBar*>("ToolBar");
+    ASSERT_TRUE(toolBar);
+    QStringList tips;
+    for (QAction* a : toolBar->actions())
+        if (a->data().toInt() >= 32848 && a->data().toInt() <= 32850) tips << a->toolTip();
+    EXPECT_EQ(tips, (QStringList{"Создать: Новая модель...", "Открыть: Редактировать", "Расчёт: Расчёт"}));
 
     auto* window = dynamic_cast<CMDIProjWnd*>(doc->GetFirstView()->GetParentFrame());
     ASSERT_TRUE(window);
