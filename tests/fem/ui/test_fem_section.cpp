@@ -304,6 +304,13 @@ TEST_F(FemSection, AnUnreadableDescriptorIsReadOnceAndStartsNoRefreshStorm)
     ASSERT_TRUE(pos);   // the same record: no refresh made new ones
     EXPECT_EQ(pos->m_nLoads, 1);
     QFile::remove(a + "/BIG.ds");
+
+    // A descriptor that went: the list is read again, once.
+    ASSERT_TRUE(QFile::remove(a + "/plate.ds"));
+    dynamic_cast<CFemProjPos*>(doc->FindPosition("plate"))->Status();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(doc->FindPosition("plate"));
+    EXPECT_TRUE(doc->FindPosition("PLATTE"));
 }
 
 } // namespace
