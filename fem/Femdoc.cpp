@@ -37,6 +37,9 @@ int CFemUi::ChooseCopyTarget(QObject*, quint32, bool, bool, int&, QString&, QStr
     return platform::IdCancel;
 }
 int CFemUi::AskDelete(QObject*, const QString&, const QString&) { return platform::IdCancel; }
+void CFemUi::OpenCopyProgress(QObject*, const QString&, qint64) {}
+bool CFemUi::CopyProgress(qint64) { return true; }
+void CFemUi::CloseCopyProgress() {}
 CFemUi& CFemUi::instance() { return *femUi(); }
 void CFemUi::setInstance(std::unique_ptr<CFemUi> ui) { femUi() = ui ? std::move(ui) : std::make_unique<CFemUi>(); }
 

@@ -33,6 +33,11 @@ public:
                                  QString& group, QString& project, QString& folder, bool& all);
     // The delete dialog: 23 the whole models, 24 the results only, anything else cancels.
     virtual int AskDelete(QObject* sourceView, const QString& title, const QString& documentTitle);
+    // The byte progress of copying a model with its results: opened with the bytes to copy,
+    // told the bytes copied so far (false: the user cancelled), then closed.
+    virtual void OpenCopyProgress(QObject* sourceView, const QString& model, qint64 total);
+    virtual bool CopyProgress(qint64 bytes);
+    virtual void CloseCopyProgress();
 
     static CFemUi& instance();
     static void setInstance(std::unique_ptr<CFemUi> ui);   // null: the one that cancels

@@ -4,7 +4,6 @@
 #include "fem/Femdoc.h"
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
-#include "suite/runtime/Indicator.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -53,6 +52,7 @@ bool CFemPlacer::TransferPos(CLinProjDoc* source, CLinProjDoc* target, CProjPos*
     auto* from = qobject_cast<CFemProjDoc*>(source);
     auto* to = qobject_cast<CFemProjDoc*>(target);
     if (!from || !to) return CPlacer::TransferPos(source, target, position);
+    if (m_bCancelled) return false;
     const QString name = position->m_szName;
     CProjPos* existing = to->FindPosition(name);
     if (existing && !to->IsPositionFree(existing)) {
@@ -66,23 +66,21 @@ bool CFemPlacer::TransferPos(CLinProjDoc* source, CLinProjDoc* target, CProjPos*
         platform::ShowMessage(13, {name, from->m_szSectionDir, to->m_szSectionDir});
         return false;
     }
-    // Byte progress of a copy with results: one step per percent.
-    IndicatorHandle progress = 0;
-    int shown = 0;
+    // Byte progress of a copy with results, which the user may cancel.
     FemProgress report;
-    if (m_bAllData && needed > 0) {
-        progress = indicator_OpenProgress(SourceView(), 100, QStringLiteral("Копирование модели %1").arg(name));
-        report = [&](qint64 bytes) {
-            const int percent = int(qMin<qint64>(100, bytes * 100 / needed));
-            for (; shown < percent; ++shown) indicator_Inc1(progress);
-            return true;
+    const bool withProgress = m_bAllData && needed > 0;
+    if (withProgress) {
+        CFemUi::instance().OpenCopyProgress(SourceView(), name, needed);
+        report = [this](qint64 bytes) {
+            if (!CFemUi::instance().CopyProgress(bytes)) m_bCancelled = true;
+            return !m_bCancelled;
         };
     }
     // The target's model of that name goes only once the new one is whole.
     const int done = dsfe_ReplacePosition(from->m_szSectionDir, name, to->m_szSectionDir, name, m_bAllData, report);
-    if (progress) indicator_Close(progress);
+    if (withProgress) CFemUi::instance().CloseCopyProgress();
     if (!done) {
-        platform::ShowMessage(13, {name, from->m_szSectionDir, to->m_szSectionDir});
+        if (!m_bCancelled) platform::ShowMessage(13, {name, from->m_szSectionDir, to->m_szSectionDir});
         return false;
     }
     if (CProjPos* old = to->FindPosition(name)) to->CLinProjDoc::DeletePosition(old);

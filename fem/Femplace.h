@@ -19,4 +19,6 @@ public:
 private:
     // A move deletes each copied source model whole, whatever the copy took.
     bool m_bMoving = false;
+    // The user cancelled a copy: the models after it are not copied either.
+    bool m_bCancelled = false;
 };

@@ -10,6 +10,9 @@
 #include "suite/runtime/FileIO.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
 
 namespace {
@@ -53,12 +56,43 @@ public:
         all = dialog.m_nScope == CCopyFemPosDlg::ScopeAll;
         return platform::IdOk;
     }
+    void OpenCopyProgress(QObject* sourceView, const QString& model, qint64 total) override
+    {
+        m_total = qMax<qint64>(1, total);
+        m_progress = new QProgressDialog(QStringLiteral("Копирование модели %1 с результатами...").arg(model),
+                                         QStringLiteral("Отмена"), 0, 1000, windowOf(sourceView));
+        m_progress->setWindowTitle(QStringLiteral("Копирование"));
+        m_progress->setWindowModality(Qt::ApplicationModal);
+        m_progress->setMinimumDuration(500);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setValue(0);
+        m_timer.start();
+    }
+    bool CopyProgress(qint64 bytes) override
+    {
+        if (!m_progress) return true;
+        // A few times a second: the copy runs on this thread.
+        if (m_timer.elapsed() >= 100) {
+            m_timer.restart();
+            m_progress->setValue(int(qMin<qint64>(1000, bytes * 1000 / m_total)));
+            QCoreApplication::processEvents();
+        }
+        return !m_progress->wasCanceled();
+    }
+    void CloseCopyProgress() override { delete m_progress.data(); }
+
     int AskDelete(QObject* sourceView, const QString& title, const QString& documentTitle) override
     {
         CFemDelDialod dialog(title, documentTitle, windowOf(sourceView));
         const int result = dialog.exec();
         return result == QDialog::Rejected ? int(platform::IdCancel) : result;
     }
+
+private:
+    QPointer<QProgressDialog> m_progress;
+    QElapsedTimer m_timer;
+    qint64 m_total = 1;
 };
 } // namespace
 

@@ -57,6 +57,13 @@ struct ScriptedFemUi : CFemUi {
         return targetAnswer;
     }
     int AskDelete(QObject*, const QString&, const QString&) override { return deleteAnswer; }
+    bool cancelCopy = false;
+    int progressCalls = 0;
+    bool CopyProgress(qint64) override
+    {
+        ++progressCalls;
+        return !cancelCopy;
+    }
 };
 
 class FemSection : public fixture::SectionTest {
@@ -202,6 +209,22 @@ TEST_F(FemSection, MoveWithInputOnlyMovesTheWholeModel)
     EXPECT_FALSE(QFile::exists(b + "/MY MODEL.erg"));
     EXPECT_EQ(names(target), QStringList{"MY MODEL"});
     EXPECT_EQ(dynamic_cast<CFemProjPos*>(target->FindPosition("MY MODEL"))->Status(), "Eingabe");
+}
+
+TEST_F(FemSection, ACancelledCopyLeavesNothingAndAsksNoMore)
+{
+    CFemProjDoc* target = openFem(b, "P2", "B");
+    CFemProjDoc* doc = openFem(a);
+    ASSERT_TRUE(doc && target);
+    select(viewOf(doc), "MY MODEL");
+    femUi->cancelCopy = true;
+    viewOf(doc)->OnCmdMsg(CPlacer::CopyCmd, nullptr);
+    EXPECT_GT(femUi->progressCalls, 0);
+    QStringList left = QDir(b).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(".#open");   // the mark that the section is open here
+    EXPECT_EQ(left.join(' ').toStdString(), "");
+    EXPECT_TRUE(messages->shownIds().isEmpty());
+    EXPECT_TRUE(names(target).isEmpty());
 }
 
 TEST_F(FemSection, ReplacingALockedModelIsRefusedAndDeletingResultsKeepsTheModel)
