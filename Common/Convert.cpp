@@ -4,6 +4,7 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/SectionHost.h"
+#include "suite/positions/FemLibrary.h"
 #include "suite/positions/PositionService.h"
 #include "suite/projects/ProjectLock.h"
 #include "suite/projects/ProjectServices.h"
@@ -43,9 +44,23 @@ constexpr int kDeleteOldData = 61238;
 constexpr int kKeepPartial = 61241;
 constexpr int kRepairing = 61242;
 
+// The FEM library's own builder, unless a test put another one (or none) in its place.
+bool buildWithFemLibrary(const QString& folder, QString& error)
+{
+    if (!dsfe_Init()) {
+        error = QStringLiteral("the FEM library could not be started");
+        return false;
+    }
+    if (dsfe_BuildDsFiles(folder) < 0) {
+        error = QStringLiteral("the FEM folder could not be read: ") + folder;
+        return false;
+    }
+    return true;
+}
+
 FemDescriptorBuilder& builderSlot()
 {
-    static FemDescriptorBuilder builder;
+    static FemDescriptorBuilder builder = buildWithFemLibrary;
     return builder;
 }
 

@@ -80,8 +80,9 @@ bool ConvertProject(QString& group, QString& project, const QString& folder, qui
 // Whether a conversion into newType can be done (FEM needs the FEM library's builder).
 bool CanConvertTo(quint32 newType);
 
-// The FEM library's builder of a FEM folder's information files (dsfe_BuildDsFiles). Until it is
-// installed, converting into the FEM section is refused. True when built; error says why not.
+// The builder of a FEM folder's information files: dsfe_BuildDsFiles of the FEM library unless
+// replaced (tests); without one, converting into the FEM section is refused. True when built;
+// error says why not.
 using FemDescriptorBuilder = std::function<bool(const QString& folder, QString& error)>;
 void setFemDescriptorBuilder(FemDescriptorBuilder builder);
 const FemDescriptorBuilder& femDescriptorBuilder();

@@ -2,6 +2,7 @@
 
 #include "Vt_8/Vt8DocTemplate.h"
 #include "archive/PackedProjDoc.h"
+#include "fem/Femdctmp.h"
 #include "sections/Mainprdoc.h"
 
 #include <QStringList>
@@ -12,7 +13,7 @@ const CTemplateSlot kSlots[] = {
     {82,     0x8000, "qv-Projekt\n\nQvProj\n\n.qvp\nqv.Projekt\nqv-Projekt",            makeMainProjDocTemplate, false, nullptr, 0},
     {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                makePackedProjDocTemplate, false, nullptr, 0},
     {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       makeCabPackedProjDocTemplate, false, nullptr, 0},
-    {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              nullptr, true,  nullptr, 69},
+    {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              makeFemTemplate, true,  femLibraryInit, 69},
     {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        nullptr, false, nullptr, 0},
     {141,    1024,   "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora",        nullptr, false, nullptr, 0},
     {109,    1,      "\nВЕЛТРА\nПроект ВЕЛТРА\n\n\nVt.Document\nVeltra документ",       makeVt8Template, false, nullptr, 0},

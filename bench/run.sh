@@ -261,6 +261,43 @@ compare "lock view of a group of 1,000 projects vs find" "$bin/dossier-cli locks
   "find $lockgroup -name '#lock.qvs'" "<= 2.00"
 rm -rf "$lockgroup"
 
+# --- The FEM section: listing 10,000 models (`dossier-cli fem-models`) against `ls -l` of the
+# folder, and copying a model with 200 MB of results (`dossier-cli fem-copy`) against `cp -r`.
+export VIREON_HOME=$work/suite-fem
+"$bin/dossier-cli" demo --projects 2 >/dev/null
+fem_folder=$(dirname "$(find "$VIREON_HOME" -name PLATTE.ds | head -n1)")
+fem_project=$(basename "$(dirname "$fem_folder")")
+fem_group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$(dirname "$fem_folder")")" '$2 == d { print $1 }')
+for i in $(seq -w 0 9999); do
+  printf '[Menu]\nStatus=Eingabe\nStatusText=Ввод\nStatusOhneErgebnisse=Neu\n[Modell]\nTitel=Modell %s\nKnoten=%d\nElemente=%d\n' \
+    "$i" "$((10#$i * 3))" "$((10#$i * 2))" >"$fem_folder/M$i.ds"
+  printf 'input %s\n' "$i" >"$fem_folder/M$i.inp"
+done
+listed=$("$bin/dossier-cli" fem-models "$fem_group" "$fem_project" | wc -l)
+[ "$listed" -ge 10000 ] || { echo "bench: $listed FEM models listed, 10000 made" >&2; exit 1; }
+compare "list a FEM section of 10,000 models vs ls -l" "$bin/dossier-cli fem-models $fem_group $fem_project" \
+  "ls -l $fem_folder" "<= 2.00"
+rm -f "$fem_folder"/M*.ds "$fem_folder"/M*.inp
+mkdir -p "$fem_folder/BIG.erg" "$fem_folder/BIG.unt"
+cp "$fem_folder/PLATTE.ds" "$fem_folder/BIG.ds"
+for i in $(seq 1 20); do head -c 10M /dev/urandom >"$fem_folder/BIG.erg/result$i.bin"; done
+head -c 1M /dev/urandom >"$fem_folder/BIG.inp"
+fem_target=$(dirname "$(find "$VIREON_HOME" -name PLATTE.ds | grep -v "^$fem_folder/" | head -n1)")
+fem_target_project=$(basename "$(dirname "$fem_target")")
+fem_target_group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$(dirname "$fem_target")")" '$2 == d { print $1 }')
+mkdir -p "$work/cp-target"
+csv=$results/fem_copy.csv
+hyperfine -N --style basic --runs "$runs" --warmup 1 --export-csv "$csv" \
+  --prepare "rm -rf $fem_target/BIG.ds $fem_target/BIG.inp $fem_target/BIG.erg $fem_target/BIG.unt $work/cp-target/BIG" \
+  "$bin/dossier-cli fem-copy $fem_group $fem_project BIG $fem_target_group $fem_target_project" \
+  "cp -r $fem_folder/BIG.ds $fem_folder/BIG.inp $fem_folder/BIG.erg $fem_folder/BIG.unt $work/cp-target" \
+  >>"$results/hyperfine.log" 2>&1
+a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+# The goal is a speed: cp's time over ours.
+row "copy a FEM model with 200 MB of results vs cp -r" "$a" "$b" "$(ratio "$b" "$a") x" ">= 0.80 (speed)"
+rm -rf "$fem_folder"/BIG.* "$fem_target"/BIG.* "$work/cp-target"
+# --- end of the FEM rows
+
 # --- In-process figures.
 echo | tee -a "$summary"
 echo "in-process (Google Benchmark, median of 5 repetitions)" | tee -a "$summary"

@@ -10,6 +10,14 @@ namespace {
 constexpr CCommandInfo kCommands[] = {
     {32772, "&Краткий\tCtrl+K", "Ctrl+K"},
     {32783, "Пе&реместить...", ""},
+    {32788, "1", ""},
+    {32789, "2", ""},
+    {32790, "3", ""},
+    {32791, "4", ""},
+    {32792, "5", ""},
+    {32793, "6", ""},
+    {32794, "7", ""},
+    {32795, "8", ""},
     {32810, "&Удалить...\tCtrl+Del", "Ctrl+Del"},
     {32814, "&Рассчитать\tF12", "F12"},
     {32817, "&Обновить\tF5", "F5"},
@@ -23,10 +31,27 @@ constexpr CCommandInfo kCommands[] = {
     {32860, "&Создать...\tShift+N", "Shift+N"},
     {32861, "&Открыть\tShift+O", "Shift+O"},
     {32863, "&Создать копию...\tCtrl+D", "Ctrl+D"},
+    {32865, "9", ""},
+    {32866, "10", ""},
+    {32867, "11", ""},
     {32868, "Закрыть все окна", ""},
     {32869, "&Переименовать\tF2", "F2"},
     {32871, "Удалить &все отметки пакета", ""},
     {32872, "&Копировать...", ""},
+    {32878, "12", ""},
+    {32879, "13", ""},
+    {32880, "14", ""},
+    {32881, "15", ""},
+    {32882, "16", ""},
+    {32883, "17", ""},
+    {32884, "19", ""},
+    {32885, "20", ""},
+    {32886, "21", ""},
+    {32887, "22", ""},
+    {32888, "23", ""},
+    {32889, "24", ""},
+    {32890, "25", ""},
+    {32891, "18", ""},
     {32892, "Освободить позицию", ""},
     {32899, "&Настройка...", ""},
     {32907, "Восстановить поврежденный проект...", ""},
@@ -222,6 +247,55 @@ constexpr auto kCalcMenu = joinMenu(
     kWindowPopup,
     kHelpPopup);
 
+// The finite-element section's menu (resource 4). Its second popup begins with the 25 places that
+// the section's configuration gives titles to (the template renames and removes them, Femdctmp).
+constexpr auto kFemMenu = joinMenu(
+    sectionProjectPopup(nullptr, nullptr),
+    kRecentAndExit,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "КЭ-&модель"},
+        {1, 32788, nullptr},
+        {1, 32789, nullptr},
+        {1, 32790, nullptr},
+        {1, 32791, nullptr},
+        {1, 32792, nullptr},
+        {1, 32793, nullptr},
+        {1, 32794, nullptr},
+        {1, 32795, nullptr},
+        {1, 32865, nullptr},
+        {1, 32866, nullptr},
+        {1, 32867, nullptr},
+        {1, 32878, nullptr},
+        {1, 32879, nullptr},
+        {1, 32880, nullptr},
+        {1, 32881, nullptr},
+        {1, 32882, nullptr},
+        {1, 32883, nullptr},
+        {1, 32891, nullptr},
+        {1, 32884, nullptr},
+        {1, 32885, nullptr},
+        {1, 32886, nullptr},
+        {1, 32887, nullptr},
+        {1, 32888, nullptr},
+        {1, 32889, nullptr},
+        {1, 32890, nullptr},
+        {1, 0, nullptr},
+        {1, 32817, nullptr},
+        {1, 0, "Viewer"},
+    {0, 0, "Пр&авка"},
+        {1, 32863, nullptr},
+        {1, 32869, "&Переименовать...\tF2"},
+        {1, 0, nullptr},
+    }),
+    kTransferItems,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "&Вид"},
+        {1, 32851, nullptr},
+        {1, 60938, nullptr},
+    }),
+    kWindowPopup,
+    kHelpPopup);
+
 constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
 // clang-format on
 
@@ -255,7 +329,16 @@ std::span<const CMenuItemDef> menuLayout(int resourceId)
     if (resourceId == kMainMenuResource) return kMainMenu;
     if (resourceId == 82) return kProjectMenu;
     if (resourceId == 109) return kCalcMenu;
+    if (resourceId == kFemMenuResource) return kFemMenu;
     return kSectionMenu;
+}
+
+QList<CMenuEntry> menuEntries(int resourceId)
+{
+    QList<CMenuEntry> entries;
+    for (const CMenuItemDef& item : menuLayout(resourceId))
+        entries.append({item.level, item.id, item.text ? QString::fromUtf8(item.text) : QString()});
+    return entries;
 }
 
 std::span<const int> toolBarLayout() { return kToolBar; }

@@ -2,6 +2,7 @@
 // The commands of the program: each id with its menu text (a tab separates the shown accelerator)
 // and the key that triggers it. Menus, the tool bar and the accelerators are all made from this
 // table, so an id means the same everywhere.
+#include <QList>
 #include <QString>
 #include <span>
 
@@ -80,5 +81,15 @@ struct CMenuItemDef {
 // section type brings its own, every section window shows the common section menu).
 std::span<const CMenuItemDef> menuLayout(int resourceId);
 constexpr int kMainMenuResource = 2;
+constexpr int kFemMenuResource = 4;
+
+// A menu layout entry with a text of its own made at run time (a section's configuration names
+// its items): as CMenuItemDef, a null text standing for the command's own text.
+struct CMenuEntry {
+    int level;
+    int id;
+    QString text;
+};
+QList<CMenuEntry> menuEntries(int resourceId);
 // The 16 entries of the tool bar, 0 for a separator.
 std::span<const int> toolBarLayout();

@@ -16,6 +16,9 @@ public:
     explicit CDirProjDoc(const QString& extension = QString());
 
     QString m_szExtension;
+    // The main files are found with their extension in any letter case ("PLATTE.DS", files of a
+    // Windows installation); the record keeps the name as it is on disk.
+    bool m_bExtensionAnyCase = false;
 
     // ---- operations that the section types replace -----------------------------------------
     // Reads what else the section shows of a position (path: the main file).

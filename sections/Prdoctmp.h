@@ -26,6 +26,7 @@ public:
 
     int resourceId() const { return m_nResourceId; }
     int sectionType() const override { return m_nSectionType; }
+    QList<CMenuEntry> MenuLayout() const override { return menuEntries(m_nResourceId); }
     int MatchSection(int type, const QString& folder, QObject*& document) override;
     QObject* OpenSection(int type, const QString& folder, const QString& project, const QString& group) override;
     CProjDoc* OpenSectionDocument(int type, const QString& folder, const QString& project, const QString& group);

@@ -1,6 +1,9 @@
 #pragma once
 // What the application asks of a document template. The section framework's templates implement
 // it; the application keeps them in the fixed registration order (app/TemplateSlots.h).
+#include "sections/CommandTable.h"
+
+#include <QList>
 #include <QString>
 #include <functional>
 #include <span>
@@ -18,6 +21,8 @@ public:
     virtual int MatchSection(int type, const QString& folder, QObject*& document) = 0;
     // Opens the section as a new document with its window; null when it could not.
     virtual QObject* OpenSection(int type, const QString& folder, const QString& project, const QString& group) = 0;
+    // The menu bar of this type's windows (the main window builds it once per template).
+    virtual QList<CMenuEntry> MenuLayout() const { return menuEntries(-1); }
 };
 
 namespace sections {

@@ -18,7 +18,7 @@
 #include <QMenu>
 
 CMDIProjWnd::CMDIProjWnd(CProjDoc& document, CProjDocTemplate& docTemplate, QWidget* parent)
-    : QMdiSubWindow(parent), m_nResourceId(docTemplate.resourceId())
+    : QMdiSubWindow(parent), m_nResourceId(docTemplate.resourceId()), m_pTemplate(&docTemplate)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(kFrameProperty, 1);

@@ -27,6 +27,8 @@ public:
     void SetFramePlacement(const QRect& normal, int showState) override;
 
     int resourceId() const { return m_nResourceId; }
+    // The template of the window's section type (its menu bar).
+    const CProjDocTemplate* docTemplate() const { return m_pTemplate; }
     // The position list of the window's view.
     QListView* listView() const;
 
@@ -40,5 +42,6 @@ private:
     QWidget* m_pViewWidget = nullptr;
     QRect m_normalRect;   // the last place while neither minimised nor maximised
     int m_nResourceId = 0;
+    const CProjDocTemplate* m_pTemplate = nullptr;
     bool m_bDestroying = false;
 };

@@ -105,7 +105,7 @@ CMainFrame::CMainFrame(CDossierApp& app, QWidget* parent) : QMainWindow(parent),
     });
     CreateActions();
     BuildToolBar();
-    BuildMenuBar(kMainMenuResource);
+    BuildMenuBar(nullptr);
     statusBar()->showMessage(platform::messageText(kIdlePrompt));
     // The panes after the message pane: "MOD", "CAP", "NUM", "SCRL".
     for (int id : {kModifiedPane, 59137, 59138, 59139}) {
@@ -472,7 +472,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 {
     // The area also reports "none" when the program loses the focus; the window in front stays.
     CMDIProjWnd* section = currentSectionWindow();
-    BuildMenuBar(section ? section->resourceId() : kMainMenuResource);
+    BuildMenuBar(section ? section->docTemplate() : nullptr);
     UpdateToolBar();
     UpdateTitle();
     RefreshStatusText();
@@ -536,10 +536,11 @@ void CMainFrame::CreateActions()
     }
 }
 
-void CMainFrame::BuildMenuBar(int resourceId)
+void CMainFrame::BuildMenuBar(const CSectionTemplate* sectionTemplate)
 {
-    if (resourceId == m_nMenuResource) return;
-    m_nMenuResource = resourceId;
+    if (m_bMenuBuilt && sectionTemplate == m_pMenuTemplate) return;
+    m_bMenuBuilt = true;
+    m_pMenuTemplate = sectionTemplate;
     QMenuBar* bar = menuBar();
     // The popups of the last menu go with it (clearing only takes them off the bar).
     QList<QMenu*> old;
@@ -548,11 +549,13 @@ void CMainFrame::BuildMenuBar(int resourceId)
     bar->clear();
     for (QMenu* popup : old) popup->deleteLater();
     QList<QMenu*> stack;   // the popup of each level
-    for (const CMenuItemDef& item : menuLayout(resourceId)) {
+    const QList<CMenuEntry> layout =
+        sectionTemplate ? sectionTemplate->MenuLayout() : menuEntries(kMainMenuResource);
+    for (const CMenuEntry& item : layout) {
         while (stack.size() > item.level) stack.removeLast();
         QMenu* parent = stack.isEmpty() ? nullptr : stack.last();
-        if (item.id == 0 && item.text) {
-            QMenu* popup = parent ? parent->addMenu(QString::fromUtf8(item.text)) : bar->addMenu(QString::fromUtf8(item.text));
+        if (item.id == 0 && !item.text.isNull()) {
+            QMenu* popup = parent ? parent->addMenu(item.text) : bar->addMenu(item.text);
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
             connect(popup, &QMenu::aboutToHide, this, &CMainFrame::RefreshStatusText);
             stack.append(popup);
@@ -563,9 +566,9 @@ void CMainFrame::BuildMenuBar(int resourceId)
             auto* marker = parent->addSeparator();
             marker->setData(item.id == cmd::RecentFirst ? kRecentMarker : kWindowListMarker);
             marker->setVisible(false);
-        } else if (QAction* action = m_actions.value(item.id); action && parent && item.text) {
+        } else if (QAction* action = m_actions.value(item.id); action && parent && !item.text.isNull()) {
             // The same command under this menu's own text: its own item, the same id and route.
-            auto* own = new QAction(QString::fromUtf8(item.text), parent);
+            auto* own = new QAction(item.text, parent);
             own->setData(item.id);
             own->setProperty("menuText", own->text());
             const int id = item.id;
@@ -711,7 +714,12 @@ void CMainFrame::UpdateToolBar()
     if (m_pModifiedPane) m_pModifiedPane->setEnabled(CCommandRouter::Update(CommandRoute(), kModifiedPane).m_bEnabled);
     if (!m_pToolBar) return;
     for (QAction* action : m_pToolBar->actions())
-        if (const int id = action->data().toInt()) ApplyUpdate(action, id);
+        if (const int id = action->data().toInt()) {
+            ApplyUpdate(action, id);
+            // A button whose text the active section sets says so in its tool tip.
+            const QString tip = action->text().section('\t', 0, 0).remove('&');
+            action->setToolTip(tip.isEmpty() ? action->iconText() : tip);
+        }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

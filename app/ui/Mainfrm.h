@@ -5,6 +5,8 @@
 #include "sections/CommandRouter.h"
 #include "sections/ProjFrame.h"
 
+class CSectionTemplate;
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -95,7 +97,9 @@ protected:
 private:
     void ReadBackgroundOption(long defaultValue);
     void CreateActions();
-    void BuildMenuBar(int resourceId);
+    // The menu bar of a section window's template (null: the main window's own menu); built again
+    // only when the template changes.
+    void BuildMenuBar(const CSectionTemplate* sectionTemplate);
     void BuildToolBar();
     void ApplyUpdate(QAction* action, int id);
     void UpdateRecentItems(QMenu* menu);
@@ -121,7 +125,8 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pModifiedPane = nullptr;   // "MOD": the active section has changes
     QTimer* m_pIdleTimer = nullptr;
-    int m_nMenuResource = -1;
+    const CSectionTemplate* m_pMenuTemplate = nullptr;
+    bool m_bMenuBuilt = false;
     QRect m_availableArea;
     bool m_bFitFrameToArea = false;
 };

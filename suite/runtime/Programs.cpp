@@ -89,7 +89,7 @@ int qv_WinExec(const QString& commandLine, int /*showMode*/, const QString& work
 
 namespace suite {
 
-int StartProgram(const QStringList& argv, const QString& workingFolder)
+int StartProgram(const QStringList& argv, const QString& workingFolder, qint64* pid)
 {
     if (argv.isEmpty() || argv.first().isEmpty()) return 0;
     if (!workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir()) return kPathNotFound;
@@ -108,7 +108,7 @@ int StartProgram(const QStringList& argv, const QString& workingFolder)
     QStringList shown;
     for (const QString& argument : argv) shown << quotedForLog(argument);
     diagnostics::logInfo("Program started", QDir::toNativeSeparators(workingFolder), shown.join(' '), "Programs", __LINE__);
-    return startDetached(program, argv.mid(1), workingFolder) ? kStarted : kBadFormat;
+    return startDetached(program, argv.mid(1), workingFolder, pid) ? kStarted : kBadFormat;
 }
 
 // The rules of the Windows command line: blanks separate arguments; double quotes group and

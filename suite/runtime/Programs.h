@@ -25,8 +25,8 @@ namespace suite {
 // root, as the calculation start gives them. A program path with "/" that is relative is taken
 // from the working folder; a bare name is looked up on PATH. Answers as qv_WinExec: 33 started,
 // 0 no program, 2 not found, 3 working folder missing, 5 not executable, 11 could not start. Each
-// start is one line in the log (folder and arguments).
-int StartProgram(const QStringList& argv, const QString& workingFolder = QString());
+// start is one line in the log (folder and arguments). pid, when given, gets the child's id.
+int StartProgram(const QStringList& argv, const QString& workingFolder = QString(), qint64* pid = nullptr);
 
 QStringList splitCommandLine(const QString& commandLine);
 // Starts program with arguments detached, without a shell. True when it started.

@@ -34,8 +34,9 @@ TEST_F(CliConvert, OpenAsSaysWhatTheDialogWouldOffer)
 {
     const CliRun calc = cli({"open-as", old + "/Расчёты 7.x"});
     ASSERT_EQ(calc.exitCode, 0) << calc.err.toStdString();
-    // the calculation section is the one section of this build the dialog offers
-    EXPECT_EQ(calc.lines(), (QStringList{"content\t0x2", "choice\t1\tПроект ВЕЛТРА"}));
+    // every section type with a new-file name is offered, in registration order; no row shares a
+    // bit with the old calculation format, so none is suggested
+    EXPECT_EQ(calc.lines(), (QStringList{"content\t0x2", "row\t0\t4\tFEM Projekt\t0", "row\t1\t1\tПроект ВЕЛТРА\t0"}));
     EXPECT_EQ(cli({"open-as", old + "/КЭ-модель плиты"}).lines().value(0), "content\t0x4");
     EXPECT_EQ(cli({"open-as", old + "/nowhere"}).exitCode, 1);
     EXPECT_EQ(cli({"open-as"}).exitCode, 2);
@@ -90,11 +91,14 @@ TEST_F(CliConvert, DocumentsWithDeleteSourceLeaveNothingBehind)
 
 TEST_F(CliConvert, RefusalsAndUsage)
 {
+    // FEM data converts through the FEM library: the model is listed with its results
     const QString fem = old + "/КЭ-модель плиты";
-    const CliRun noFem = cli({"convert", fem, "--to", "4", "--group", "Проекты", "--project", "F"});
-    EXPECT_EQ(noFem.exitCode, 1);
-    EXPECT_TRUE(noFem.err.contains("FEM")) << noFem.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home + "/Projekte/F"));   // refused before a project is made
+    const CliRun femRun = cli({"convert", fem, "--to", "4", "--group", "Проекты", "--project", "F"});
+    ASSERT_EQ(femRun.exitCode, 0) << femRun.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home + "/Projekte/F/FEM/plita.erg/hull/env.res"));
+    const CliRun models = cli({"fem-models", "Проекты", "F"});
+    ASSERT_EQ(models.exitCode, 0) << models.err.toStdString();
+    EXPECT_TRUE(models.out.startsWith("plita\tBerechnet\t")) << models.out.toStdString();
 
     const CliRun exists = cli({"convert", old + "/Чертежи Drafta", "--to", "8", "--group", "Мосты", "--project",
                                "P2024-001"});

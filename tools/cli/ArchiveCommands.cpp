@@ -1,5 +1,6 @@
 // dossier-cli archive-info / pack / restore: project archives from the command line.
 #include "CliCommand.h"
+#include "suite/positions/FemLibrary.h"
 
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
@@ -85,6 +86,9 @@ bool filesOfPositions(const QString& group, const QString& project, quint32 type
                         found << companion;
                 }
             }
+        } else if (type == QvTypeFem) {
+            // A model's result folders go with it (the FEM section's own file list).
+            dsfe_GetPositionFileList(folder, name, 1, found);
         } else {
             found = sections::positionFiles(folder, name);
         }

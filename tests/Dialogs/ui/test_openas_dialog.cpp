@@ -143,6 +143,7 @@ TEST_F(OpenAsDialog, OkOnAFemRowBuildsItsInformationFilesFirst)
     dlg.show();
     dlg.list()->setCurrentRow(0);
     // without the FEM library the dialog stays and says why in the log
+    convert::setFemDescriptorBuilder({});
     click(dlg, COpenAsDlg::IdOk);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.chosen(), nullptr);
