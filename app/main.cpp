@@ -8,6 +8,7 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
+#include "sektora/ui/SektoraForm.h"
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/ui/KonfDialog.h"
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
     sections::ui::installTransferDialogs();
     archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();
+    sektora::ui::installSektoraForm();
     suite::ensureSuiteHome();
     // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.
     suite::recoverInterruptedWork();
