@@ -4,6 +4,8 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/CommandTable.h"
+#include "sections/FolderWatcher.h"
+#include "sections/Projview.h"
 #include "sektora/SektoraView.h"
 #include "suite/runtime/Clock.h"
 #include "suite/runtime/FileIO.h"
@@ -221,11 +223,47 @@ void CSektoraProjDoc::OnDeleteProjectStopped()
 
 // ---- following the folder --------------------------------------------------------------------------
 
-bool CSektoraProjDoc::IsFollowingFolder() const { return m_bFollowing; }
+bool CSektoraProjDoc::IsFollowingFolder() const { return m_watcher && m_watcher->isActive(); }
 
-void CSektoraProjDoc::StartWatcher() {}
+bool CSektoraProjDoc::CountsForWatcher(const QString& fileName)
+{
+    return !fileName.startsWith('.') && fileName != QLatin1String("#lock.qvs")
+           && fileName.compare(QLatin1String(CProjView::kWindowFile), Qt::CaseInsensitive) != 0;
+}
 
-void CSektoraProjDoc::StopWatcher() {}
+void CSektoraProjDoc::StartWatcher()
+{
+    // Only a section that a window shows follows its folder.
+    if (views().isEmpty() || m_szSectionDir.isEmpty() || !fio_ispath(m_szSectionDir)) return;
+    if (!m_watcher) m_watcher = std::make_unique<sections::FolderWatcher>();
+    // The document is the target: a change noticed while it closes goes nowhere.
+    if (!m_watcher->start(m_szSectionDir, this, [this] { Refresh(); }, CountsForWatcher))
+        qv_message("Cannot watch the section folder:", m_szSectionDir, QString(), kUnit, __LINE__);
+}
+
+void CSektoraProjDoc::StopWatcher()
+{
+    if (m_watcher) m_watcher->stop();
+}
+
+void CSektoraProjDoc::DeletePosition(CProjPos* position)
+{
+    const sections::FolderWatcher::Pause hold(m_watcher.get());
+    CDirProjDoc::DeletePosition(position);
+}
+
+int CSektoraProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder)
+{
+    const sections::FolderWatcher::Pause hold(m_watcher.get());
+    return CDirProjDoc::CopyPosFiles(sourceName, targetName, sourceFolder);
+}
+
+bool CSektoraProjDoc::RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
+                                     QString& outName, CProjPos*& outPosition)
+{
+    const sections::FolderWatcher::Pause hold(m_watcher.get());
+    return CDirProjDoc::RenamePosition(index, oldText, position, newName, outName, outPosition);
+}
 
 // ---- the template ----------------------------------------------------------------------------------
 

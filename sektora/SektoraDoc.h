@@ -14,6 +14,9 @@
 #include <memory>
 
 class CSektoraProjView;
+namespace sections {
+class FolderWatcher;
+}
 
 // A profile: name, file name and file time as every directory position, the date text (made once,
 // when first shown) and the preview (read when first asked for).
@@ -58,6 +61,12 @@ public:
     void GetFilesOfSelectedPos(QStringList& files) override;
     int PrintContents(CContentsReport& report) override;
     void ReadPositions() override;
+    // The section's own changes of its folder: the watcher holds still meanwhile (the list is
+    // brought up to date by the operation itself).
+    void DeletePosition(CProjPos* position) override;
+    int CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder) override;
+    bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
+                        QString& outName, CProjPos*& outPosition) override;
 
     // The profile program, found through qv.ini; empty when it is not configured.
     static QString FindProgram();
@@ -75,8 +84,13 @@ public:
     // The listing of the section folder that the previews of this reading share.
     std::shared_ptr<const sektora::FolderListing> folderListing() const { return m_listing; }
 
-    // Whether the folder is followed (a watcher runs).
+    // Whether the folder is followed (a watcher runs), and the watcher (tests look at it now
+    // rather than wait for its timers).
     bool IsFollowingFolder() const;
+    sections::FolderWatcher* watcher() const { return m_watcher.get(); }
+    // Which files of the folder count as a change: not the hidden files that programs write
+    // before they rename them into place, not the lock and the window file.
+    static bool CountsForWatcher(const QString& fileName);
 
 protected:
     void RefreshList() override;
@@ -88,7 +102,7 @@ private:
     CSektoraProjView* SektoraView() const;
 
     std::shared_ptr<const sektora::FolderListing> m_listing;
-    bool m_bFollowing = false;
+    std::unique_ptr<sections::FolderWatcher> m_watcher;
 };
 
 class CSektoraDocTemplate : public CProjDocTemplate {

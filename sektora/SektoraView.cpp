@@ -110,11 +110,12 @@ void CSektoraProjView::UpdateStatusText()
 {
     CDirProjView::UpdateStatusText();
     if (!m_pPreview) return;
-    m_pPreview->ResetPicture();
     CSektoraProjDoc* doc = GetSektoraDocument();
     auto* profile = doc ? dynamic_cast<CSektoraPos*>(doc->GetFocusedPosition()) : nullptr;
     if (!profile) {
         m_wantedName.clear();
+        m_shownName.clear();
+        m_pPreview->ResetPicture();
         m_pPreview->SetPictureText(platform::messageText(kNoPreviewAtAll));
     } else {
         ShowPreviewOf(profile);
@@ -126,14 +127,19 @@ void CSektoraProjView::ShowPreviewOf(CSektoraPos* profile)
 {
     CSektoraProjDoc* doc = GetSektoraDocument();
     m_wantedName = profile->m_szName;
-    const QString noPreview = platform::messageText(kNoPreviewFor, {profile->m_szName});
     if (profile->HasPreview() && !profile->PreviewOutdated(doc->m_szSectionDir, PreviewBound())) {
-        if (!profile->preview().image.isNull()) m_pPreview->SetPicture(profile->preview().image);
-        m_pPreview->SetPictureText(noPreview);
+        m_pPreview->SetPicture(profile->preview().image);
+        m_pPreview->SetPictureText(platform::messageText(kNoPreviewFor, {profile->m_szName}));
+        m_shownName = profile->m_szName;
         return;
     }
-    // While the picture is decoded the pane stays empty rather than saying there is none.
-    m_pPreview->SetPictureText(QString());
+    // While the picture is decoded the pane keeps the same profile's earlier picture (the list was
+    // read again), or stays empty rather than saying there is none.
+    if (m_shownName != profile->m_szName) {
+        m_pPreview->ResetPicture();
+        m_pPreview->SetPictureText(QString());
+        m_shownName.clear();
+    }
     StartDecode(profile->m_szName);
 }
 
@@ -167,9 +173,10 @@ void CSektoraProjView::OnDecoded()
         return;
     }
     if (m_pPreview) {
-        if (!result.image.isNull()) m_pPreview->SetPicture(result.image);
+        m_pPreview->SetPicture(result.image);
         m_pPreview->SetPictureText(platform::messageText(kNoPreviewFor, {name}));
         m_pPreview->RepaintPicture();
+        m_shownName = name;
     }
     emit previewShown(name);
 }

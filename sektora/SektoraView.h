@@ -73,4 +73,5 @@ private:
     QFutureWatcher<sektora::Preview> m_decode;
     QString m_pendingName;    // the profile whose preview is being decoded
     QString m_wantedName;     // the profile that has the focus now
+    QString m_shownName;      // the profile whose preview the pane shows (or says it has none)
 };

@@ -6,6 +6,9 @@
 #include "support/TestSupport.h"
 
 #include "platform/MessageService.h"
+#include "sections/CommandTable.h"
+#include "sections/FolderWatcher.h"
+#include "sektora/SektoraDemo.h"
 #include "sektora/SektoraDoc.h"
 #include "sektora/SektoraPreview.h"
 #include "sektora/SektoraView.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTest>
 
 using namespace fixture;
@@ -345,4 +349,48 @@ TEST_F(SektoraProgram, NeitherSectionNamesTheProgramOrNothingIsFocused)
     view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     doc->OnCmdMsg(CSektoraProjDoc::kOpenProfile, nullptr);
     EXPECT_EQ(messages->shownIds().value(3), 204);
+}
+
+TEST_F(SektoraSection, AProfileWrittenByAnotherProgramAppearsWithoutF5)
+{
+    for (const char* name : {"A.dsd", "B.dsd"}) write(name);
+    CSektoraProjDoc* doc = openSection();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsFollowingFolder());
+    auto* view = qobject_cast<CSektoraProjView*>(doc->GetFirstView());
+    select(view, {"B"}, "B");
+    // Another program writes under a hidden name and renames: one change, once it is whole.
+    QProcess writer;
+    writer.setWorkingDirectory(folder);
+    writer.start("/bin/sh", {"-c", "printf x > .0NEU.dsd.part && mv .0NEU.dsd.part 0NEU.dsd"});
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_EQ(writer.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->FindPosition("0NEU") != nullptr; }, 10000));
+    EXPECT_EQ(rowNames(view), (QStringList{"0NEU", "A", "B"}));
+    EXPECT_EQ(focusedName(view), "B");
+    // A hidden file and the window file are no change of the list.
+    write(".scratch");
+    write("qvanwen.ini", "[Radezozazuvuzi]\n");
+    EXPECT_FALSE(doc->watcher()->checkNow());
+
+    // Deleting the project holds the watcher; the section stays open when the dialog deletes nothing.
+    doc->OnCmdMsg(cmd::DeleteProject, nullptr);
+    EXPECT_TRUE(mainWindow.asked.contains("delete Bau / Halle"));
+    EXPECT_TRUE(doc->IsFollowingFolder());
+}
+
+TEST_F(SektoraProgram, NewThroughTheDemoStandInAddsAProfileWithoutF5)
+{
+    QString error;
+    ASSERT_TRUE(sektora::installDemoProgram(error)) << error.toStdString();
+    unconfigure();
+    ASSERT_EQ(ini_write_string(suite::qvIniPath(), "Sektora", "exe", suite.path("bin")), 0);
+    ASSERT_TRUE(sektora::fillDemoSection(folder, error)) << error.toStdString();
+    CSektoraProjDoc* doc = openSection();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(rowNames(doc->GetFirstView()), (QStringList{"I200", "L100x10", "OHNEBILD", "ROHR168", "U160"}));
+    doc->OnCmdMsg(CSektoraProjDoc::kNewProfile, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->FindPosition("NEU1") != nullptr; }, 10000));
+    EXPECT_TRUE(QFile::exists(folder + "/NEU1.png"));
+    EXPECT_TRUE(messages->shown.isEmpty());
 }
