@@ -118,14 +118,11 @@ bool CDirProjDoc::OnNewDocument()
 void CDirProjDoc::ReadPositions()
 {
     QList<FioEntry> entries;
-    const QString pattern = m_bExtensionAnyCase ? QStringLiteral("*") : "*." + m_szExtension;
-    if (fio_listdir(m_szSectionDir, pattern, FioFile, entries) != 0) {
+    if (fio_listdir(m_szSectionDir, "*." + m_szExtension, FioFile, entries) != 0) {
         qv_message("Failed fio_listdir:", m_szSectionDir, "*." + m_szExtension, kUnit, __LINE__);
         return;
     }
-    const QString suffix = '.' + m_szExtension;
     for (const FioEntry& entry : entries) {
-        if (m_bExtensionAnyCase && !entry.name.endsWith(suffix, Qt::CaseInsensitive)) continue;
         const QString name = entry.name.section('.', 0, 0);
         // A file whose name starts with a dot names no position (and our temporary copies do so).
         if (name.isEmpty()) continue;

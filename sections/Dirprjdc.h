@@ -16,9 +16,6 @@ public:
     explicit CDirProjDoc(const QString& extension = QString());
 
     QString m_szExtension;
-    // The main files' extension is compared without case ("I200.DSD" of a project that a Windows
-    // installation wrote); the rest of the name keeps its spelling.
-    bool m_bExtensionAnyCase = false;
 
     // ---- operations that the section types replace -----------------------------------------
     // Reads what else the section shows of a position (path: the main file).

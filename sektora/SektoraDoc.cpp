@@ -62,8 +62,6 @@ bool CSektoraPos::PreviewOutdated(const QString& folder, int bound) const
 CSektoraProjDoc::CSektoraProjDoc() : CDirProjDoc(QStringLiteral("dsd"))
 {
     m_nTypeMask = kSectionType;
-    // A project restored from a Windows installation holds "I200.DSD" as well.
-    m_bExtensionAnyCase = true;
     for (int id : {kNewProfile, kNewButton}) {
         OnCommand(id, [this](int) { NewProfile(); });
         OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(true); });
@@ -81,7 +79,13 @@ CSektoraProjDoc::~CSektoraProjDoc() { StopWatcher(); }
 bool CSektoraProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
 {
     if (!CDirProjDoc::OnOpenDocument(folder, project, group)) return false;
-    StartWatcher();
+    // The watcher reads the whole folder once to start: after the window shows its list. A
+    // profile that changed meanwhile is seen by comparing the profiles with the list.
+    QTimer::singleShot(0, this, [this] {
+        if (IsFollowingFolder()) return;
+        StartWatcher();
+        if (IsFollowingFolder() && ProfilesChangedSinceReading()) Refresh();
+    });
     return true;
 }
 
@@ -108,7 +112,27 @@ std::unique_ptr<CProjPos> CSektoraProjDoc::CreateNewProjPos(const CProjPos* temp
 void CSektoraProjDoc::ReadPositions()
 {
     m_listing = std::make_shared<sektora::FolderListing>(m_szSectionDir);
-    CDirProjDoc::ReadPositions();
+    QList<sektora::ProfileFile> files;
+    if (!sektora::listProfileFiles(m_szSectionDir, files)) {
+        qv_message("Failed fio_listdir:", m_szSectionDir, "*." + m_szExtension, kUnit, __LINE__);
+        return;
+    }
+    for (const sektora::ProfileFile& file : files) {
+        const QString name = file.name.section('.', 0, 0);
+        // A file whose name starts with a dot names no profile (programs write those first).
+        if (name.isEmpty()) continue;
+        // A cut name would name other files than this profile's.
+        if (name.size() > CProjPos::kNameChars) {
+            qv_message("Position name too long:", m_szSectionDir, file.name, kUnit, __LINE__);
+            continue;
+        }
+        auto pos = std::make_unique<CSektoraPos>();
+        pos->m_pDoc = this;
+        pos->SetName(name);
+        pos->m_szFileName = file.name;
+        pos->m_nFileTime = file.time;
+        AppendPosition(std::move(pos));
+    }
 }
 
 void CSektoraProjDoc::GetFilesOfSelectedPos(QStringList& files)
@@ -191,6 +215,21 @@ int CSektoraProjDoc::OpenProfile()
         platform::ShowMessage(kCannotOpen, {fileName});
         return 0;
     }
+}
+
+bool CSektoraProjDoc::ProfilesChangedSinceReading() const
+{
+    QList<sektora::ProfileFile> files;
+    if (!sektora::listProfileFiles(m_szSectionDir, files)) return true;
+    const CProjPos* record = m_pFirstPos;
+    for (const sektora::ProfileFile& file : files) {
+        const QString name = file.name.section('.', 0, 0);
+        if (name.isEmpty() || name.size() > CProjPos::kNameChars) continue;
+        const auto* pos = dynamic_cast<const CDirProjPos*>(record);
+        if (!pos || pos->m_szFileName != file.name || pos->m_nFileTime != file.time) return true;
+        record = record->m_pNext;
+    }
+    return record != nullptr;
 }
 
 CSektoraProjView* CSektoraProjDoc::SektoraView() const { return qobject_cast<CSektoraProjView*>(GetFirstView()); }

@@ -100,6 +100,8 @@ private:
     void StopWatcher();
     void OnDeleteProjectStopped();   // 32810
     CSektoraProjView* SektoraView() const;
+    // Whether the profiles on disk differ from the list (names, files, times).
+    bool ProfilesChangedSinceReading() const;
 
     std::shared_ptr<const sektora::FolderListing> m_listing;
     std::unique_ptr<sections::FolderWatcher> m_watcher;

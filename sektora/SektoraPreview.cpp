@@ -9,6 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sektora {
 namespace {
@@ -33,6 +39,29 @@ void reportMissingTiffReader(const QString& path)
 int effectiveBound(int bound) { return bound <= 0 ? kMaxPreviewSide : std::min(bound, kMaxPreviewSide); }
 
 } // namespace
+
+bool listProfileFiles(const QString& folder, QList<ProfileFile>& files)
+{
+    files.clear();
+    const int dirFd = ::open(fio_encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length <= 4 || ::strcasecmp(entry->d_name + length - 4, ".dsd") != 0) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.append({fio_decodeName(QByteArray(entry->d_name, qsizetype(length))), qint64(st.st_mtim.tv_sec)});
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const ProfileFile& a, const ProfileFile& b) { return a.name < b.name; });
+    return true;
+}
 
 bool hasImageReader(const QByteArray& format)
 {

@@ -61,6 +61,16 @@ Preview loadPreview(const QString& folder, const QString& name, int bound, const
 // One picture file read scaled to fit bound x bound. Null with error set when it does not load.
 QImage readScaled(const QString& path, int bound, QSize* sourceSize = nullptr, QString* error = nullptr);
 
+// The profile files of a folder: regular files (or links to them) whose name ends in ".dsd" in
+// any letter case ("I200.DSD" of a project that a Windows installation wrote), sorted by name,
+// each with its modification time (seconds). Only these are looked at closely: the folder's
+// pictures cost a name comparison.
+struct ProfileFile {
+    QString name;
+    qint64 time = 0;
+};
+bool listProfileFiles(const QString& folder, QList<ProfileFile>& files);
+
 // Whether Qt can read pictures of this format (lower case, "tiff") on this machine.
 bool hasImageReader(const QByteArray& format);
 

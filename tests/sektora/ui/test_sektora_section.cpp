@@ -356,7 +356,8 @@ TEST_F(SektoraSection, AProfileWrittenByAnotherProgramAppearsWithoutF5)
     for (const char* name : {"A.dsd", "B.dsd"}) write(name);
     CSektoraProjDoc* doc = openSection();
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->IsFollowingFolder());
+    // The watcher starts once the window has shown the list.
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->IsFollowingFolder(); }, 5000));
     auto* view = qobject_cast<CSektoraProjView*>(doc->GetFirstView());
     select(view, {"B"}, "B");
     // Another program writes under a hidden name and renames: one change, once it is whole.
@@ -393,4 +394,16 @@ TEST_F(SektoraProgram, NewThroughTheDemoStandInAddsAProfileWithoutF5)
     EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->FindPosition("NEU1") != nullptr; }, 10000));
     EXPECT_TRUE(QFile::exists(folder + "/NEU1.png"));
     EXPECT_TRUE(messages->shown.isEmpty());
+}
+
+TEST_F(SektoraSection, ANameThatChangesBeforeTheWatcherStartsIsNotMissed)
+{
+    write("A.dsd");
+    CSektoraProjDoc* doc = openSection();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->IsFollowingFolder());
+    // Between the reading of the list and the watcher's start.
+    write("B.dsd");
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->IsFollowingFolder(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->FindPosition("B") != nullptr; }, 5000));
 }
