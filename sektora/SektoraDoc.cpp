@@ -249,6 +249,21 @@ void CSektoraProjDoc::Refresh()
 
 void CSektoraProjDoc::RefreshList() { Refresh(); }
 
+bool CSektoraProjDoc::OnDDE_NtfPosAdd(std::unique_ptr<CProjPos>, const QString&)
+{
+    // The folder is the list: the new profile's file is read with the others.
+    Refresh();
+    return true;
+}
+
+void CSektoraProjDoc::OnDDE_NtfPosChange(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        Refresh();
+    else
+        CDirProjDoc::OnDDE_NtfPosChange(text);
+}
+
 void CSektoraProjDoc::OnDeleteProjectStopped()
 {
     StopWatcher();

@@ -68,6 +68,11 @@ public:
     bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                         QString& outName, CProjPos*& outPosition) override;
 
+    // The profile program's news: a new profile, or the whole list, is read again from the folder
+    // (keeping focus and selection by name); a changed profile shows its date and preview anew.
+    bool OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QString& rest) override;
+    void OnDDE_NtfPosChange(const QString& text) override;
+
     // The profile program, found through qv.ini; empty when it is not configured.
     static QString FindProgram();
     // Starts the profile program with one argument and does not wait for it. Message 74 when the

@@ -17,6 +17,8 @@ using cli::groupArg;
 using cli::refuse;
 using cli::usage;
 
+constexpr int kCheckSide = 64;
+
 // A tab or line break inside a name would break the line apart.
 QString field(const QString& text)
 {
@@ -55,8 +57,9 @@ int listProfiles(cli::Context& ctx)
     for (CProjPos* record = doc.m_pFirstPos; record; record = record->m_pNext) {
         const auto* profile = dynamic_cast<const CSektoraPos*>(record);
         if (!profile) continue;
-        const sektora::Preview preview = sektora::loadPreview(doc.m_szSectionDir, profile->m_szName,
-                                                              sektora::kMaxPreviewSide, doc.folderListing().get());
+        // Decoded small: whether it loads is the question, its own size is read from the file.
+        const sektora::Preview preview =
+            sektora::loadPreview(doc.m_szSectionDir, profile->m_szName, kCheckSide, doc.folderListing().get());
         ctx.out << field(profile->m_szName) << '\t' << profile->DateText() << '\t';
         if (preview.image.isNull())
             ctx.out << "-\t" << preview.reason << '\n';

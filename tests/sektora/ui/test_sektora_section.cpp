@@ -407,3 +407,25 @@ TEST_F(SektoraSection, ANameThatChangesBeforeTheWatcherStartsIsNotMissed)
     ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->IsFollowingFolder(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([doc] { return doc->FindPosition("B") != nullptr; }, 5000));
 }
+
+TEST_F(SektoraSection, TheProfileProgramsNewsReadTheFolderAgain)
+{
+    write("A.dsd");
+    write("C.dsd");
+    CSektoraProjDoc* doc = openSection();
+    ASSERT_NE(doc, nullptr);
+    auto* view = qobject_cast<CSektoraProjView*>(doc->GetFirstView());
+    select(view, {"C"}, "C");
+    write("B.dsd");
+    // 40 with a name: the folder is read again; the focus stays on its profile.
+    EXPECT_EQ(sectionHost.Notify(40, folder, "B"), 1);
+    EXPECT_EQ(rowNames(view), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(focusedName(view), "C");
+    // 50 without a name likewise; with a name that profile's date is made again.
+    ASSERT_TRUE(QFile::remove(folder + "/A.dsd"));
+    EXPECT_EQ(sectionHost.Notify(50, folder, ""), 1);
+    EXPECT_EQ(rowNames(view), (QStringList{"B", "C"}));
+    EXPECT_EQ(focusedName(view), "C");
+    EXPECT_EQ(sectionHost.Notify(50, folder, "B"), 1);
+    EXPECT_EQ(focusedName(view), "B");
+}
