@@ -149,6 +149,7 @@ Preview loadPreview(const QString& folder, const QString& name, int bound, const
     const QString base = QDir::cleanPath(folder) + '/';
     bool anyFile = false;
     bool onlyUnreadableTiff = true;
+    bool tooLarge = false;
     auto tryFiles = [&](const QStringList& files) {
         for (const QString& file : files) {
             anyFile = true;
@@ -162,16 +163,22 @@ Preview loadPreview(const QString& folder, const QString& name, int bound, const
                 preview.sourceSize = size;
                 return true;
             }
-            if (isTiffName(file) && !hasImageReader("tiff"))
+            if (isTiffName(file) && !hasImageReader("tiff")) {
                 reportMissingTiffReader(path);
-            else
-                onlyUnreadableTiff = false;
+                continue;
+            }
+            onlyUnreadableTiff = false;
+            // Formats that Qt decodes whole before it scales (PNG, BMP, GIF, TIFF) stop at its
+            // allocation limit; JPEG decodes at the pane's size whatever the picture's.
+            if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(QImageReader::allocationLimit()) << 20)
+                tooLarge = true;
         }
         return false;
     };
     if (tryFiles(exactCandidates(folder, name)) || tryFiles(anyCaseCandidates(folder, name, listing))) return preview;
     preview.reason = !anyFile              ? QStringLiteral("no file")
                      : onlyUnreadableTiff ? QStringLiteral("no reader for tif")
+                     : tooLarge           ? QStringLiteral("too large")
                                           : QStringLiteral("unreadable");
     return preview;
 }

@@ -102,7 +102,12 @@ TEST(SektoraPreview, ALargePictureIsDecodedAtThePanesSize)
     large.fill(0);
     for (int y = 2000; y < 4000; ++y) std::fill_n(large.scanLine(y), 8000, uchar(1));
     ASSERT_TRUE(large.save(dir.path() + "/BIG.jpg", "JPEG", 60));
+    ASSERT_TRUE(large.save(dir.path() + "/HUGE.png", "PNG"));
     large = QImage();
+    // Qt decodes a PNG whole before it scales it: beyond its allocation limit, and said so.
+    const sektora::Preview png = sektora::loadPreview(dir.path(), "HUGE", 400);
+    EXPECT_TRUE(png.image.isNull());
+    EXPECT_EQ(png.reason, "too large");
     const sektora::Preview preview = sektora::loadPreview(dir.path(), "BIG", 400);
     ASSERT_FALSE(preview.image.isNull()) << preview.reason.toStdString();
     EXPECT_EQ(preview.sourceSize, QSize(8000, 6000));
