@@ -168,8 +168,8 @@ Preview loadPreview(const QString& folder, const QString& name, int bound, const
                 continue;
             }
             onlyUnreadableTiff = false;
-            // Formats that Qt decodes whole before it scales (PNG, BMP, GIF, TIFF) stop at its
-            // allocation limit; JPEG decodes at the pane's size whatever the picture's.
+            // Pictures that Qt decodes whole before it scales (palette and grey PNGs, BMP, GIF,
+            // TIFF) stop at its allocation limit; JPEG and colour PNG decode at the pane's size.
             if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(QImageReader::allocationLimit()) << 20)
                 tooLarge = true;
         }

@@ -29,7 +29,7 @@ struct Preview {
     QSize sourceSize;      // the picture's own size
     int bound = 0;         // the longest side it was decoded for
     // Why there is none: "no file", "no reader for tif" (picture files of a format this machine
-    // cannot read, and no other), "too large" (a picture that Qt decodes whole, PNG for one,
+    // cannot read, and no other), "too large" (a picture that Qt decodes whole, a palette PNG,
     // beyond its allocation limit of QImageReader::allocationLimit() MB), "unreadable" (files
     // there, none of them loads).
     QString reason;
