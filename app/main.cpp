@@ -9,6 +9,7 @@
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
 #include "fem/ui/FemUi.h"
+#include "sektora/ui/SektoraForm.h"
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/ui/KonfDialog.h"
@@ -90,6 +91,7 @@ int main(int argc, char* argv[])
     archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();
     fem::ui::installFemDialogs();
+    sektora::ui::installSektoraForm();
     suite::ensureSuiteHome();
     // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.
     suite::recoverInterruptedWork();

@@ -209,6 +209,42 @@ for n in 1000 100000; do
   fi
 done
 
+# --- A Sektora section of 1,000 profiles with 4000 x 3000 JPEG previews open in a window (the
+# first profile focused, its preview decoded at the pane's size): the program's peak memory, read
+# as for the calculation section above. The list's time against `ls -l` is bench_sektora's.
+sektora_memory() {
+  local home=$work/mem-sektora folder pid hwm last=0 still=0
+  mkdir -p "$home"/{home,config,data,state,cache,runtime}
+  chmod 700 "$home/runtime"
+  (
+    export HOME=$home/home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
+    export XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime VIREON_HOME=$home/suite
+    "$bin/dossier-cli" demo --projects 1 >/dev/null
+    folder=$(find "$VIREON_HOME" -type d -name Sektora | head -n1)
+    "$benchbin/bench_sektora" --make-section "$folder" 1000 || { echo -2; exit 0; }
+    rm -f "$folder/qvanwen.ini"
+    "$bin/dossier" "$folder" >"$results/memory-sektora.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 120); do
+      sleep 0.25
+      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
+      if [ "$hwm" = "$last" ]; then still=$((still + 1)); else still=0; last=$hwm; fi
+      [ "$still" -ge 8 ] && break
+    done
+    kill -TERM "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+    [ -f "$folder/qvanwen.ini" ] || last=-1
+    echo "$last"
+  )
+}
+kb=$(sektora_memory)
+if [ "$kb" -lt 0 ]; then
+  row "peak memory, Sektora section of 1000 open (MB)" "no window" "-" "-" "the section window did not open"
+else
+  row "peak memory, Sektora section of 1000 open (MB)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "< 200"
+fi
+rm -rf "$work/mem-sektora"
+
 # --- The peer of expanding a group of 10,000 projects in the project tree (bench_projecttree,
 # in-process): `ls` of a folder shaped like the benchmark's, as a whole process.
 tree=$work/tree-group
@@ -317,7 +353,10 @@ awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); col[i] = $i };
     for (i = 11; i <= NF; i++) if ($i != "") line = line sprintf(" %s=%.2f", col[i], $i)
     printf "  %-30s%s\n", $1, line }' "$results/bench_notification.csv" 2>/dev/null | tee -a "$summary"
 tree_ms=$(awk -F, '/OpenGroupOfProjects\/10000(\/real_time)?_median/ { printf "%.1f", $3 }' "$results/bench_projecttree.csv" 2>/dev/null)
+sektora_ms=$(awk -F, '/OpenSektoraSection(\/real_time)?_median/ { printf "%.2f", $3 }' "$results/bench_sektora.csv" 2>/dev/null)
+lsl_ms=$(awk -F, '/ListFolderLikeLsL(\/real_time)?_median/ { printf "%.2f", $3 }' "$results/bench_sektora.csv" 2>/dev/null)
 echo | tee -a "$summary"
 row "expand a group of 10,000 projects vs ls" "${tree_ms:--}" "$ls_tree_ms" "$(ratio "${tree_ms:-0}" "$ls_tree_ms")" "<= 3.00"
+row "open a Sektora section of 1000 vs ls -l (in process)" "${sektora_ms:--}" "${lsl_ms:--}" "$(ratio "${sektora_ms:-0}" "${lsl_ms:-0}")" "<= 2.00"
 echo
 echo "bench: results in $results"

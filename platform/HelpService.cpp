@@ -100,6 +100,7 @@ std::span<const char* const> allPages()
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
         kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
         kConvert,        kOpenAs,
+        kFem,            kSektora,
     };
     return pages;
 }
@@ -111,6 +112,10 @@ QString pageOfSectionTemplate(int resourceId)
         return kProjectPage;
     case 109:
         return kCalc;
+    case 4:
+        return kFem;
+    case 141:
+        return kSektora;
     default:
         return kMainWindow;
     }

@@ -41,10 +41,12 @@ inline constexpr char kLocks[] = "projects#locks";
 inline constexpr char kPathMap[] = "settings#path-map";
 inline constexpr char kConvert[] = "convert";
 inline constexpr char kOpenAs[] = "convert#open-as";
+inline constexpr char kFem[] = "fem";
+inline constexpr char kSektora[] = "sektora";
 
 std::span<const char* const> allPages();
 // The page of a section window by its template's resource id (82 project page, 109 calculation
-// section); the guide's start page for a section type it does not describe.
+// section, 4 FEM, 141 Sektora); the guide's start page for a section type it does not describe.
 QString pageOfSectionTemplate(int resourceId);
 } // namespace help
 

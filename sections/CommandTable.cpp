@@ -296,6 +296,27 @@ constexpr auto kFemMenu = joinMenu(
     kWindowPopup,
     kHelpPopup);
 
+// The Sektora section's menu (resource 141).
+constexpr auto kSektoraMenu = joinMenu(
+    sectionProjectPopup(nullptr, nullptr),
+    kRecentAndExit,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "П&рофиль"},
+        {1, 32860, "&Новая\tShift+N"},
+        {1, 32861, "&Открыть\tShift+O"},
+    {0, 0, "Пр&авка"},
+        {1, 32869, nullptr},
+        {1, 0, nullptr},
+    }),
+    kTransferItems,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "&Вид"},
+        {1, 32851, nullptr},
+        {1, 32817, nullptr},
+    }),
+    kWindowPopup,
+    kHelpPopup);
+
 constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
 // clang-format on
 
@@ -330,6 +351,7 @@ std::span<const CMenuItemDef> menuLayout(int resourceId)
     if (resourceId == 82) return kProjectMenu;
     if (resourceId == 109) return kCalcMenu;
     if (resourceId == kFemMenuResource) return kFemMenu;
+    if (resourceId == 141) return kSektoraMenu;
     return kSectionMenu;
 }
 

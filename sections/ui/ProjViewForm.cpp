@@ -93,9 +93,32 @@ CProjViewForm::~CProjViewForm()
     if (m_pView && m_pView->ViewWnd() == this) m_pView->SetViewWnd(nullptr);
 }
 
+namespace {
+QList<std::pair<const QMetaObject*, CProjViewForm::FormFactory>>& registeredForms()
+{
+    static QList<std::pair<const QMetaObject*, CProjViewForm::FormFactory>> forms;
+    return forms;
+}
+} // namespace
+
+void CProjViewForm::RegisterForm(const QMetaObject& viewClass, FormFactory factory)
+{
+    auto& forms = registeredForms();
+    for (auto& entry : forms)
+        if (entry.first == &viewClass) {
+            entry.second = factory;
+            return;
+        }
+    forms.append({&viewClass, factory});
+}
+
 QWidget* CProjViewForm::CreateViewWidget(CDocView* view, QWidget* parent)
 {
-    if (auto* projView = qobject_cast<CProjView*>(view)) return new CProjViewForm(projView, parent);
+    if (auto* projView = qobject_cast<CProjView*>(view)) {
+        for (const auto& [viewClass, factory] : registeredForms())
+            if (factory && projView->metaObject()->inherits(viewClass)) return factory(projView, parent);
+        return new CProjViewForm(projView, parent);
+    }
     auto* list = new QListView(parent);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setUniformItemSizes(true);

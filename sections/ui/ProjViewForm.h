@@ -36,6 +36,11 @@ public:
     // The widget that shows view in a section window: this form for a section view, a plain list
     // of the rows for any other view.
     static QWidget* CreateViewWidget(CDocView* view, QWidget* parent);
+    // A section type whose view needs more than the tab strip and the list (a picture beside the
+    // list) registers a form of its own for its view class; CreateViewWidget makes it for a view
+    // of that class or one derived from it.
+    using FormFactory = CProjViewForm* (*)(CProjView* view, QWidget* parent);
+    static void RegisterForm(const QMetaObject& viewClass, FormFactory factory);
 
     CProjView* view() const { return m_pView; }
     CPosList* list() const { return m_pList; }
@@ -64,9 +69,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Places the tab strip, the list and the status line; a form of a section type places its
+    // own parts after this.
+    virtual void Layout();
 
 private:
-    void Layout();
     void OnContextMenu(const QPoint& globalPos);
 
     QPointer<CProjView> m_pView;

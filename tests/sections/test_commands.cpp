@@ -96,7 +96,7 @@ TEST(CommandTable, EveryIdOnceInOrder_MenusAndToolBarNameKnownCommands)
     for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
     EXPECT_EQ(commandLabel(cmd::NewProject), QString::fromUtf8("&Создать..."));
     EXPECT_EQ(commandShortcut(cmd::NewProject), "Ctrl+N");
-    for (int resource : {kMainMenuResource, 82, 109, 108})
+    for (int resource : {kMainMenuResource, 82, 109, 108, 141})
         for (const CMenuItemDef& item : menuLayout(resource))
             // the places of the recent entries and of the window list
             if (item.id && item.id != cmd::RecentFirst && item.id != cmd::WindowListFirst) {
@@ -285,6 +285,56 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
   0
   57616
   57665 В&ыход
+0 &Окна
+  57650 &Каскадом
+  57651 &Мозаикой
+  0
+  57680 &Следующее окно\tCtrl+Tab
+  57681 &Предыдущее окно\tCtrl+Shift+Tab
+  0
+  57602 &Закрыть окно\tCtrl+F4
+  32868 Закрыть все окна
+  65280
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...)"},
+        {141, R"(0 П&роект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32965 Основные &данные проекта...
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  33010 &Блокировки...
+  0
+  32954 &Содержание...\tCtrl+I
+  0
+  0 &Архив
+    32908 &Создать...
+    32909 &Открыть...
+  32910 &Послать по почте ...
+  32911 Открыть Viewer...
+  0
+  57616
+  57665 В&ыход
+0 П&рофиль
+  32860 &Новая\tShift+N
+  32861 &Открыть\tShift+O
+0 Пр&авка
+  32869 &Переименовать\tF2
+  0
+  57634 &Копировать...
+  32783 Пе&реместить...
+  57632 У&далить...\tDel
+  0
+  60937 Все &скопировать...\tShift+Ctrl+C
+  60939 Все пере&местить...\tShift+Ctrl+V
+  57633 &Все удалить...
+0 &Вид
+  32851 Краткая/Развернутая форма
+  32817 &Обновить\tF5
 0 &Окна
   57650 &Каскадом
   57651 &Мозаикой

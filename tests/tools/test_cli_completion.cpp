@@ -58,6 +58,7 @@ TEST(CliCompletion, OffersWhatEachWordOfTheUsageTakes)
         {{"dossier-cli", "restore", ""}, {"files"}},
         {{"dossier-cli", "restore", "a.dsp", ""}, {"words", "Brücken", "Hoch Bau"}},
         {{"dossier-cli", "notify", "10", ""}, {"folders"}},
+        {{"dossier-cli", "sektora-open", "Brücken", ""}, {"words", "B1", "B2"}},
         {{"dossier-cli", "demo", "--projects", ""}, {"none"}},
         {{"dossier-cli", "no-such-command", ""}, {"none"}},
     };

@@ -2,7 +2,7 @@
 // repaint touches, the background's key colour and the copying of menus.
 #include "app/ui/MDIClientWnd.h"
 #include "app/ui/MenuCopy.h"
-#include "app/ui/PictureCtrl.h"
+#include "sections/ui/PictureCtrl.h"
 
 #include <QAction>
 #include <QMenu>

@@ -108,7 +108,7 @@ TEST_F(HelpKeysTest, F1AndTheQuestionMarkAskForThePageOfTheActiveSectionWindow)
     const Case cases[] = {
         {0x8000, "Bau/Brücke", "project-page.html"},
         {1, "Bau/Brücke/Statik", "calc.html"},
-        {4, "Bau/Brücke/FEM", "topics/index.window.html"},   // a section the guide does not describe
+        {4, "Bau/Brücke/FEM", "fem.html"},
     };
     for (const Case& c : cases) {
         CMDIProjWnd* window = open(c.type, c.folder);

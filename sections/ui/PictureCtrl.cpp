@@ -1,10 +1,10 @@
-#include "app/ui/PictureCtrl.h"
+#include "sections/ui/PictureCtrl.h"
 
 #include <QPainter>
 
-void CPictureCtrl::SetPicture(const QImage* picture)
+void CPictureCtrl::SetPicture(const QImage& picture)
 {
-    m_pPicture = picture;
+    m_picture = picture;
     update();
 }
 
@@ -39,14 +39,18 @@ void CPictureCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (m_pPicture && !m_pPicture->isNull()) {
-        const QRect target = PictureRect(size(), m_pPicture->size());
+    if (m_bBorder) {
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (!m_picture.isNull()) {
+        const QRect target = PictureRect(size(), m_picture.size());
         if (!target.isEmpty()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(target, *m_pPicture);
+            painter.drawImage(target, m_picture);
         }
         return;
     }
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_strText);
+    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_strText);
 }
