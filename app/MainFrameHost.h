@@ -3,6 +3,7 @@
 // (sections/SectionHost.h). The widget layer's CMainFrame implements it; the start-up logic
 // places, shows and addresses the window only through it.
 #include "app/WindowPlacement.h"
+#include "sections/SearchIndex.h"
 #include "sections/SectionEntry.h"
 #include "sections/SectionHost.h"
 
@@ -20,6 +21,8 @@ public:
     virtual void reloadBackgroundOption() = 0;   // "Optionen"/"BMP" read again
     // The open-project browser with address as pre-selection; true with the chosen section on OK.
     virtual bool OpenProjectDialog(CSectionAddress& /*address*/) { return false; }
+    // The search across the groups ("Найти..."); true with the result chosen.
+    virtual bool SearchDialog(sections::SearchHit& /*chosen*/) { return false; }
     // The suite's group dialogs (qvproj_GroupCreate, qvproj_GroupDelete); non-zero when done.
     virtual int CreateGroupDialog(QString& /*name*/) { return 0; }
     virtual int DeleteGroupDialog(QString& /*name*/) { return 0; }

@@ -98,7 +98,7 @@ std::span<const char* const> allPages()
         kIndex,          kMainWindow,        kProjects,     kProjectCreate, kProjectInfo,    kBrowser,
         kProjectPage,    kCalc,              kCalcProperties, kCalcRename,  kCalcDuplicate,  kCalcSort,
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
-        kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
+        kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,       kSearch,
     };
     return pages;
 }

@@ -12,6 +12,7 @@
 #include "sections/Projview.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
+#include "sections/ui/SearchDialog.h"
 #include "suite/settings/IniFile.h"
 #include "suite/ui/ProjectDialogs.h"
 
@@ -318,6 +319,14 @@ bool CMainFrame::OpenProjectDialog(CSectionAddress& address)
     address.folder = dialog.m_szFolder;
     address.project = dialog.m_szProject;
     address.group = dialog.m_szGroup;
+    return true;
+}
+
+bool CMainFrame::SearchDialog(sections::SearchHit& chosen)
+{
+    sections::ui::CSearchDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.chosen();
     return true;
 }
 

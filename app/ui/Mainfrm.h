@@ -49,6 +49,7 @@ public:
     void setViewStatusPrompt(const QObject* view, const QString& text) override;
     void PostCommand(int id) override;
     bool OpenProjectDialog(CSectionAddress& address) override;
+    bool SearchDialog(sections::SearchHit& chosen) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;
     void OpenViewerDialog() override;
