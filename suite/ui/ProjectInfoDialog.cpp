@@ -185,10 +185,12 @@ void ProjectInfoDialog::templateChosen(int /*index*/)
     if (!readProjectInfo(QFileInfo(chosen.folder).path(), chosen.project, info)) return;
     for (int b = 0; b < m_blocks.size(); ++b) m_blocks[b]->setPlainText(info.blocks.value(b).join('\n'));
     m_footer->setText(info.footer);
+    const bool calc = info.record.sectionMask & (QvTypeCalc | QvTypeCalcOld);
     for (const auto& [type, box] : m_sectionBoxes) {
         const bool has = info.record.sectionMask & type;
         if (has) box->setChecked(true);
-        box->setEnabled(!has);
+        // the calculation format is the template's folder's
+        box->setEnabled(!has && !(calc && (type == QvTypeCalc || type == QvTypeCalcOld)));
     }
 }
 
