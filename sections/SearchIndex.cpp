@@ -37,7 +37,8 @@ namespace sections {
 namespace {
 
 constexpr char kUnit[] = "SearchIndex";
-constexpr char kSchemaVersion[] = "1";
+constexpr char kSchemaVersion[] = "2";
+constexpr int kRowsPerInsert = 64;   // rows of one INSERT statement
 constexpr char kProjectKind[] = "project";
 constexpr QChar kFieldSeparator(0x1f);   // between a field's name and its text
 constexpr QChar kEntrySeparator(0x1e);   // between the fields of an item
@@ -126,6 +127,8 @@ QString sourceKey(const QString& kind, const QString& folder) { return kind + '\
 struct KnownSource {
     qint64 id = 0;
     QByteArray identity;
+    qint64 firstRow = 1;   // its rows of the FTS table: first..last (none when first > last)
+    qint64 lastRow = 0;
 };
 using KnownSources = QHash<QString, KnownSource>;   // by sourceKey
 
@@ -144,6 +147,13 @@ struct SourceUpdate {
     quint32 type = 0;
     QByteArray identity;   // empty when the reading failed: read again next time
     QList<SearchItem> items;
+    // What goes into the index, prepared by the worker that read the items.
+    struct Row {
+        QString item;
+        QString texts;
+        QString folded;
+    };
+    QList<Row> rows;
 };
 
 struct GroupScan {
@@ -162,6 +172,16 @@ struct ScanState {
     std::atomic<bool> abandoned{false};
     GroupScan result;
 };
+
+QString joinFields(const SearchItem& item, bool folded)
+{
+    QString out;
+    for (const SearchField& f : item.fields) {
+        if (!out.isEmpty()) out += folded ? QChar('\n') : kEntrySeparator;
+        out += folded ? foldSearchText(plain(f.text)) : plain(f.name) + kFieldSeparator + plain(f.text);
+    }
+    return out;
+}
 
 void scanGroup(const QString& groupFolder, const KnownSources& known, const QList<SectionSource>& sources,
                ScanState& state)
@@ -196,11 +216,15 @@ void scanGroup(const QString& groupFolder, const KnownSources& known, const QLis
             scan.seen.insert(key);
             const auto it = known.constFind(key);
             if (it != known.constEnd() && it->identity == identity) return;
-            SourceUpdate update{key, kind, name, folder, type, identity, {}};
+            SourceUpdate update{key, kind, name, folder, type, identity, {}, {}};
             if (!read(update.items)) {
                 update.identity.clear();
                 update.items.clear();
             }
+            update.rows.reserve(update.items.size());
+            for (const SearchItem& item : update.items)
+                update.rows.append({plain(item.name), joinFields(item, false), joinFields(item, true)});
+            update.items.clear();
             scan.updates.append(std::move(update));
         };
         consider(kProjectKind, QvTypeProject, projectFolder, projectId, [&](QList<SearchItem>& items) {
@@ -218,16 +242,6 @@ void scanGroup(const QString& groupFolder, const KnownSources& known, const QLis
         }
         state.progress.fetch_add(1);
     }
-}
-
-QString joinFields(const SearchItem& item, bool folded)
-{
-    QString out;
-    for (const SearchField& f : item.fields) {
-        if (!out.isEmpty()) out += folded ? QChar('\n') : kEntrySeparator;
-        out += folded ? foldSearchText(plain(f.text)) : plain(f.name) + kFieldSeparator + plain(f.text);
-    }
-    return out;
 }
 
 } // namespace
@@ -380,112 +394,177 @@ struct SearchIndex::Db {
         const char* const statements[] = {
             "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)",
             "CREATE TABLE sources(id INTEGER PRIMARY KEY, grp TEXT NOT NULL, project TEXT NOT NULL,"
-            " kind TEXT NOT NULL, section INTEGER NOT NULL, folder TEXT NOT NULL, identity BLOB NOT NULL)",
+            " kind TEXT NOT NULL, section INTEGER NOT NULL, folder TEXT NOT NULL, identity BLOB NOT NULL,"
+            " first_row INTEGER NOT NULL, last_row INTEGER NOT NULL)",
             "CREATE INDEX sources_grp ON sources(grp)",
-            "CREATE TABLE entries(id INTEGER PRIMARY KEY, source INTEGER NOT NULL, item TEXT NOT NULL,"
-            " texts TEXT NOT NULL, folded TEXT NOT NULL)",
-            "CREATE INDEX entries_source ON entries(source)",
-            "CREATE VIRTUAL TABLE items USING fts5(folded, content='entries', content_rowid='id',"
+            // One row per item; a source's rows have the rowids first_row..last_row, so that they
+            // go in one range. The FTS table keeps the original texts beside the folded ones.
+            "CREATE VIRTUAL TABLE items USING fts5(folded, source UNINDEXED, item UNINDEXED, texts UNINDEXED,"
             " tokenize='unicode61 remove_diacritics 0')",
-            "CREATE TRIGGER entries_added AFTER INSERT ON entries BEGIN"
-            " INSERT INTO items(rowid, folded) VALUES (new.id, new.folded); END",
-            "CREATE TRIGGER entries_removed AFTER DELETE ON entries BEGIN"
-            " INSERT INTO items(items, rowid, folded) VALUES ('delete', old.id, old.folded); END",
+            "INSERT INTO meta(key, value) VALUES ('next_row', '1')",
         };
-        if (!db.transaction()) return fail(db.lastError(), "create");
+        if (!begin()) return false;
         for (const char* sql : statements)
-            if (!exec(QString::fromLatin1(sql))) return db.rollback(), false;
+            if (!exec(QString::fromLatin1(sql))) return rollback();
         QSqlQuery q(db);
         q.prepare("INSERT INTO meta(key, value) VALUES ('version', ?)");
         q.addBindValue(QString::fromLatin1(kSchemaVersion));
-        if (!q.exec()) return fail(q.lastError(), "create"), db.rollback(), false;
-        return db.commit() || fail(db.lastError(), "create");
+        if (!q.exec()) return fail(q.lastError(), "create"), rollback();
+        return commit();
+    }
+
+    // A write transaction from its start: another process that writes waits (busy timeout) instead
+    // of failing when a read transaction would have to become a write one.
+    bool begin() { return exec("BEGIN IMMEDIATE"); }
+    bool commit() { return exec("COMMIT") || rollback(); }
+    bool rollback()
+    {
+        QSqlQuery(db).exec("ROLLBACK");
+        return false;
     }
 
     bool loadKnown(QHash<QString, KnownSources>& byGroup)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec("SELECT id, grp, kind, folder, identity FROM sources")) return fail(q.lastError(), "sources");
+        if (!q.exec("SELECT id, grp, kind, folder, identity, first_row, last_row FROM sources"))
+            return fail(q.lastError(), "sources");
         while (q.next())
             byGroup[q.value(1).toString()].insert(sourceKey(q.value(2).toString(), q.value(3).toString()),
-                                                  {q.value(0).toLongLong(), q.value(4).toByteArray()});
+                                                  {q.value(0).toLongLong(), q.value(4).toByteArray(),
+                                                   q.value(5).toLongLong(), q.value(6).toLongLong()});
+        return !q.lastError().isValid() || fail(q.lastError(), "sources");
+    }
+
+    // The statements of one write transaction.
+    struct Writer {
+        QSqlQuery delRows, delSource, addSource, setSource, addRows, addRowsTail;
+        int tailSize = -1;
+        qint64 nextRow = 1;
+        explicit Writer(const QSqlDatabase& db) : delRows(db), delSource(db), addSource(db), setSource(db), addRows(db), addRowsTail(db) {}
+    };
+
+    static QString insertRows(int count)
+    {
+        QString sql = "INSERT INTO items(rowid, folded, source, item, texts) VALUES ";
+        for (int i = 0; i < count; ++i) sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+        return sql;
+    }
+
+    bool startWriting(Writer& w)
+    {
+        if (!begin()) return false;
+        bool ok = w.delRows.prepare("DELETE FROM items WHERE rowid BETWEEN ? AND ?")
+                  && w.delSource.prepare("DELETE FROM sources WHERE id = ?")
+                  && w.addSource.prepare("INSERT INTO sources(grp, project, kind, section, folder, identity, first_row, last_row)"
+                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                  && w.setSource.prepare("UPDATE sources SET identity = ?, first_row = ?, last_row = ? WHERE id = ?")
+                  && w.addRows.prepare(insertRows(kRowsPerInsert));
+        if (!ok) return fail(w.delRows.lastError().isValid() ? w.delRows.lastError() : w.addRows.lastError(), "prepare"), rollback();
+        QSqlQuery q(db);
+        if (!q.exec("SELECT value FROM meta WHERE key = 'next_row'") || !q.next()) return fail(q.lastError(), "next row"), rollback();
+        w.nextRow = q.value(0).toLongLong();
         return true;
     }
 
-    bool removeSource(qint64 id, QSqlQuery& delEntries, QSqlQuery& delSource)
+    bool finishWriting(Writer& w)
     {
-        delEntries.bindValue(0, id);
-        if (!delEntries.exec()) return fail(delEntries.lastError(), "remove");
-        delSource.bindValue(0, id);
-        return delSource.exec() || fail(delSource.lastError(), "remove");
+        QSqlQuery q(db);
+        q.prepare("UPDATE meta SET value = ? WHERE key = 'next_row'");
+        q.addBindValue(QString::number(w.nextRow));
+        if (!q.exec()) return fail(q.lastError(), "next row"), rollback();
+        return commit();
+    }
+
+    bool removeRows(Writer& w, const KnownSource& s)
+    {
+        if (s.firstRow > s.lastRow) return true;
+        w.delRows.bindValue(0, s.firstRow);
+        w.delRows.bindValue(1, s.lastRow);
+        return w.delRows.exec() || fail(w.delRows.lastError(), "remove");
+    }
+
+    bool removeSource(Writer& w, const KnownSource& s)
+    {
+        if (!removeRows(w, s)) return false;
+        w.delSource.bindValue(0, s.id);
+        return w.delSource.exec() || fail(w.delSource.lastError(), "remove");
+    }
+
+    // The rows of one source, in statements of kRowsPerInsert rows (the last one shorter).
+    bool addRows(Writer& w, qint64 source, const QList<SourceUpdate::Row>& rows)
+    {
+        for (qsizetype at = 0; at < rows.size();) {
+            const int count = int(std::min<qsizetype>(kRowsPerInsert, rows.size() - at));
+            QSqlQuery* q = &w.addRows;
+            if (count < kRowsPerInsert) {
+                if (w.tailSize != count) {
+                    if (!w.addRowsTail.prepare(insertRows(count))) return fail(w.addRowsTail.lastError(), "prepare");
+                    w.tailSize = count;
+                }
+                q = &w.addRowsTail;
+            }
+            int p = 0;
+            for (int k = 0; k < count; ++k) {
+                const SourceUpdate::Row& r = rows[at + k];
+                q->bindValue(p++, w.nextRow++);
+                q->bindValue(p++, r.folded);
+                q->bindValue(p++, source);
+                q->bindValue(p++, r.item);
+                q->bindValue(p++, r.texts);
+            }
+            if (!q->exec()) return fail(q->lastError(), "update");
+            at += count;
+        }
+        return true;
     }
 
     // Puts what a group's reading found into the index, and drops what is no longer there.
     bool apply(const QString& group, const KnownSources& known, const GroupScan& scan, bool dropUnseen)
     {
-        if (!db.transaction()) return fail(db.lastError(), "begin");
-        QSqlQuery delEntries(db), delSource(db), addSource(db), setIdentity(db), addEntry(db);
-        delEntries.prepare("DELETE FROM entries WHERE source = ?");
-        delSource.prepare("DELETE FROM sources WHERE id = ?");
-        addSource.prepare("INSERT INTO sources(grp, project, kind, section, folder, identity) VALUES (?, ?, ?, ?, ?, ?)");
-        setIdentity.prepare("UPDATE sources SET identity = ? WHERE id = ?");
-        addEntry.prepare("INSERT INTO entries(source, item, texts, folded) VALUES (?, ?, ?, ?)");
-        const auto rollback = [&] {
-            db.rollback();
-            return false;
-        };
+        Writer w(db);
+        if (!startWriting(w)) return false;
         for (const SourceUpdate& u : scan.updates) {
+            const qint64 first = w.nextRow;
+            const qint64 last = first + u.rows.size() - 1;
             qint64 id = 0;
             if (const auto it = known.constFind(u.key); it != known.constEnd()) {
                 id = it->id;
-                delEntries.bindValue(0, id);
-                if (!delEntries.exec()) return fail(delEntries.lastError(), "update"), rollback();
-                setIdentity.bindValue(0, u.identity);
-                setIdentity.bindValue(1, id);
-                if (!setIdentity.exec()) return fail(setIdentity.lastError(), "update"), rollback();
+                if (!removeRows(w, *it)) return rollback();
+                w.setSource.bindValue(0, u.identity);
+                w.setSource.bindValue(1, first);
+                w.setSource.bindValue(2, last);
+                w.setSource.bindValue(3, id);
+                if (!w.setSource.exec()) return fail(w.setSource.lastError(), "update"), rollback();
             } else {
-                addSource.bindValue(0, group);
-                addSource.bindValue(1, u.project);
-                addSource.bindValue(2, u.kind);
-                addSource.bindValue(3, qint64(u.type));
-                addSource.bindValue(4, u.folder);
-                addSource.bindValue(5, u.identity);
-                if (!addSource.exec()) return fail(addSource.lastError(), "update"), rollback();
-                id = addSource.lastInsertId().toLongLong();
+                const QVariant values[] = {group, u.project, u.kind, qint64(u.type), u.folder, u.identity, first, last};
+                for (int k = 0; k < 8; ++k) w.addSource.bindValue(k, values[k]);
+                if (!w.addSource.exec()) return fail(w.addSource.lastError(), "update"), rollback();
+                id = w.addSource.lastInsertId().toLongLong();
             }
-            for (const SearchItem& item : u.items) {
-                addEntry.bindValue(0, id);
-                addEntry.bindValue(1, plain(item.name));
-                addEntry.bindValue(2, joinFields(item, false));
-                addEntry.bindValue(3, joinFields(item, true));
-                if (!addEntry.exec()) return fail(addEntry.lastError(), "update"), rollback();
-            }
+            if (!addRows(w, id, u.rows)) return rollback();
         }
         if (dropUnseen)
             for (auto it = known.constBegin(); it != known.constEnd(); ++it)
-                if (!scan.seen.contains(it.key()) && !removeSource(it->id, delEntries, delSource)) return rollback();
-        return db.commit() || fail(db.lastError(), "commit");
+                if (!scan.seen.contains(it.key()) && !removeSource(w, *it)) return rollback();
+        return finishWriting(w);
     }
 
     bool dropGroup(const KnownSources& known)
     {
-        if (!db.transaction()) return fail(db.lastError(), "begin");
-        QSqlQuery delEntries(db), delSource(db);
-        delEntries.prepare("DELETE FROM entries WHERE source = ?");
-        delSource.prepare("DELETE FROM sources WHERE id = ?");
+        Writer w(db);
+        if (!startWriting(w)) return false;
         for (const KnownSource& s : known)
-            if (!removeSource(s.id, delEntries, delSource)) return db.rollback(), false;
-        return db.commit() || fail(db.lastError(), "commit");
+            if (!removeSource(w, s)) return rollback();
+        return finishWriting(w);
     }
 
     bool query(const QString& group, const QString& kind, const QStringList& words, QList<SearchHit>& hits)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        QString sql = "SELECT s.project, s.section, s.folder, s.kind, e.item, e.texts FROM items"
-                      " JOIN entries e ON e.id = items.rowid JOIN sources s ON s.id = e.source"
-                      " WHERE items MATCH ? AND s.grp = ?";
+        QString sql = "SELECT s.project, s.section, s.folder, s.kind, items.item, items.texts FROM items"
+                      " JOIN sources s ON s.id = items.source WHERE items MATCH ? AND s.grp = ?";
         if (!kind.isEmpty()) sql += " AND s.kind = ?";
         if (!q.prepare(sql)) return fail(q.lastError(), "query");
         q.addBindValue(ftsQueryOf(words));
