@@ -325,20 +325,31 @@ QString ftsQueryOf(const QStringList& words)
 
 QList<QPair<int, int>> searchMatches(const QString& text, const QStringList& words)
 {
+    // Folded on the fly, one character at a time: a search of many hits checks every field of
+    // every row it is offered.
+    const auto fold = [](QChar c) {
+        if (c.isSurrogate()) return c;
+        c = c.toCaseFolded();
+        return c == QChar(0x0451) ? QChar(0x0435) : c;
+    };
     QList<QPair<int, int>> matches;
-    const QString folded = foldSearchText(text);
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= folded.size(); ++i) {
-        const bool token = i < folded.size() && isTokenChar(folded[i]);
-        if (token && start < 0) start = i;
-        if (!token && start >= 0) {
-            const QStringView word = QStringView(folded).mid(start, i - start);
-            int longest = 0;
-            for (const QString& w : words)
-                if (w.size() > longest && word.startsWith(w)) longest = int(w.size());
-            if (longest > 0) matches.append({int(start), longest});
-            start = -1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isTokenChar(text[i])) {
+            ++i;
+            continue;
         }
+        qsizetype end = i;
+        while (end < n && isTokenChar(text[end])) ++end;
+        int longest = 0;
+        for (const QString& w : words) {
+            if (w.size() <= longest || w.size() > end - i) continue;
+            qsizetype k = 0;
+            while (k < w.size() && fold(text[i + k]) == w[k]) ++k;
+            if (k == w.size()) longest = int(w.size());
+        }
+        if (longest > 0) matches.append({int(i), longest});
+        i = end;
     }
     return matches;
 }
@@ -379,7 +390,10 @@ struct SearchIndex::Db {
     {
         if (!db.isValid()) return fail(QSqlError("no SQLite driver", "Qt's SQLite driver (libqt6sql6-sqlite) is missing"), "open");
         if (!db.open()) return fail(db.lastError(), "open");
-        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL")) return false;
+        // the pages read through a mapping, not copied by a read call each
+        if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA mmap_size=268435456")
+            || !exec("PRAGMA cache_size=-16384"))
+            return false;
         QSqlQuery q(db);
         if (!q.exec("SELECT count(*) FROM sqlite_master")) return fail(q.lastError(), "layout");
         const int tables = q.next() ? q.value(0).toInt() : -1;
@@ -580,14 +594,22 @@ struct SearchIndex::Db {
             base.kind = q.value(3).toString();
             base.item = q.value(4).toString();
             // Every hit is checked against the stored text: the index only proposes.
-            for (const QString& entry : q.value(5).toString().split(kEntrySeparator)) {
+            const QString texts = q.value(5).toString();
+            for (qsizetype at = 0; at <= texts.size();) {
+                qsizetype end = texts.indexOf(kEntrySeparator, at);
+                if (end < 0) end = texts.size();
+                const QStringView entry = QStringView(texts).mid(at, end - at);
+                at = end + 1;
                 const qsizetype sep = entry.indexOf(kFieldSeparator);
                 if (sep < 0) continue;
+                const QString text = entry.mid(sep + 1).toString();
+                QList<QPair<int, int>> matches = searchMatches(text, words);
+                if (matches.isEmpty()) continue;
                 SearchHit hit = base;
-                hit.field = entry.left(sep);
-                hit.text = entry.mid(sep + 1);
-                hit.matches = searchMatches(hit.text, words);
-                if (!hit.matches.isEmpty()) hits.append(std::move(hit));
+                hit.field = entry.left(sep).toString();
+                hit.text = text;
+                hit.matches = std::move(matches);
+                hits.append(std::move(hit));
             }
         }
         if (q.lastError().isValid()) return fail(q.lastError(), "query");
