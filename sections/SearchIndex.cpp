@@ -407,14 +407,14 @@ struct SearchIndex::Db {
     {
         const char* const statements[] = {
             "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)",
-            "CREATE TABLE sources(id INTEGER PRIMARY KEY, grp TEXT NOT NULL, project TEXT NOT NULL,"
-            " kind TEXT NOT NULL, section INTEGER NOT NULL, folder TEXT NOT NULL, identity BLOB NOT NULL,"
-            " first_row INTEGER NOT NULL, last_row INTEGER NOT NULL)",
+            ("CREATE TABLE sources(id INTEGER PRIMARY KEY, grp TEXT NOT NULL, project TEXT NOT NULL,"
+             " kind TEXT NOT NULL, section INTEGER NOT NULL, folder TEXT NOT NULL, identity BLOB NOT NULL,"
+             " first_row INTEGER NOT NULL, last_row INTEGER NOT NULL)"),
             "CREATE INDEX sources_grp ON sources(grp)",
             // One row per item; a source's rows have the rowids first_row..last_row, so that they
             // go in one range. The FTS table keeps the original texts beside the folded ones.
-            "CREATE VIRTUAL TABLE items USING fts5(folded, source UNINDEXED, item UNINDEXED, texts UNINDEXED,"
-            " tokenize='unicode61 remove_diacritics 0')",
+            ("CREATE VIRTUAL TABLE items USING fts5(folded, source UNINDEXED, item UNINDEXED, texts UNINDEXED,"
+             " tokenize='unicode61 remove_diacritics 0')"),
             "INSERT INTO meta(key, value) VALUES ('next_row', '1')",
         };
         if (!begin()) return false;
