@@ -160,7 +160,7 @@ CSearchDialog::CSearchDialog(QWidget* parent, const QString& text) : QDialog(par
 
 CSearchDialog::~CSearchDialog() { stopWorker(); }
 
-int CSearchDialog::resultCount() const { return int(m_hits.size()); }
+int CSearchDialog::resultCount() const { return m_found; }
 
 void CSearchDialog::stopWorker()
 {
@@ -177,6 +177,7 @@ void CSearchDialog::startSearch()
     stopWorker();
     ++m_generation;
     m_hits.clear();
+    m_found = 0;
     m_unreachable.clear();
     m_model->removeRows(0, m_model->rowCount());
     updateButtons();
@@ -213,7 +214,9 @@ void CSearchDialog::addHits(int generation, const QList<SearchHit>& hits)
 {
     if (generation != m_generation) return;
     const bool first = m_hits.isEmpty();
+    m_found += int(hits.size());
     for (const SearchHit& h : hits) {
+        if (m_hits.size() >= kMaxListed) break;   // a word that is everywhere: the count tells
         QList<QStandardItem*> cells;
         const QString texts[] = {h.group, fio_displayName(h.project), sectionName(h),
                                  h.sectionType == QvTypeProject ? QString() : h.item, fieldName(h.field), h.text};
@@ -232,7 +235,7 @@ void CSearchDialog::addHits(int generation, const QList<SearchHit>& hits)
     if (first && !m_hits.isEmpty())
         m_results->selectionModel()->setCurrentIndex(m_model->index(0, 0),
                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_status->setText(QStringLiteral("Поиск... найдено: %1").arg(m_hits.size()));
+    m_status->setText(QStringLiteral("Поиск... найдено: %1").arg(m_found));
     updateButtons();
 }
 
@@ -253,7 +256,9 @@ void CSearchDialog::searchEnded(int generation, const SearchOutcome& outcome)
     QString text = outcome.groupsSearched == 0 && !outcome.error.isEmpty()
                        ? QStringLiteral("Поиск невозможен: %1").arg(outcome.error)
                        : m_hits.isEmpty() ? QStringLiteral("Ничего не найдено.")
-                                          : QStringLiteral("Найдено: %1").arg(m_hits.size());
+                       : m_found > m_hits.size()
+                           ? QStringLiteral("Найдено: %1, показаны первые %2; уточните текст.").arg(m_found).arg(m_hits.size())
+                           : QStringLiteral("Найдено: %1").arg(m_found);
     if (!m_unreachable.isEmpty()) text += QStringLiteral("   Недоступны: %1").arg(m_unreachable.join(", "));
     m_status->setText(text);
     updateButtons();

@@ -32,7 +32,8 @@ public:
     // Starts the search of the field's text now (what the pause after typing does).
     void startSearch();
     bool searching() const { return m_worker != nullptr; }
-    int resultCount() const;
+    int resultCount() const;   // hits found (the list shows kMaxListed of them at most)
+    static constexpr int kMaxListed = 2000;
     // The index file used (tests): empty for the suite home's own.
     void setIndexPath(const QString& path) { m_indexPath = path; }
 
@@ -53,7 +54,8 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_open = nullptr;
     QTimer* m_pause = nullptr;
-    QList<SearchHit> m_hits;
+    QList<SearchHit> m_hits;   // the listed ones
+    int m_found = 0;
     QStringList m_unreachable;
     SearchHit m_chosen;
     QString m_indexPath;

@@ -13,9 +13,11 @@
 #include "sections/Prdoctmp.h"
 #include "sections/ui/SearchDialog.h"
 #include "suite/positions/PositionService.h"
+#include "suite/positions/PositionStore.h"
 #include "suite/settings/SuiteHome.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
@@ -139,4 +141,23 @@ TEST_F(SearchOpen, TheCommandIsInTheProjectMenuWithItsKey)
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 0);
+}
+
+TEST_F(SearchOpen, AWordFoundEverywhereListsTheFirstHitsAndSaysHowMany)
+{
+    const int many = sections::ui::CSearchDialog::kMaxListed + 50;
+    ASSERT_EQ(suite::PositionStore(suite::calculationSectionFolder("Bau", "Halle")).modify([&](suite::PositionList& list, bool& changed) {
+        for (int i = 0; i < many; ++i) list.append({QStringLiteral("M%1").arg(i), QStringLiteral("m%1.vt8").arg(i), "VT", 0, 0, {}, {}, {}, "Balken"});
+        changed = true;
+        return 0;
+    }), 0);
+    find([&](sections::ui::CSearchDialog& dialog) {
+        auto* text = dialog.findChild<QLineEdit*>("text");
+        text->setText("balken");
+        QTest::keyClick(text, Qt::Key_Return);
+        ASSERT_TRUE(waitForResults(dialog, many + 3));
+        EXPECT_EQ(dialog.findChild<QTreeView*>("results")->model()->rowCount(), sections::ui::CSearchDialog::kMaxListed);
+        EXPECT_TRUE(dialog.findChild<QLabel*>("status")->text().contains(QString::number(many + 3)));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
 }
