@@ -145,7 +145,7 @@ struct SourceUpdate {
     QString project;
     QString folder;
     quint32 type = 0;
-    QByteArray identity;   // empty when the reading failed: read again next time
+    QByteArray identity;   // "-" when the reading failed: read again next time
     QList<SearchItem> items;
     // What goes into the index, prepared by the worker that read the items.
     struct Row {
@@ -218,7 +218,7 @@ void scanGroup(const QString& groupFolder, const KnownSources& known, const QLis
             if (it != known.constEnd() && it->identity == identity) return;
             SourceUpdate update{key, kind, name, folder, type, identity, {}, {}};
             if (!read(update.items)) {
-                update.identity.clear();
+                update.identity = "-";   // matches no file's identity: read again next time
                 update.items.clear();
             }
             update.rows.reserve(update.items.size());

@@ -18,6 +18,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 using sections::SearchHit;
 using sections::SearchIndex;
 using sections::SearchRequest;
@@ -270,4 +272,25 @@ TEST_F(SearchIndexTest, AGroupThatDoesNotAnswerIsReportedAndTheOthersAreSearched
     ASSERT_EQ(s.unreachable.size(), 1);
     EXPECT_TRUE(s.unreachable[0].startsWith("Здания: ")) << s.unreachable[0].toStdString();
     EXPECT_EQ(s.hits.size(), 1);
+}
+
+TEST_F(SearchIndexTest, ASectionThatCannotBeReadIsLeftOutAndReadAgainLater)
+{
+    SearchIndex index(indexPath());
+    ASSERT_EQ(run(index, "фундамент").hits.size(), 1);
+    // another program's file in place of the list: a FIFO must not hold the search, random bytes
+    // are no list; the section's items leave the index until it can be read again
+    const QString list = calc + "/projekt.ini";
+    const QByteArray kept = testsupport::readAll(list);
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    Search s = run(index, "фундамент");
+    EXPECT_TRUE(s.outcome.error.isEmpty()) << s.outcome.error.toStdString();
+    EXPECT_TRUE(s.hits.isEmpty());
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(testsupport::writeAll(list, "\x01\x02 no list at all \xff"));
+    EXPECT_TRUE(run(index, "фундамент").hits.isEmpty());
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(testsupport::writeAll(list, kept));
+    EXPECT_EQ(run(index, "фундамент").hits.size(), 1);
 }
