@@ -437,6 +437,21 @@ struct SearchIndex::Db {
         return false;
     }
 
+    // The group's sources as the database has them now (inside a write transaction: another
+    // process may have written since loadKnown).
+    bool loadGroup(const QString& group, KnownSources& sources)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare("SELECT id, kind, folder, identity, first_row, last_row FROM sources WHERE grp = ?");
+        q.addBindValue(group);
+        if (!q.exec()) return fail(q.lastError(), "sources");
+        while (q.next())
+            sources.insert(sourceKey(q.value(1).toString(), q.value(2).toString()),
+                           {q.value(0).toLongLong(), q.value(3).toByteArray(), q.value(4).toLongLong(), q.value(5).toLongLong()});
+        return !q.lastError().isValid() || fail(q.lastError(), "sources");
+    }
+
     bool loadKnown(QHash<QString, KnownSources>& byGroup)
     {
         QSqlQuery q(db);
@@ -534,10 +549,12 @@ struct SearchIndex::Db {
     }
 
     // Puts what a group's reading found into the index, and drops what is no longer there.
-    bool apply(const QString& group, const KnownSources& known, const GroupScan& scan, bool dropUnseen)
+    bool apply(const QString& group, const GroupScan& scan, bool dropUnseen)
     {
         Writer w(db);
         if (!startWriting(w)) return false;
+        KnownSources known;
+        if (!loadGroup(group, known)) return rollback();
         for (const SourceUpdate& u : scan.updates) {
             const qint64 first = w.nextRow;
             const qint64 last = first + u.rows.size() - 1;
@@ -564,10 +581,12 @@ struct SearchIndex::Db {
         return finishWriting(w);
     }
 
-    bool dropGroup(const KnownSources& known)
+    bool dropGroup(const QString& group)
     {
         Writer w(db);
         if (!startWriting(w)) return false;
+        KnownSources known;
+        if (!loadGroup(group, known)) return rollback();
         for (const KnownSource& s : known)
             if (!removeSource(w, s)) return rollback();
         return finishWriting(w);
@@ -698,7 +717,7 @@ SearchOutcome SearchIndex::searchOnce(const SearchRequest& request, const Search
         QSet<QString> names;
         for (const QvGroupEntry& g : groups) names.insert(g.name);
         for (auto it = known.constBegin(); it != known.constEnd(); ++it)
-            if (!names.contains(it.key()) && !db.dropGroup(it.value())) return broken();
+            if (!names.contains(it.key()) && !db.dropGroup(it.key())) return broken();
     }
 
     QList<SectionSource> sources;
@@ -762,8 +781,7 @@ SearchOutcome SearchIndex::searchOnce(const SearchRequest& request, const Search
                                                              : QStringLiteral("folder %1 cannot be read").arg(p.group.folder));
             continue;
         }
-        const KnownSources groupKnown = known.value(p.group.name);
-        if (!db.apply(p.group.name, groupKnown, p.state->result, true)) return broken();
+        if (!db.apply(p.group.name, p.state->result, true)) return broken();
         QList<SearchHit> hits;
         if (!db.query(p.group.name, request.kind, words, hits)) return broken();
         std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {

@@ -294,3 +294,27 @@ TEST_F(SearchIndexTest, ASectionThatCannotBeReadIsLeftOutAndReadAgainLater)
     ASSERT_TRUE(testsupport::writeAll(list, kept));
     EXPECT_EQ(run(index, "фундамент").hits.size(), 1);
 }
+
+TEST_F(SearchIndexTest, TwoSearchesAtOnceKeepOneEntryPerItem)
+{
+    // the program's dialog and dossier-cli, both bringing one new index up to date
+    QList<Search> results(2);
+    QList<QThread*> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.append(QThread::create([&, i] {
+            SearchIndex index(indexPath());
+            results[i] = run(index, "балка");
+        }));
+    for (QThread* t : threads) t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    for (const Search& s : results) {
+        EXPECT_TRUE(s.outcome.error.isEmpty()) << s.outcome.error.toStdString();
+        EXPECT_EQ(s.hits.size(), 2);
+    }
+    SearchIndex index(indexPath());
+    EXPECT_EQ(run(index, "балка").hits.size(), 2);
+    EXPECT_EQ(run(index, "p1", QString(), "project").hits.size(), 1);
+}
