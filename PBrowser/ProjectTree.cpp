@@ -7,6 +7,7 @@
 #include "suite/runtime/Programs.h"
 #include "suite/projects/SectionTypes.h"
 
+#include <QHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -553,6 +554,88 @@ int ProjectTree::open(int row)
     const QModelIndex i = index(row);
     Q_EMIT dataChanged(i, i);
     return count;
+}
+
+ProjectTree::ListingRequest ProjectTree::relistRequest(int row) const
+{
+    const BrowseItem* node = item(row);
+    if (!node || !node->m_bOpened || !node->m_szUnreachable.isEmpty()) return {};
+    return {node->m_szPath, node->m_nType, node->m_nKind, node->m_nLevel, m_showMask,
+            std::make_shared<std::atomic<qint64>>(0)};
+}
+
+// The tree lines of everything below the node at row, from its own.
+void ProjectTree::setSubtreeLines(int row)
+{
+    const int level = m_rows[size_t(row)]->m_nLevel;
+    int end = row + 1;
+    while (end < int(m_rows.size()) && m_rows[size_t(end)]->m_nLevel > level) ++end;
+    for (int r = row + 1; r < end; ++r) {
+        BrowseItem& c = *m_rows[size_t(r)];
+        bool following = false;
+        for (int n = r + 1; n < end && m_rows[size_t(n)]->m_nLevel >= c.m_nLevel; ++n)
+            if (m_rows[size_t(n)]->m_nLevel == c.m_nLevel) {
+                following = true;
+                break;
+            }
+        const int bit = c.m_nLevel - 1;
+        c.m_nLines = c.m_pParent ? c.m_pParent->m_nLines : 0;
+        if (following && bit >= 0 && bit < 32) c.m_nLines |= 1u << bit;
+    }
+    if (end > row + 1) Q_EMIT dataChanged(index(row + 1), index(end - 1));
+}
+
+bool ProjectTree::mergeListing(const QString& path, int level, const Listing& listing)
+{
+    if (m_busy || !listing.reachable) return false;
+    int row = -1;
+    for (int r = 0; r < int(m_rows.size()); ++r)
+        if (m_rows[size_t(r)]->m_bOpened && m_rows[size_t(r)]->m_nLevel == level && m_rows[size_t(r)]->m_szPath == path) {
+            row = r;
+            break;
+        }
+    if (row < 0) return false;
+    BrowseItem* node = m_rows[size_t(row)].get();
+    QHash<QString, const BrowseItem*> wanted;
+    for (const BrowseItem& c : listing.children) wanted.insert(c.m_szName, &c);
+    const auto subtreeEnd = [&](int r) {
+        int end = r + 1;
+        while (end < int(m_rows.size()) && m_rows[size_t(end)]->m_nLevel > m_rows[size_t(r)]->m_nLevel) ++end;
+        return end;
+    };
+    // The children that are gone, or that are something else now, leave with their rows.
+    for (int r = subtreeEnd(row) - 1; r > row; --r) {
+        BrowseItem& c = *m_rows[size_t(r)];
+        if (c.m_nLevel != level + 1) continue;
+        const BrowseItem* now = wanted.value(c.m_szName);
+        if (now && now->m_nType == c.m_nType && now->m_nKind == c.m_nKind) continue;
+        const int end = subtreeEnd(r);
+        beginRemoveRows(QModelIndex(), r, end - 1);
+        m_rows.erase(m_rows.begin() + r, m_rows.begin() + end);
+        endRemoveRows();
+    }
+    // The listing's order: new children go in before the first kept child that follows them.
+    int at = row + 1;
+    for (const BrowseItem& c : listing.children) {
+        if (at < int(m_rows.size()) && m_rows[size_t(at)]->m_nLevel == level + 1 && m_rows[size_t(at)]->m_szName == c.m_szName) {
+            BrowseItem& kept = *m_rows[size_t(at)];
+            if (kept.m_szInfo != c.m_szInfo) {
+                kept.m_szInfo = c.m_szInfo;
+                Q_EMIT dataChanged(index(at), index(at));
+            }
+            at = subtreeEnd(at);
+            continue;
+        }
+        auto child = std::make_unique<BrowseItem>(c);
+        child->m_pParent = node;
+        child->m_bOpened = false;
+        beginInsertRows(QModelIndex(), at, at);
+        m_rows.insert(m_rows.begin() + at, std::move(child));
+        endInsertRows();
+        ++at;
+    }
+    setSubtreeLines(row);
+    return true;
 }
 
 int ProjectTree::close(int row)

@@ -107,6 +107,15 @@ public:
     // Closes a node: all following deeper rows go. The number of rows removed.
     int close(int row);
 
+    // Live listings: the request that lists the children of the opened node at row again (its
+    // path empty when the row is no opened node), and the merge of such a listing into the tree.
+    // Children that are gone leave with everything below them, new ones come in their sorted
+    // place, and the others stay as they are (opened ones with their rows), so that the view keeps
+    // its selection and focus on them. False when no opened node of that path and level is there
+    // any more (the listing came too late) or the listing found the folder unreachable.
+    ListingRequest relistRequest(int row) const;
+    bool mergeListing(const QString& path, int level, const Listing& listing);
+
     // Applies a pre-selection (opening the nodes on its way); the row to select, -1 for none.
     int preselect(const BrowseSelection& selection);
     // The section address of a node.
@@ -138,6 +147,7 @@ public:
 private:
     void setKind(int row, int kind);
     void setLines(int first, int count, const BrowseItem& parent);
+    void setSubtreeLines(int row);
     bool runBounded(const std::function<void()>& job, const std::atomic<qint64>* progress = nullptr) const;
 
     quint32 m_showMask;

@@ -1,5 +1,6 @@
 #include "app/Dossier.h"
 
+#include "app/SearchSources.h"
 #include "app/ShellRegistration.h"
 #include "app/TemplateSlots.h"
 #include "archive/ArchiveRoads.h"
@@ -10,6 +11,7 @@
 #include "platform/WaitCursor.h"
 #include "sections/CommandTable.h"
 #include "sections/DocView.h"
+#include "sections/Lnprdoc.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
 #include "sections/ProjFrame.h"
@@ -191,12 +193,14 @@ CDossierApp::CDossierApp()
 {
     if (!g_app) g_app = this;
     if (!CSectionHost::instance()) CSectionHost::setInstance(this);
+    registerSearchSources();
     // This process is the project manager: its own position changes reach its windows directly.
     suite::setAnnouncementReceiver([](int code, const QString& folder, const QString& text) {
         if (CDossierApp* app = CDossierApp::instance()) app->OnDossierNotify(code, folder, text);
     });
     OnCommand(cmd::NewProject, [this](int) { OnFileNew(); });
     OnCommand(cmd::OpenProject, [this](int) { OnFileOpen(); });
+    OnCommand(cmd::FindItems, [this](int) { OnFindItems(); });
     OnCommandRange(cmd::RecentFirst, cmd::RecentLast, [this](int id) { OnOpenRecentFile(id - cmd::RecentFirst); });
     OnUpdateCommandRange(cmd::RecentFirst, cmd::RecentLast,
                          [this](CCmdUI& ui) { ui.Enable(!m_recent[ui.m_nID - cmd::RecentFirst].isEmpty()); });
@@ -641,6 +645,24 @@ void CDossierApp::OnFileOpen()
     default:
         break;
     }
+}
+
+void CDossierApp::OnFindItems()
+{
+    sections::SearchHit hit;
+    if (!m_mainFrame || !m_mainFrame->SearchDialog(hit)) return;
+    OpenSearchHit(hit);
+}
+
+QObject* CDossierApp::OpenSearchHit(const sections::SearchHit& hit)
+{
+    // The project's own fields open its page; an item opens its section with the item selected.
+    const bool own = hit.sectionType == QvTypeProject;
+    QString folder = hit.folder;
+    if (own || folder.isEmpty()) qvproj_GetProjectDir(hit.group, hit.project, own ? QvTypeProject : hit.sectionType, folder);
+    QObject* opened = OpenProjectSection(int(hit.sectionType), folder, hit.project, hit.group);
+    if (auto* doc = qobject_cast<CLinProjDoc*>(opened); doc && !own) doc->SelectPosition(hit.item);
+    return opened;
 }
 
 void CDossierApp::OnOpenRecentFile(int index)

@@ -106,6 +106,11 @@ public:
     // The application commands.
     void OnFileNew();
     void OnFileOpen();
+    // "Найти...": the search dialog; its result is opened.
+    void OnFindItems();
+    // Opens the section of a search result (the project page for the project's own fields) and
+    // selects the item in it. The document, or null when nothing opened.
+    QObject* OpenSearchHit(const sections::SearchHit& hit);
     void OnOpenRecentFile(int index);
     void OnProjectInfo();
     void OnDeleteProject();

@@ -4,6 +4,7 @@
 // places, shows and addresses the window only through it.
 #include "Dialogs/Openas.h"
 #include "app/WindowPlacement.h"
+#include "sections/SearchIndex.h"
 #include "sections/SectionEntry.h"
 #include "sections/SectionHost.h"
 
@@ -38,6 +39,8 @@ public:
         chosen = -1;
         return OpenAsNoDialog;
     }
+    // The search across the groups ("Найти..."); true with the result chosen.
+    virtual bool SearchDialog(sections::SearchHit& /*chosen*/) { return false; }
     // The suite's group dialogs (qvproj_GroupCreate, qvproj_GroupDelete); non-zero when done.
     virtual int CreateGroupDialog(QString& /*name*/) { return 0; }
     virtual int DeleteGroupDialog(QString& /*name*/) { return 0; }

@@ -333,6 +333,26 @@ a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
 row "copy a FEM model with 200 MB of results vs cp -r" "$a" "$b" "$(ratio "$b" "$a") x" ">= 0.80 (speed)"
 rm -rf "$fem_folder"/BIG.* "$fem_target"/BIG.* "$work/cp-target"
 # --- end of the FEM rows
+# --- The search across projects: 1,000 projects with 100 positions each (100,000 position files)
+# in two groups. A first search (no index: it is built) and a repeated one (nothing changed)
+# against `grep -r` of the word over the same group folders.
+export VIREON_HOME=$work/suite-search
+"$bin/dossier-cli" demo --projects 1000 --positions 100 >/dev/null
+search_groups=$("$bin/dossier-cli" groups | cut -f2 | tr '\n' ' ')
+search_hits=$("$bin/dossier-cli" search Колонна | wc -l)
+[ "$search_hits" -gt 0 ] || { echo "bench: the search found nothing" >&2; exit 1; }
+csv=$results/search_first.csv
+hyperfine -N --style basic --runs "$runs" --warmup 1 --export-csv "$csv" \
+  --prepare "rm -rf $XDG_CACHE_HOME/dossier/search" \
+  "$bin/dossier-cli search Колонна" "grep -r Колонна $search_groups" >>"$results/hyperfine.log" 2>&1
+a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+row "first search, 100,000 positions vs grep -r" "$a" "$b" "$(ratio "$a" "$b")" "<= 3.00"
+"$bin/dossier-cli" search Колонна >/dev/null
+compare "repeated search ($search_hits hits) vs grep -r" "$bin/dossier-cli search Колонна" \
+  "grep -r Колонна $search_groups" "< 50 ms"
+compare "repeated search (one project) vs grep -r" "$bin/dossier-cli search P2024-042" \
+  "grep -r P2024-042 $search_groups" "< 50 ms"
+rm -rf "$VIREON_HOME" "$XDG_CACHE_HOME/dossier/search"
 
 # --- In-process figures.
 echo | tee -a "$summary"

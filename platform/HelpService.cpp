@@ -99,8 +99,7 @@ std::span<const char* const> allPages()
         kProjectPage,    kCalc,              kCalcProperties, kCalcRename,  kCalcDuplicate,  kCalcSort,
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
         kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
-        kConvert,        kOpenAs,
-        kFem,            kSektora,
+        kConvert,        kOpenAs,            kFem,          kSektora,       kSearch,
     };
     return pages;
 }

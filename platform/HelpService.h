@@ -38,6 +38,7 @@ inline constexpr char kCli[] = "cli";
 inline constexpr char kSettings[] = "settings";
 inline constexpr char kConfiguration[] = "settings#configuration";
 inline constexpr char kLocks[] = "projects#locks";
+inline constexpr char kSearch[] = "projects#search";
 inline constexpr char kPathMap[] = "settings#path-map";
 inline constexpr char kConvert[] = "convert";
 inline constexpr char kOpenAs[] = "convert#open-as";

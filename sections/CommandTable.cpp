@@ -65,6 +65,7 @@ constexpr CCommandInfo kCommands[] = {
     {32958, "&Типы документов...", ""},
     {32965, "Основные &данные проекта...", ""},
     {33010, "&Блокировки...", ""},
+    {33020, "&Найти...\tCtrl+Shift+F", "Ctrl+Shift+F"},
     {57600, "&Создать...\tCtrl+N", "Ctrl+N"},
     {57601, "&Открыть...\tCtrl+O", "Ctrl+O"},
     {57602, "&Закрыть окно\tCtrl+F4", "Ctrl+F4"},
@@ -125,6 +126,7 @@ constexpr auto kMainMenu = joinMenu(
     {0, 0, "&Проект"},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
+        {1, 33020, nullptr},
         {1, 0, nullptr},
         {1, 32852, nullptr},
         {1, 32810, nullptr},
@@ -148,12 +150,13 @@ constexpr auto kMainMenu = joinMenu(
 
 // The "Проект" popup of a section window up to its archive items; each section type names its
 // contents report and may give the mail command a text of its own (null: the command's text).
-constexpr std::array<CMenuItemDef, 17> sectionProjectPopup(const char* contentsText, const char* mailText)
+constexpr std::array<CMenuItemDef, 18> sectionProjectPopup(const char* contentsText, const char* mailText)
 {
     return {{
     {0, 0, "П&роект"},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
+        {1, 33020, nullptr},
         {1, 0, nullptr},
         {1, 32852, nullptr},
         {1, 32965, nullptr},

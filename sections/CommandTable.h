@@ -46,6 +46,7 @@ enum : int {
     GroupCreate = 61014,
     GroupDelete = 61015,
     Locks = 33010,
+    FindItems = 33020,   // the search across the groups' projects
     // The window menu of an MDI frame.
     CloseWindow = 57602,
     CascadeWindows = 57650,

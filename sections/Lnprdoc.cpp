@@ -273,6 +273,18 @@ CProjPos* CLinProjDoc::GetFocusedPosition() const
     return view ? view->model()->RecordAt(view->FocusedSelectedRow()) : nullptr;
 }
 
+bool CLinProjDoc::SelectPosition(const QString& name)
+{
+    CProjPos* position = FindPosition(name);
+    if (!position) return false;
+    for (CDocView* view : views()) {
+        const int row = view->model()->RowOf(position);
+        if (row < 0) continue;
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    }
+    return true;
+}
+
 int CLinProjDoc::GetPositionCount() const
 {
     int count = 0;

@@ -88,6 +88,9 @@ public:
     void SetPositionChain(CProjPos* first);
     QList<CProjPos*> GetSelectedPositions() const;
     CProjPos* GetFocusedPosition() const;
+    // Makes the position of that name the only selected one and the current one in every view
+    // (what opening a search result shows); false when the list holds no such position.
+    bool SelectPosition(const QString& name);
     int GetPositionCount() const;
 
     void DeleteContents() override;

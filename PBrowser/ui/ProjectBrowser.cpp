@@ -1,5 +1,7 @@
 #include "PBrowser/ui/ProjectBrowser.h"
 
+#include "PBrowser/ui/OpenGroupWatcher.h"
+
 #include "PBrowser/ui/BrowseDelegate.h"
 #include "PBrowser/ui/PictureStrip.h"
 #include "platform/HelpService.h"
@@ -36,6 +38,7 @@ CProjectBrowser::CProjectBrowser(int resource, QWidget* parent, quint32 showMask
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->installEventFilter(this);
+    m_groupWatcher = new COpenGroupWatcher(m_tree, this);
     m_info = new QLabel(this);
     m_info->setTextFormat(Qt::PlainText);
     m_info->setFrameShape(QFrame::StyledPanel);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CBrowseDelegate;
+class COpenGroupWatcher;
 class CPictureStrip;
 class QLabel;
 class QListView;
@@ -37,6 +38,8 @@ public:
     ProjectTree* tree() const { return m_tree; }
     QListView* list() const { return m_list; }
     const CPictureStrip& pictures() const { return *m_strip; }
+    // What keeps the open groups' rows current (live listings).
+    COpenGroupWatcher* groupWatcher() const { return m_groupWatcher; }
     int currentRow() const;
     void selectRow(int row);
 
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<CPictureStrip> m_strip;
     ProjectTree* m_tree;
     CBrowseDelegate* m_delegate;
+    COpenGroupWatcher* m_groupWatcher;
     QListView* m_list;
     QLabel* m_info;
     QPushButton* m_ok;

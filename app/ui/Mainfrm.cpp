@@ -13,6 +13,7 @@
 #include "sections/Projview.h"
 #include "sections/Prdoctmp.h"
 #include "sections/Projdoc.h"
+#include "sections/ui/SearchDialog.h"
 #include "suite/settings/IniFile.h"
 #include "suite/ui/ProjectDialogs.h"
 
@@ -332,6 +333,14 @@ int CMainFrame::OpenAsDialog(int resource, const QString& folder, const QString&
     const int code = dialog.DoModal();
     chosen = code == OpenAsOk ? dialog.chosenIndex() : -1;
     return code;
+}
+
+bool CMainFrame::SearchDialog(sections::SearchHit& chosen)
+{
+    sections::ui::CSearchDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.chosen();
+    return true;
 }
 
 int CMainFrame::CreateGroupDialog(QString& name) { return qvproj_GroupCreate(this, name); }

@@ -54,6 +54,7 @@ public:
     int BrowseProjectDialog(CSectionAddress& address) override;
     int OpenAsDialog(int resource, const QString& folder, const QString& project, const QString& group,
                      const QList<OpenAsTemplate>& templates, int& chosen) override;
+    bool SearchDialog(sections::SearchHit& chosen) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;
     void OpenViewerDialog() override;

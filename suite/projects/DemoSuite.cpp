@@ -6,6 +6,8 @@
 #include "suite/settings/SuiteHome.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
@@ -59,6 +61,38 @@ bool leaveStaleLock(const QString& group, const QString& project, QString& error
     return ProjectLock::writeLock(folder, gone, &error);
 }
 
+// The office's standard project, from which "Новый проект" may start: in the suite home's folder of
+// templates, with its sections, descriptive blocks and a note on how the office works.
+bool makeDemoTemplate(QString& error)
+{
+    const QString folder = templatesFolder();
+    const QString name = QStringLiteral("Типовой проект");
+    if (qvproj_ExistProject(folder, name, QvTypeProject)) return true;
+    if (!QDir().mkpath(folder)) {
+        error = QStringLiteral("Не удалось создать папку %1.").arg(folder);
+        return false;
+    }
+    ProjectInfo info;
+    info.record.name = name;
+    info.record.title = QStringLiteral("Шаблон: здание, рабочая документация");
+    info.record.author = QStringLiteral("Бюро");
+    info.record.sectionMask = QvTypeCalc | QvTypeFem | QvTypeWord | QvTypeSektora;
+    info.blocks = {
+        {QStringLiteral("Стадия: рабочая документация"), QStringLiteral("Нормы: СП 20.13330, СП 63.13330, СП 16.13330"),
+         QStringLiteral("Класс ответственности: КС-2")},
+        {QStringLiteral("Архитектор: ")},
+        {QStringLiteral("Заказчик: ")},
+    };
+    if (!createProject(folder, info, error)) return false;
+    const QString projectFolder = folder + '/' + name;
+    QFile note(projectFolder + QStringLiteral("/Порядок работы.txt"));
+    if (note.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        note.write(QStringLiteral("1. Заполнить информацию о проекте.\n2. Собрать нагрузки в разделе расчётов.\n"
+                                  "3. Проверить узлы по типовым решениям бюро.\n")
+                       .toUtf8());
+    return setTemplateMark(projectFolder, true, error);
+}
+
 } // namespace
 
 static QMap<QString, DemoExtraFiller>& extraFillers()
@@ -96,6 +130,8 @@ bool fillDemoSuite(int projectCount, DemoResult& result, QString& error, int pos
         ++result.groupsMade;
         groups.append(g.name);
     }
+
+    if (!makeDemoTemplate(error)) return false;
 
     quint32 allTypes = 0;
     for (const QvSectionType& t : SectionTypes::all()) allTypes |= t.type;

@@ -45,6 +45,7 @@ constexpr const char* kGroupFile = "qvgruppe.ini";
 constexpr const char* kGroupInfoSection = "GruppeInfo";
 constexpr const char* kProjectFile = "qv_proj.ini";
 constexpr const char* kProjectSection = "Projekt";
+constexpr const char* kTemplateKey = "Vorlage";   // 1: the project is a template for new ones
 constexpr QStringView kProjectSectionName = u"Projekt";
 
 QString cut(const QString& text, int size) { return text.size() < size ? text : text.left(size - 1); }
@@ -1233,8 +1234,25 @@ QStringList projectFiles(const QString& folder)
     return files;
 }
 
+namespace {
+// The copy of a project, built in a private folder; `prepare` may change the copy there before it
+// is renamed into place (false with error: nothing appears).
+using PrepareCopy = std::function<bool(const QString& stagingFolder, QString& error)>;
+bool copyProjectStaged(const QString& group, const QString& project, const QString& targetGroup,
+                       const QString& targetProject, QString& error, const CopyProgress& progress,
+                       const PrepareCopy& prepare);
+} // namespace
+
 bool copyProject(const QString& group, const QString& project, const QString& targetGroup,
                  const QString& targetProject, QString& error, const CopyProgress& progress)
+{
+    return copyProjectStaged(group, project, targetGroup, targetProject, error, progress, {});
+}
+
+namespace {
+bool copyProjectStaged(const QString& group, const QString& project, const QString& targetGroup,
+                       const QString& targetProject, QString& error, const CopyProgress& progress,
+                       const PrepareCopy& prepare)
 {
     error.clear();
     QString source;
@@ -1311,11 +1329,119 @@ bool copyProject(const QString& group, const QString& project, const QString& ta
             return false;
         }
     }
+    if (prepare && !prepare(staging, error)) return false;
     if (fio_rename(staging, target) != 0) {
         error = QStringLiteral("Не удалось создать папку %1.").arg(target);
         return false;
     }
     return true;
+}
+} // namespace
+
+QString templatesFolder() { return suiteRoot() + "/Vorlagen"; }
+
+bool isTemplateProject(const QString& folder)
+{
+    if (!qvproj_IsProject(folder)) return false;
+    if (cleanFolder(QFileInfo(folder).path()) == cleanFolder(templatesFolder())) return true;
+    QByteArray bytes;
+    if (!readWholeFile(folder + '/' + kProjectFile, bytes)) return false;
+    return IniDocument::fromBytes(bytes).value(kProjectSection, kTemplateKey).value_or(QString()).trimmed() == "1";
+}
+
+bool setTemplateMark(const QString& projectFolder, bool on, QString& error)
+{
+    error.clear();
+    IniDocument doc;
+    const QString path = projectFolder + '/' + kProjectFile;
+    if (!qvproj_IsProject(projectFolder) || !doc.load(path, &error)) {
+        if (error.isEmpty()) error = QStringLiteral("Проект %1 не найден.").arg(fio_displayName(projectFolder));
+        return false;
+    }
+    if (on) doc.setValue(kProjectSection, kTemplateKey, "1");
+    else doc.removeKey(kProjectSection, kTemplateKey);
+    if (doc.save(path, &error)) return true;
+    if (error.isEmpty()) error = QStringLiteral("Не удалось записать %1.").arg(path);
+    return false;
+}
+
+QList<ProjectTemplate> listProjectTemplates()
+{
+    QList<ProjectTemplate> templates;
+    const auto add = [&](const QString& group, const QString& folder) {
+        QList<QvProjectRecord> projects;
+        if (!qvproj_GetGroupInfoSort(folder, projects)) return;
+        for (const QvProjectRecord& p : projects) {
+            const QString projectFolder = folder + '/' + p.name;
+            if (isTemplateProject(projectFolder)) templates.append({group, p.name, projectFolder, p.title});
+        }
+    };
+    if (isDirectory(templatesFolder())) add(templatesFolder(), templatesFolder());
+    QList<QvGroupEntry> groups;
+    qvproj_GetGroupListSort(groups);
+    for (const QvGroupEntry& g : groups)
+        if (g.unreachable.isEmpty() && cleanFolder(g.folder) != cleanFolder(templatesFolder())) add(g.name, g.folder);
+    return templates;
+}
+
+bool findProjectTemplate(const QString& spec, ProjectTemplate& found, QString& error)
+{
+    const qsizetype slash = spec.lastIndexOf('/');
+    if (slash <= 0 || slash == spec.size() - 1) {
+        error = QStringLiteral("Шаблон задаётся как ГРУППА/ПРОЕКТ: %1").arg(spec);
+        return false;
+    }
+    const QString group = spec.left(slash);
+    const QString project = spec.mid(slash + 1);
+    QString folder;
+    if (qvproj_GetGroupPath(group, folder) && groupUnreachable(group).isEmpty() && isDirectory(folder + '/' + project)) {
+        // a registered group (or a folder given by its path)
+    } else if (group == QFileInfo(templatesFolder()).fileName() || cleanFolder(group) == cleanFolder(templatesFolder())) {
+        folder = templatesFolder();
+    } else {
+        error = QStringLiteral("Группа %1 не найдена.").arg(group);
+        return false;
+    }
+    const QString projectFolder = folder + '/' + project;
+    if (!checkFoundName(project).isEmpty() || !isTemplateProject(projectFolder)) {
+        error = QStringLiteral("Проект %1 в группе %2 не является шаблоном.").arg(fio_displayName(project), group);
+        return false;
+    }
+    QvProjectRecord record;
+    qvproj_GetProjInfo(folder, project, record);
+    found = {folder == templatesFolder() ? templatesFolder() : group, project, projectFolder, record.title};
+    return true;
+}
+
+bool createProjectFromTemplate(const QString& group, const ProjectInfo& info, const ProjectTemplate& from,
+                               QString& error, const CopyProgress& progress)
+{
+    error.clear();
+    const QString& name = info.record.name;
+    if (const QString why = checkName(name, qvsize::ProjectName); !why.isEmpty()) {
+        error = QStringLiteral("Недопустимое имя проекта «%1»: %2").arg(name, why);
+        return false;
+    }
+    error = checkInfo(info);
+    if (!error.isEmpty()) return false;
+    const QString templateGroup = QFileInfo(from.folder).path();
+    // The copy gets the new name's information and loses the template's mark before it appears.
+    return copyProjectStaged(templateGroup, from.project, group, name, error, progress,
+                             [&](const QString& staging, QString& why) {
+                                 quint32 stored = 0;
+                                 storedMaskOf(staging, stored);
+                                 if (!makeSections(staging, info.record.sectionMask & QvSubfolderTypes, why)) return false;
+                                 if (!saveProject(staging, info, sectionMaskOf(staging, stored | info.record.sectionMask), why))
+                                     return false;
+                                 IniDocument doc;
+                                 const QString path = staging + '/' + kProjectFile;
+                                 if (!doc.load(path, &why)) return false;
+                                 if (doc.removeKey(kProjectSection, kTemplateKey) && !doc.save(path, &why)) {
+                                     if (why.isEmpty()) why = QStringLiteral("Не удалось записать %1.").arg(path);
+                                     return false;
+                                 }
+                                 return true;
+                             });
 }
 
 QString privateName(const QString& folder, const QString& what, const QString& name)

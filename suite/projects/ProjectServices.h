@@ -214,6 +214,29 @@ using CopyProgress = std::function<bool(int done, int total)>;
 bool copyProject(const QString& group, const QString& project, const QString& targetGroup,
                  const QString& targetProject, QString& error, const CopyProgress& progress = {});
 
+// Template projects: a project whose information carries "Vorlage=1" in any registered group, and
+// every project in the folder "Vorlagen" of the suite home. A new project made from one is a copy
+// of its sections and files (as copyProject makes it: whole or not at all) with the new project's
+// information; the copy is no template.
+struct ProjectTemplate {
+    QString group;     // the registered group's name, or the folder "Vorlagen" as a path
+    QString project;
+    QString folder;    // the template's project folder
+    QString title;
+};
+QString templatesFolder();                       // <suite home>/Vorlagen
+bool isTemplateProject(const QString& projectFolder);
+// Sets or removes the mark "Vorlage=1" of an existing project.
+bool setTemplateMark(const QString& projectFolder, bool on, QString& error);
+QList<ProjectTemplate> listProjectTemplates();   // "Vorlagen" first, then the groups by name
+// "GROUP/PROJECT" (the group a registered name, a folder path, or "Vorlagen"); false with error
+// when that is no template.
+bool findProjectTemplate(const QString& spec, ProjectTemplate& found, QString& error);
+// Makes the project info.record.name in group from the template: its files, the sections of
+// info.record.sectionMask that it lacks, and info as the project's information.
+bool createProjectFromTemplate(const QString& group, const ProjectInfo& info, const ProjectTemplate& from,
+                               QString& error, const CopyProgress& progress = {});
+
 // The files and sub-folders of a project or section that copying would take (relative paths).
 QStringList projectFiles(const QString& folder);
 

@@ -4,10 +4,12 @@
 #include "platform/MessageService.h"
 #include "suite/runtime/Clock.h"
 #include "suite/projects/SectionTypes.h"
+#include "suite/runtime/FileIO.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -54,6 +56,22 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     for (const QvGroupEntry& g : groups) m_group->addItem(g.name, g.folder);
     m_group->setEditText(group.isEmpty() && !groups.isEmpty() ? groups.first().name : group);
     form->addRow(QStringLiteral("&Группа:"), m_group);
+
+    if (mode == Create) {
+        // A new project may start as a copy of a template project: its sections, files and
+        // descriptive blocks.
+        m_template = new QComboBox(this);
+        m_template->setObjectName("template");
+        m_template->addItem(QStringLiteral("нет"));
+        m_templates = listProjectTemplates();
+        for (const ProjectTemplate& t : m_templates) {
+            const QString where = t.group == templatesFolder() ? QStringLiteral("Шаблоны") : t.group;
+            m_template->addItem(t.title.isEmpty() ? QStringLiteral("%1 (%2)").arg(fio_displayName(t.project), where)
+                                                  : QStringLiteral("%1 (%2) - %3").arg(fio_displayName(t.project), where, t.title));
+        }
+        connect(m_template, &QComboBox::activated, this, &ProjectInfoDialog::templateChosen);
+        form->addRow(QStringLiteral("&Шаблон:"), m_template);
+    }
 
     m_name = lineEdit("name", qvsize::ProjectName, this);
     m_name->setText(project);
@@ -155,6 +173,35 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     }
 }
 
+void ProjectInfoDialog::templateChosen(int /*index*/)
+{
+    ProjectTemplate chosen;
+    if (!chosenTemplate(chosen)) {
+        for (const auto& [type, box] : m_sectionBoxes) box->setEnabled(true);
+        return;
+    }
+    // The template's blocks and footer are the defaults; its sections come along with the copy.
+    ProjectInfo info;
+    if (!readProjectInfo(QFileInfo(chosen.folder).path(), chosen.project, info)) return;
+    for (int b = 0; b < m_blocks.size(); ++b) m_blocks[b]->setPlainText(info.blocks.value(b).join('\n'));
+    m_footer->setText(info.footer);
+    const bool calc = info.record.sectionMask & (QvTypeCalc | QvTypeCalcOld);
+    for (const auto& [type, box] : m_sectionBoxes) {
+        const bool has = info.record.sectionMask & type;
+        if (has) box->setChecked(true);
+        // the calculation format is the template's folder's
+        box->setEnabled(!has && !(calc && (type == QvTypeCalc || type == QvTypeCalcOld)));
+    }
+}
+
+bool ProjectInfoDialog::chosenTemplate(ProjectTemplate& chosen) const
+{
+    const int index = m_template ? m_template->currentIndex() - 1 : -1;
+    if (index < 0 || index >= m_templates.size()) return false;
+    chosen = m_templates[index];
+    return true;
+}
+
 void ProjectInfoDialog::nameEdited(const QString& text)
 {
     // a character that no project name may hold is not taken
@@ -195,7 +242,9 @@ bool ProjectInfoDialog::apply()
 {
     QString error;
     bool ok = false;
-    if (m_mode == Create) {
+    if (ProjectTemplate from; m_mode == Create && chosenTemplate(from)) {
+        ok = createProjectFromTemplate(group(), info(), from, error);
+    } else if (m_mode == Create) {
         ok = createProject(group(), info(), error);
     } else {
         ok = writeProjectInfo(group(), info(), error);

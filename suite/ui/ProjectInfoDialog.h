@@ -26,6 +26,8 @@ public:
     QString group() const;
     QString project() const;
     quint32 sections() const;        // the checked section types
+    // Create: the template chosen under "Шаблон:" (false for "нет").
+    bool chosenTemplate(ProjectTemplate& chosen) const;
     ProjectInfo info() const;        // what the fields hold now
     bool loaded() const { return m_loaded; }   // Change: the project was read
 
@@ -37,11 +39,14 @@ public Q_SLOTS:
 
 private:
     void nameEdited(const QString& text);
+    void templateChosen(int index);
 
     Mode m_mode;
     bool m_loaded = true;
     QString m_lastName;
     QComboBox* m_group = nullptr;
+    QComboBox* m_template = nullptr;   // Create only: "нет" and the templates
+    QList<ProjectTemplate> m_templates;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_title = nullptr;
     QLineEdit* m_code1 = nullptr;

@@ -133,6 +133,7 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
         {2, R"(0 &Проект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
   0
   32852 &Информация о проекте...\tCtrl+W
   32810 &Удалить...\tCtrl+Del
@@ -158,6 +159,7 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
         {82, R"(0 П&роект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
   0
   32852 &Информация о проекте...\tCtrl+W
   32965 Основные &данные проекта...
@@ -204,6 +206,7 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
         {109, R"(0 П&роект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
   0
   32852 &Информация о проекте...\tCtrl+W
   32965 Основные &данные проекта...
@@ -268,6 +271,7 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
         {108, R"(0 П&роект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
   0
   32852 &Информация о проекте...\tCtrl+W
   32965 Основные &данные проекта...
@@ -302,6 +306,7 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
         {141, R"(0 П&роект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
   0
   32852 &Информация о проекте...\tCtrl+W
   32965 Основные &данные проекта...

@@ -64,7 +64,16 @@ TEST(CliLocks, ListsEveryLockAndReleasesOnlyWhatTheRulesAllow)
     const QStringList stale = lines[2].split('\t');
     EXPECT_EQ(stale[0], "section");
     EXPECT_EQ(stale[6], "stale");
-    EXPECT_EQ(runCli({"--home", home, "locks", "G", "P"}).lines(), lines);
+    // the same list again; the age (column 6) may have passed a second meanwhile
+    const auto withoutAge = [](QStringList list) {
+        for (QString& line : list) {
+            QStringList fields = line.split('\t');
+            if (fields.size() > 5) fields[5].clear();
+            line = fields.join('\t');
+        }
+        return list;
+    };
+    EXPECT_EQ(withoutAge(runCli({"--home", home, "locks", "G", "P"}).lines()), withoutAge(lines));
 
     // live: refused whatever is given, with the holder on stderr
     run = runCli({"--home", home, "unlock", "G", "P", "#lock.qvs", "--yes"});

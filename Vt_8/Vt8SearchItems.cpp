@@ -1,0 +1,57 @@
+#include "Vt_8/Vt8SearchItems.h"
+
+#include "suite/positions/PositionList.h"
+#include "suite/positions/PositionStore.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/runtime/FileIO.h"
+
+#include <unistd.h>
+
+namespace {
+
+class Vt8SearchItems final : public sections::CSearchItemSource {
+public:
+    QString kind() const override { return QStringLiteral("position"); }
+    quint32 sectionType() const override { return QvTypeCalc; }
+
+    QByteArray identity(const QString& sectionFolder) const override
+    {
+        return sections::searchFileIdentity(sectionFolder + '/' + suite::PositionStore::kListFile);
+    }
+
+    // The list file alone holds every field that is searched: no position file is opened. The list
+    // is parsed here rather than through the store, which would keep every list read in its cache
+    // and rebuild a missing one (a search writes nothing).
+    bool readItems(const QString& sectionFolder, QList<sections::SearchItem>& items) const override
+    {
+        suite::DataFileOpen how = suite::DataFileOpen::Failed;
+        const int fd = suite::openDataFile(sectionFolder + '/' + suite::PositionStore::kListFile, how);
+        if (fd < 0) return false;
+        QByteArray content;
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            content.append(buffer, n);
+        }
+        ::close(fd);
+        if (!suite::PositionList::isListText(content)) return false;
+        const suite::PositionList list = suite::PositionList::parse(content);
+        items.reserve(list.size());
+        for (const suite::PositionRecord& r : list.records()) {
+            sections::SearchItem item;
+            item.name = r.name;
+            item.fields = {{"name", r.name}};
+            if (!r.title.isEmpty()) item.fields.append({"title", r.title});
+            if (!r.program.isEmpty()) item.fields.append({"program", r.program});
+            if (!r.page.isEmpty()) item.fields.append({"page", r.page});
+            items.append(std::move(item));
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const sections::CSearchItemSource> makeVt8SearchItems() { return std::make_shared<Vt8SearchItems>(); }
