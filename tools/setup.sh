@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin
   shared-mime-info libglib2.0-bin
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
