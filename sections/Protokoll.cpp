@@ -200,7 +200,8 @@ bool CProtokoll::OpenStream(const QString& formatFile, const QString& section)
     proto_stream_set_print_copy(m_pStream, m_Record.copies);
     proto_stream_set_var_str(m_pStream, "Programm", sections::ApplicationName());
     proto_stream_set_var_str(m_pStream, "Version", QStringLiteral(DOSSIER_VERSION));
-    proto_stream_set_var_str(m_pStream, "Datum", m_Record.currentDate ? clock_date(std::time(nullptr), 2) : m_Record.date);
+    // The date the user typed; the library's own "Datum" is today's.
+    if (!m_Record.currentDate) proto_stream_set_var_str(m_pStream, "Datum", m_Record.date);
     return true;
 }
 

@@ -130,7 +130,7 @@ Abstand=4
 
 [Format\Projektinfo_Header]
 Art=Text
-Spalten=45L,*L,35L,35L,45L
+Spalten=32L,*L,30L,30L,40L
 Text1=Проект|Название|Код 1|Код 2|Автор
 Kopfzeile=1
 Linie=1
@@ -139,7 +139,7 @@ Abstand=2
 
 [Format\Projektinfo]
 Art=Zeile
-Spalten=45L,*L,35L,35L,45L
+Spalten=32L,*L,30L,30L,40L
 Abstand=0.8
 
 [Format\Projektinfo_Footer]
@@ -204,12 +204,15 @@ constexpr char kAusgabeCfg[] = R"(; Paper lists of the output dialog (docs/repor
 Format=1
 
 [Papier\Standard]
-1=A4 книжная|kopf.ini|A4
-2=A4 альбомная|kopf.ini|A4 quer
+1=A4|kopf.ini|A4 wie Format
+2=A4 книжная|kopf.ini|A4
+3=A4 альбомная|kopf.ini|A4 quer
 
 [Papier\Содержание проекта: ВЕЛТРА]
 1=A4 книжная|kopf.ini|A4
 2=A4 альбомная|kopf.ini|A4 quer
+
+[Seitenstil\A4 wie Format]
 
 [Seitenstil\A4]
 Lage=hoch

@@ -2,6 +2,7 @@
 
 #include "base/Diagnostics.h"
 #include "suite/report/ReportFormat.h"
+#include "suite/runtime/Clock.h"
 #include "suite/runtime/Programs.h"
 #include "suite/settings/IniFile.h"
 
@@ -14,6 +15,7 @@
 #include <QSaveFile>
 
 #include <atomic>
+#include <map>
 #include <vector>
 
 namespace suite::report {
@@ -29,6 +31,7 @@ struct Row {
     qint32 format = -1;    // index into the stream's formats; -1: none
     qint32 columns = -1;   // index into the markup layouts; -1: the format's columns
     QStringList cells;
+    bool first = false;   // Field: the first field of its form (the format's space goes above it)
 };
 
 // "@tbl_begin NAME, SIZE, WIDTH@" and the other tokens, only as a whole printed string.
@@ -71,6 +74,7 @@ public:
     DocumentStream(const StreamRequest& r, const FormatFile* file, const ReportSection* section)
         : m_request(r), m_file(file), m_section(*section)
     {
+        m_vars.insert("Datum", clock_date(std::time(nullptr), 2));
     }
 
     StreamRequest& request() override { return m_request; }
@@ -110,7 +114,7 @@ public:
         switch (f->kind) {
         case FormatKind::Row: return addCell(text, int(f->columns.size()));
         case FormatKind::Fields:
-            m_rows.push_back({Row::Field, m_format, -1, {f->labels.value(m_fieldIndex), text}});
+            m_rows.push_back({Row::Field, m_format, -1, {f->labels.value(m_fieldIndex), text}, m_fieldIndex == 0});
             ++m_fieldIndex;
             return true;
         case FormatKind::Text: m_rows.push_back({Row::Texts, m_format, -1, {}}); return true;
@@ -278,23 +282,33 @@ private:
         if (r.columns >= 0 && m_s.m_cellFormat >= 0) return m_s.m_formats[m_s.m_cellFormat];
         return nullptr;
     }
-    QFont fontOf(const LineFormat* f) const
+    // The font and metrics of a format, made once per report.
+    struct Face {
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        double lineHeight = 0;
+    };
+    const Face& face(const LineFormat* f) const
     {
-        QFont font = m_base;
-        if (!f) return font;
-        if (f->font.size > 0) font.setPointSizeF(f->font.size);
-        font.setBold(f->font.bold);
-        font.setItalic(f->font.italic);
-        return font;
+        auto it = m_faces.find(f);
+        if (it != m_faces.end()) return it->second;
+        Face& face = m_faces[f];
+        face.font = m_base;
+        if (f) {
+            if (f->font.size > 0) face.font.setPointSizeF(f->font.size);
+            face.font.setBold(f->font.bold);
+            face.font.setItalic(f->font.italic);
+        }
+        face.metrics = std::make_unique<QFontMetricsF>(face.font, m_device);
+        face.lineHeight = face.metrics->height() * m_s.m_request.lineSpacing;
+        return face;
     }
-    double lineHeight(const LineFormat* f) const
-    {
-        return QFontMetricsF(fontOf(f), m_device).height() * m_s.m_request.lineSpacing;
-    }
+    QFont fontOf(const LineFormat* f) const { return face(f).font; }
+    double lineHeight(const LineFormat* f) const { return face(f).lineHeight; }
     double height(const Row& r) const
     {
         const LineFormat* f = fmt(r);
-        const double above = f ? f->spacingMm * m_mm : 0;
+        const double above = f && (r.kind != Row::Field || r.first) ? f->spacingMm * m_mm : 0;
         const double lh = lineHeight(f);
         switch (r.kind) {
         case Row::Texts: return above + (f ? std::max<qsizetype>(1, f->texts.size()) * lh : 0.0) + (f && !f->rule ? 0 : m_mm);
@@ -358,11 +372,11 @@ private:
     void paintRow(const Row& r, double h)
     {
         const LineFormat* f = fmt(r);
-        const double above = f ? f->spacingMm * m_mm : 0;
+        const double above = f && (r.kind != Row::Field || r.first) ? f->spacingMm * m_mm : 0;
         if (m_p) {
-            const QFont font = fontOf(f);
-            m_p->setFont(font);
-            const QFontMetricsF fm(font, m_device);
+            const Face& fc = face(f);
+            if (m_p->font() != fc.font) m_p->setFont(fc.font);
+            const QFontMetricsF& fm = *fc.metrics;
             const double lh = lineHeight(f);
             double baseline = m_y + above + fm.ascent();
             switch (r.kind) {
@@ -497,6 +511,7 @@ private:
     int m_page = 0, m_totalPages = 0;
     bool m_pageEmpty = true;
     int m_textHeader = -1, m_tableStart = -1, m_tableBody = -1;
+    mutable std::map<const LineFormat*, Face> m_faces;
 };
 
 QPageSize pageSizeOf(const QString& paper)

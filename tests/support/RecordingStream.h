@@ -4,6 +4,7 @@
 // call sequence. Install it with RecordingStreams (restored at the end of the scope).
 #include "suite/report/ReportStream.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace testsupport {
@@ -13,7 +14,7 @@ public:
     RecordingStream(const suite::report::StreamRequest& r, QStringList& log, bool failClose)
         : m_request(r), m_log(log), m_failClose(failClose)
     {
-        m_log.append(QStringLiteral("open %1 %2 %3").arg(r.formatFile, r.section, r.firstPage));
+        m_log.append(QStringLiteral("open %1 %2 %3 | %4 | %5").arg(r.formatFile, r.section, r.firstPage, r.document, r.subject));
     }
     bool setFormat(const QString& name, const QString& layout) override
     {
@@ -37,6 +38,11 @@ public:
         if (m_failClose) return false;
         m_result.pages = 3;
         m_result.file = m_request.outputFile;
+        // A file where the PDF would be, so that what follows the close (the dossier) has one.
+        if (!m_request.outputFile.isEmpty()) {
+            QFile out(m_request.outputFile);
+            if (out.open(QIODevice::WriteOnly)) out.write("%PDF-1.4 recorded\n");
+        }
         firstPage = suite::report::nextPageNumber(firstPage, 3);
         return true;
     }
