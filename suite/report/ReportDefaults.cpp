@@ -75,7 +75,7 @@ Spalten=*L
 
 [Format\Vt80.Inhalt.Header]
 Art=Text
-Spalten=20L,24L,38L,*L,14R
+Spalten=20L,28L,50L,*L,14R
 Text1=Позиция|Программа|Состояние|Название|Стр.
 Kopfzeile=1
 Linie=1
@@ -84,7 +84,7 @@ Abstand=3
 
 [Format\Vt80.Inhalt.Position]
 Art=Zeile
-Spalten=20L,24L,38L,*L,14R
+Spalten=20L,28L,50L,*L,14R
 Abstand=0.8
 
 [Format\Vt80.Inhalt.Footer]
