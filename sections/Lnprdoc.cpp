@@ -1,5 +1,5 @@
-#include "sections/Protokoll.h"
 #include "sections/Lnprdoc.h"
+#include "sections/Protokoll.h"
 
 #include "base/Diagnostics.h"
 #include "sections/DocView.h"

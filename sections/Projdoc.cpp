@@ -1,5 +1,5 @@
-#include "sections/Protokoll.h"
 #include "sections/Projdoc.h"
+#include "sections/Protokoll.h"
 
 #include "base/Diagnostics.h"
 #include "platform/MessageService.h"

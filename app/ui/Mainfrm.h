@@ -51,7 +51,7 @@ public:
     bool OpenProjectDialog(CSectionAddress& address) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;
-    void OpenViewerDialog() override;
+    void OpenViewerDialog(const QString& group, const QString& project) override;
     void AboutDialog(const QString& helpFile, int helpContext) override;
 
     // CProjFrameHost
