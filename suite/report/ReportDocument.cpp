@@ -245,6 +245,7 @@ public:
         m_page = 0;
         m_y = m_bodyTop;
         m_pageEmpty = true;
+        m_breakPending = false;
         m_textHeader = -1;
         m_tableStart = -1;
         m_tableBody = -1;
@@ -255,7 +256,8 @@ public:
             const Row& r = rows[i];
             switch (r.kind) {
             case Row::Break:
-                if (!m_pageEmpty) newPage(false);
+                // Taken at the next row: a form feed at the end makes no empty page.
+                m_breakPending = true;
                 continue;
             case Row::TableStart: m_tableStart = int(i); m_tableBody = -1; continue;
             case Row::TableBody: m_tableBody = int(i); continue;
@@ -263,6 +265,8 @@ public:
             default: break;
             }
             const double h = height(r);
+            if (m_breakPending && !m_pageEmpty) newPage(false);
+            m_breakPending = false;
             if (m_y + h > m_bodyBottom && !m_pageEmpty) newPage(true);
             if (r.kind == Row::Texts && r.format >= 0) {
                 const LineFormat* f = m_s.m_formats[r.format];
@@ -510,6 +514,7 @@ private:
     double m_headerH = 0, m_footerH = 0, m_bodyTop = 0, m_bodyBottom = 0, m_y = 0;
     int m_page = 0, m_totalPages = 0;
     bool m_pageEmpty = true;
+    bool m_breakPending = false;
     int m_textHeader = -1, m_tableStart = -1, m_tableBody = -1;
     mutable std::map<const LineFormat*, Face> m_faces;
 };
