@@ -30,15 +30,16 @@ bool parseColumns(const QString& text, QList<Column>& columns, QString& why)
     for (QString part : text.split(',')) {
         part = part.trimmed();
         Column c;
-        if (!part.isEmpty() && QStringLiteral("LCR").contains(part.back().toUpper())) {
-            c.align = part.back().toUpper().toLatin1();
+        const QString written = part;
+        if (!part.isEmpty() && QStringLiteral("LCR").contains(part.back())) {
+            c.align = part.back().toLatin1();
             part.chop(1);
         }
         if (part == "*") {
             c.rest = true;
             ++rests;
         } else if (!parseNumber(part, c.widthMm) || c.widthMm <= 0) {
-            why = QStringLiteral("column \"%1\" is no width in mm, \"*\" or either with L, C or R").arg(part);
+            why = QStringLiteral("column \"%1\" is no width in mm, \"*\" or either with L, C or R").arg(written);
             return false;
         }
         columns.append(c);

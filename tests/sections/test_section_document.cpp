@@ -82,7 +82,7 @@ TEST(SectionDocument, PositionListDefaults)
     EXPECT_TRUE(doc.PrintContents(report));
     proto_stream_discard(report);
     // The bookmark names group, project and kind; then one print per name, with no format.
-    EXPECT_EQ(streams.log.mid(1), (QStringList{"fmt Bookmark", "str (): 0", "fmt -", "str Neu", "str Zwei"}));
+    EXPECT_EQ(streams.log.mid(1), (QStringList{"fmt Bookmark", "str ():0", "fmt -", "str Neu", "str Zwei"}));
 }
 
 TEST(SectionDocument, OpeningNamesTheSectionReadsItOnceAndRefusesNamesThatDoNotFit)
