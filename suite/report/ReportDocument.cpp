@@ -84,8 +84,13 @@ public:
     {
         endRow();
         m_fieldIndex = 0;
+        // A layout holds until the next format: prints without one are lines of their own.
+        m_layout = -1;
         if (!layout.isNull() && m_inTable) {
-            m_layouts.append(parseLayout(layout, m_tableUnits));
+            if (m_layouts.isEmpty() || m_layoutTexts.last() != layout) {
+                m_layouts.append(parseLayout(layout, m_tableUnits));
+                m_layoutTexts.append(layout);
+            }
             m_layout = int(m_layouts.size() - 1);
         }
         if (name.isNull()) {
@@ -176,6 +181,8 @@ private:
                 if (m_tableUnits <= 0) m_tableUnits = 1;
                 m_inTable = true;
                 m_layout = -1;
+                m_layouts.append(QList<Column>());   // a new table measures its layouts anew
+                m_layoutTexts.append(QStringLiteral("\n"));
                 m_rows.push_back({Row::TableStart, -1, -1, {}});
             } else if (what == "format") {
                 const LineFormat* f = m_file->format(args);
@@ -201,6 +208,7 @@ private:
     std::vector<const LineFormat*> m_formats;
     std::vector<Row> m_rows;
     QList<QList<Column>> m_layouts;
+    QStringList m_layoutTexts;   // the text of each layout (a row per line sets the same one again)
     int m_format = -1;
     int m_fieldIndex = 0;
     bool m_rowOpen = false;

@@ -143,4 +143,43 @@ TEST(ReportPdf, ACancelLeavesNoFileAndAnOldOneAsItWas)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
 }
 
+// The finite-element section's table: markup strings, a column layout in units of the table's
+// width, the header row repeated after a page break.
+TEST(ReportPdf, AMarkupTableKeepsItsColumnsAndRepeatsItsHeader)
+{
+    SuiteFixture suite;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("table.pdf");
+    PROTO_STREAM s = proto_stream_open_protokoll("ds.cfg", "Lumen.Proekt.Inhalt", "1", false, "G", "P", "X", "Doc", "S", "Subj");
+    ASSERT_NE(s, nullptr);
+    s->request().outputFile = file;
+    const QString layout = " PL<> 10 PL<> 30 PL<> ";
+    ASSERT_TRUE(proto_stream_set_format(s, QString()));
+    ASSERT_TRUE(proto_stream_print_string(s, "@tbl_begin ProjInhalt_Table, 8,60@\n"));
+    ASSERT_TRUE(proto_stream_print_string(s, "@tbl_format ProjInhalt_HeaderLine@\n"));
+    ASSERT_TRUE(proto_stream_set_format(s, QString(), layout));
+    for (const char* h : {"Имя", "Состояние", "Описание"}) ASSERT_TRUE(proto_stream_print_string(s, QString::fromUtf8(h)));
+    ASSERT_TRUE(proto_stream_set_format(s, QString()));
+    ASSERT_TRUE(proto_stream_print_string(s, "@tbl_line@\n@tbl_body@\n@tbl_format ProjInhalt_Cell@\n"));
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_TRUE(proto_stream_set_format(s, QString(), layout));
+        for (const QString& t : {QStringLiteral("M%1").arg(i), QStringLiteral("готова"), QStringLiteral("Модель %1").arg(i)})
+            ASSERT_TRUE(proto_stream_print_string(s, t));
+        proto_stream_linefeed(s);
+    }
+    // A token inside text is printed as text.
+    ASSERT_TRUE(proto_stream_set_format(s, QString()));
+    ASSERT_TRUE(proto_stream_print_string(s, "see @tbl_end@ here"));
+    ASSERT_TRUE(proto_stream_print_string(s, "@tbl_end@"));
+    QString firstPage = "1";
+    suite::report::StreamResult result;
+    ASSERT_TRUE(proto_stream_close_protokoll(s, 1, firstPage, &result));
+    ASSERT_GE(result.pages, 2);
+    const QList<QStringList> pages = pdfPages(file);
+    for (const QStringList& page : pages) EXPECT_TRUE(page.contains("Имя | Состояние | Описание")) << joined(page);
+    EXPECT_TRUE(pages[0].contains("M0 | готова | Модель 0"));
+    EXPECT_TRUE(pages.last().contains("see @tbl_end@ here"));
+    EXPECT_EQ(pdfOverlaps(file), QStringList());
+}
+
 } // namespace
