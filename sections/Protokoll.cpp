@@ -268,7 +268,8 @@ bool CProtokoll::Close(bool finish)
             if (ok) {
                 m_Record.firstPage = firstPage;
                 vwrout_SaveProjectData(m_szGroup, m_szProject, m_Record, MaskFirstPage);
-                if (inStore) {
+                // Kept in the dossier: written there, or (a file of the caller's choice) copied in.
+                if (m_Record.collection == 3 && !result.file.isEmpty()) {
                     QString why;
                     if (!vwrapi_CommitImportance(m_szGroup, m_szProject, m_szAppText, m_szDocName, result.file, why))
                         qv_message("Viewer registration failed", result.file, why, kUnit, __LINE__);

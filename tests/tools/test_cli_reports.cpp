@@ -107,9 +107,11 @@ TEST_F(CliReports, OutputsOfTheDossier)
     run = cli({"outputs", "Мосты", "P2024-001"});
     ASSERT_EQ(run.exitCode, 0);
     const QStringList lines = run.lines();
-    ASSERT_EQ(lines.size(), 1) << run.out.toStdString();   // --pdf writes where it is told
-    EXPECT_TRUE(lines[0].startsWith("ВЕЛТРА\tA1\t../Ergebnis\t1\t")) << lines[0].toStdString();
-    const QString file = lines[0].section('\t', 4);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    // Most important first: the contents (a copy of the PDF written where --pdf said), then the result.
+    EXPECT_TRUE(lines[0].startsWith("DOSSIER\tВЕЛТРА Содержание\tДосье\t2\t")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ВЕЛТРА\tA1\t../Ergebnis\t1\t")) << lines[1].toStdString();
+    const QString file = lines[1].section('\t', 4);
     EXPECT_TRUE(file.startsWith(root)) << file.toStdString();
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_EQ(cli({"outputs", "Мосты", "P2024-001", "FEM"}).out, QString());
