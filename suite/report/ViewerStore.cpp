@@ -163,11 +163,18 @@ bool vwrapi_AddOutput(const QString& group, const QString& project, ViewerEntry 
         return false;
     }
     QString name;
+    QList<ViewerEntry> list = readIndex(folder);
     if (QDir::cleanPath(source.absolutePath()) == QDir::cleanPath(folder)) {
         name = source.fileName();
     } else {
+        // The same output registered again (a position calculated again) replaces the one before.
+        for (const ViewerEntry& e : list)
+            if (e.section == oneLine(entry.section) && e.position == oneLine(entry.position) && e.output == oneLine(entry.output)
+                && QFileInfo(e.path).suffix() == source.suffix() && !entry.output.isEmpty())
+                name = e.file;
         const QString stem = entry.output.isEmpty() ? source.completeBaseName() : entry.position + ' ' + entry.output;
-        name = storeFileName(folder, stem, source.suffix());
+        if (name.isEmpty()) name = storeFileName(folder, stem, source.suffix());
+        else QFile::remove(folder + '/' + name);
         if (!QFile::copy(file, folder + '/' + name)) {
             error = QStringLiteral("cannot copy %1 into %2").arg(file, folder);
             return false;
@@ -179,7 +186,6 @@ bool vwrapi_AddOutput(const QString& group, const QString& project, ViewerEntry 
     entry.importance = std::clamp(entry.importance, 0, 2);
     entry.file = name;
     if (entry.time.isEmpty()) entry.time = QDateTime::currentDateTime().toString(Qt::ISODate);
-    QList<ViewerEntry> list = readIndex(folder);
     list.erase(std::remove_if(list.begin(), list.end(), [&](const ViewerEntry& e) { return e.file == name; }), list.end());
     list.append(entry);
     return writeIndex(folder, list, error);
