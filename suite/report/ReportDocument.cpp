@@ -374,11 +374,14 @@ private:
         const double pad = kCellPadMm * m_mm;
         const double room = std::max(0.0, w - pad);
         if (room <= 0 || text.isEmpty()) return;
-        const QString shown = fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
-        const double tw = fm.horizontalAdvance(shown);
+        const double full = fm.horizontalAdvance(text);
+        const bool fits = full <= room;
+        const QString shown = fits ? text : fm.elidedText(text, Qt::ElideRight, room);
         double at = x;
-        if (align == 'R') at = x + room - tw;
-        else if (align == 'C') at = x + (room - tw) / 2;
+        if (align != 'L') {
+            const double tw = fits ? full : fm.horizontalAdvance(shown);
+            at = align == 'R' ? x + room - tw : x + (room - tw) / 2;
+        }
         m_p->drawText(QPointF(at, baseline), shown);
     }
     void paintRow(const Row& r, double h)
