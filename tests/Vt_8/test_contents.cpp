@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -192,6 +193,33 @@ TEST(Contents, AFullDiskLeavesTheOldFileAsItWas)
     disk.fill();
     EXPECT_FALSE(content.CloseContent(true));
     EXPECT_EQ(testsupport::readAll(disk.path() + "/content.ini"), old);
+}
+
+TEST(Contents, AnEditorInAnotherProcessHoldsTheFileAndAReportReadsWhatItSaved)
+{
+    platform::ScriptedMessages& messages = platform::installScriptedMessages();
+    QTemporaryDir dir;
+    QProcess other;
+    other.start(CONTENTS_EDITOR_PATH, {dir.path()});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(other.waitForReadyRead(30000));
+    ASSERT_EQ(other.readLine().trimmed(), "open");
+    CVT8ProjContent editor;
+    EXPECT_FALSE(editor.OpenContent(dir.path()));
+    EXPECT_EQ(messages.shownIds(), QList<int>{79});
+    CVT8ProjContent report;
+    ASSERT_TRUE(report.OpenContent(dir.path(), CVT8ProjContent::Mode::Read));
+    QList<CVT8ContentLine> lines;
+    EXPECT_EQ(report.ReadContentLines("A1", lines, true), 0);
+    report.CloseContent(false);
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.readAll().trimmed(), "saved");
+    ASSERT_TRUE(report.OpenContent(dir.path(), CVT8ProjContent::Mode::Read));
+    EXPECT_EQ(report.ReadContentLines("A1", lines, true), 1);
+    report.CloseContent(false);
+    // The other editor is gone, and its lock with it.
+    EXPECT_TRUE(editor.OpenContent(dir.path()));
 }
 
 } // namespace
