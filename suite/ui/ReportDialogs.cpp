@@ -277,7 +277,8 @@ public:
         loop.exec();
         thread->wait();
         delete thread;
-        return ok && !cancelled;
+        // A Cancel after the last step came too late: the report is whole.
+        return ok;
     }
 };
 
