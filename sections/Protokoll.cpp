@@ -326,6 +326,7 @@ bool ContentsFormatOf(int type, QString& format, QString& outputKind)
         if (type & e.bit) {
             format = QString::fromUtf8(e.format);
             outputKind = e.kind ? QString::fromUtf8(e.kind) : QString();
+            if (!e.kind) qv_message("No output kind for the section type: no paper list", QString::number(type), QString(), kUnit, __LINE__);
             return true;
         }
     qv_message("Invalid Projtype", QString::number(type), QString(), kUnit, __LINE__);
