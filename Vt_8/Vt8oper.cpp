@@ -114,6 +114,10 @@ void CVT8ProjDoc::RegisterCommands()
     OnUpdateCommand(CmdDuplicate, [this](CCmdUI& ui) { ui.Enable(!SelectedCalcPositions().isEmpty()); });
     OnCommand(CmdRepair, [this](int) { OnRepairProject(); });
     OnCommand(CmdRefresh, [this](int) { RefreshKeepSelection(); });
+    OnCommand(CmdPosPlan, [this](int) { PrintPosPlan(true); });
+    OnCommand(CmdPosPlanReport, [this](int) { PrintPosPlan(false); });
+    for (int id : {CmdPosPlan, CmdPosPlanReport})
+        OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(!SelectedCalcPositions().isEmpty()); });
 }
 
 QList<CVT8ProjPos*> CVT8ProjDoc::SelectedCalcPositions() const

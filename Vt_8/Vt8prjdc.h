@@ -2,6 +2,7 @@
 // The calculation section: its positions come from the position service (suite/PositionService.h),
 // which also keeps their order, reservations and batch marks; the section folder holds their data
 // files. The list follows the notifications of the suite's programs.
+#include "Vt_8/VT8ProjContent.h"
 #include "Vt_8/Vt8ProjPos.h"
 #include "sections/Flprjdc.h"
 
@@ -36,6 +37,7 @@ public:
         CmdProtocol = 60933, CmdProtocolDlg = 60934, CmdPosNew = 32860, CmdPosNewOld = 32848,
         CmdPosOpen = 32861, CmdPosOpenOld = 32849, CmdRelease = 32892, CmdClearBatch = 32854,
         CmdClearAllBatch = 32871, CmdDuplicate = 32863, CmdRepair = 32907, CmdRefresh = 32817,
+        CmdPosPlan = 32906, CmdPosPlanReport = 32955,
     };
 
     CVT8ProjDoc();
@@ -64,6 +66,18 @@ public:
     void RefreshKeepSelection();
     // Asked when the list file is damaged: repair it from the position files?
     static constexpr int kDamagedListMessage = 61345;
+
+    // ---- printed lists (Vt_8/Vt8Print.cpp) ------------------------------------------------------
+    // The contents list: per position its enabled comment lines before, its own line when
+    // enabled, its enabled comment lines after (content.ini, read without a lock).
+    bool PrintContents(PROTO_STREAM stream) override;
+    // The position plan of the selected positions (32906 with the output dialog, 32955 without),
+    // or of the names given.
+    bool PrintPosPlan(bool withDialog, const QStringList& names = {});
+    // The contents report after the contents editor's OK (the document device offered too).
+    bool PrintContentsReport();
+    // The contents file of this section; open only while the editor or a report uses it.
+    CVT8ProjContent& Content() { return m_Content; }
 
     // ---- position operations -------------------------------------------------------------------
     QList<CVT8ProjPos*> SelectedCalcPositions() const;
@@ -98,6 +112,7 @@ private:
     void UpdateAccessOf(const QList<CVT8ProjPos*>& positions);
 
     bool m_bListProblemTold = false;
+    CVT8ProjContent m_Content;
 };
 
 namespace vt8 {

@@ -18,11 +18,10 @@ CVT8ProjView::CVT8ProjView(CVT8ProjDoc* document) : CFileProjView(document)
         ui.Enable(CVT8Ui::instance().HasPropertiesDialog() && GetCalcDocument()
                   && GetCalcDocument()->GetFocusedPosition());
     });
-    // The contents editor is not part of the program yet.
-    for (int id : {int(CmdContents), int(CmdContentsOld)}) {
-        OnCommand(id, [](int) {});
-        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(false); });
-    }
+    // The contents editor (32950) is not part of the program yet; 32954 prints the contents list
+    // through the document (sections::PrintSectionContents).
+    OnCommand(CmdContentsOld, [](int) {});
+    OnUpdateCommand(CmdContentsOld, [](CCmdUI& ui) { ui.Enable(false); });
     OnUpdateCommand(CVT8ProjDoc::CmdRelease, [this](CCmdUI& ui) {
         bool any = false;
         if (CVT8ProjDoc* doc = GetCalcDocument())

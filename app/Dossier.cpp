@@ -1,4 +1,6 @@
 #include "app/Dossier.h"
+#include "Print/Prt_inht.h"
+#include "sections/Protokoll.h"
 
 #include "app/SearchSources.h"
 #include "app/ShellRegistration.h"
@@ -211,8 +213,15 @@ CDossierApp::CDossierApp()
         OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(!m_recent[0].isEmpty()); });
     OnCommand(cmd::GroupCreate, [this](int) { OnGroupCreate(); });
     OnCommand(cmd::GroupDelete, [this](int) { OnGroupDelete(); });
+    // The viewer of the project in front; without a window, of the project chosen in the browser.
     OnCommand(cmd::OpenViewer, [this](int) {
-        if (m_mainFrame) m_mainFrame->OpenViewerDialog();
+        if (!m_mainFrame) return;
+        CSectionAddress address;
+        if (!FrontSection(address)) {
+            CurrentProject(address);
+            if (!m_mainFrame->OpenProjectDialog(address)) return;
+        }
+        m_mainFrame->OpenViewerDialog(address.group, address.project);
     });
     OnCommand(cmd::Configuration, [this](int) { qv_konf_Dialog(m_mainFrame ? m_mainFrame->windowObject() : nullptr, 0, 0); });
     OnCommand(cmd::About, [this](int) {
@@ -222,8 +231,7 @@ CDossierApp::CDossierApp()
     // "?": the guide's page of the active window.
     OnCommand(cmd::ContextHelp, [](int) { platform::ShowContextHelp(); });
     OnCommand(cmd::OpenArchive, [this](int) { OpenArchive(QString()); });
-    // The group list print comes with the report part of the program.
-    OnUpdateCommand(cmd::PrintGroupList, [](CCmdUI& ui) { ui.Enable(false); });
+    OnCommand(cmd::PrintGroupList, [](int) { PrintGroupList(CProtokoll::FlagDialog); });
 }
 
 CDossierApp::~CDossierApp()

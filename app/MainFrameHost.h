@@ -45,6 +45,7 @@ public:
     virtual int CreateGroupDialog(QString& /*name*/) { return 0; }
     virtual int DeleteGroupDialog(QString& /*name*/) { return 0; }
     // The suite's viewer (vwrapi_OpenWithDialog) and about box (qv_about_Dialog).
-    virtual void OpenViewerDialog() {}
+    // The outputs kept in the dossier of a project.
+    virtual void OpenViewerDialog(const QString& /*group*/, const QString& /*project*/) {}
     virtual void AboutDialog(const QString& /*helpFile*/, int /*helpContext*/) {}
 };

@@ -1,6 +1,7 @@
 // dossier: the desktop program.
 #include "app/Dossier.h"
 #include "app/ui/Mainfrm.h"
+#include "suite/ui/ReportDialogs.h"
 #include "app/ui/ToolBarIcons.h"
 #include "archive/ArchiveRoads.h"
 #include "archive/ui/ArchiveDialogs.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
     archive::PurgeOldMailArchives();
     suite::ui::installQtKonfDialog();
     suite::ui::installQtLockDialog();
+    suite::ui::installReportWidgets();
 
     CDossierApp dossier;
     dossier.setFrameFactory([](CDossierApp& owner) { return std::make_unique<CMainFrame>(owner); });

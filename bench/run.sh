@@ -87,6 +87,20 @@ for n in $sizes; do
     rss=$( { /usr/bin/time -f %M "$bin/dossier-cli" positions "$group" "$project" >/dev/null; } 2>&1 | tail -n1)
     row "  peak memory of that command (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "(the window's figure: < 150)"
   fi
+
+  # The contents report of that section to PDF, against pdftotext reading the same PDF back.
+  if command -v pdftotext >/dev/null; then
+    "$bin/dossier-cli" print contents "$group" "$project" --pdf "$work/contents-$n.pdf" --first-page 1 >/dev/null
+    goal="-"
+    [ "$n" = 100000 ] && goal="<= 1.00"
+    compare "contents report of $n positions to PDF" \
+      "$bin/dossier-cli print contents $group $project --pdf $work/again-$n.pdf --first-page 1" \
+      "pdftotext $work/contents-$n.pdf /dev/null" "$goal"
+    if [ -x /usr/bin/time ]; then
+      rss=$( { /usr/bin/time -f %M "$bin/dossier-cli" print contents "$group" "$project" --pdf "$work/again-$n.pdf" >/dev/null; } 2>&1 | tail -n1)
+      row "  peak memory of that report (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "< 150"
+    fi
+  fi
 done
 
 # --- Start-up to the first shown main window, against a minimal widgets program.

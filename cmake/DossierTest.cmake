@@ -1,9 +1,10 @@
 include(GoogleTest)
 
-# dossier_add_test(NAME SOURCES a.cpp b.cpp [UI]): one GoogleTest executable per call.
-# Tests with UI link the widget library and run on the offscreen platform.
+# dossier_add_test(NAME SOURCES a.cpp b.cpp [UI|GUI]): one GoogleTest executable per call.
+# Tests with UI link the widget library and run on the offscreen platform; GUI tests link the
+# logic library only but run under a QGuiApplication (fonts, painting, PDF) on the offscreen platform.
 function(dossier_add_test name)
-  cmake_parse_arguments(T "UI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UI;GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   if(DOSSIER_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/SanitizerDefaults.cpp)
@@ -14,6 +15,9 @@ function(dossier_add_test name)
     target_compile_definitions(${name} PRIVATE DOSSIER_TEST_UI=1)
   else()
     target_link_libraries(${name} PRIVATE dossier_core)
+    if(T_GUI)
+      target_compile_definitions(${name} PRIVATE DOSSIER_TEST_GUI=1)
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE dossier_testsupport GTest::gtest GTest::gmock Qt6::Test ${T_LIBS})
   # The discovery script hands a list-valued ENVIRONMENT on as separate properties, so the
@@ -38,6 +42,12 @@ function(dossier_glob_tests)
     get_filename_component(stem ${src} NAME_WE)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     dossier_add_test(${folder}_ui_${stem} SOURCES ${src} UI)
+  endforeach()
+  file(GLOB gui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/test_*.cpp)
+  foreach(src ${gui_tests})
+    get_filename_component(stem ${src} NAME_WE)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    dossier_add_test(${folder}_gui_${stem} SOURCES ${src} GUI)
   endforeach()
   file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
   foreach(extra ${extras})

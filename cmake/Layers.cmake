@@ -11,6 +11,7 @@ set(DOSSIER_LAYERS
   "suite/runtime"
   "suite/projects"
   "suite/positions"
+  "suite/report"       # reports: format files, layout, PDF, output settings, viewer store
   "suite/ui"           # ... and the suite's own dialogs on top of them
   "PBrowser"
   "sections"           # the section framework

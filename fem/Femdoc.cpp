@@ -6,6 +6,8 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
+#include "sections/Protokoll.h"
+#include "suite/report/ReportStream.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Indicator.h"
 
@@ -246,19 +248,46 @@ void CFemProjDoc::GetFilesOfSelectedPos(QStringList& files)
     indicator_Close(progress);
 }
 
-int CFemProjDoc::PrintContents(CContentsReport& report)
+// A table written with the report library's markup: one column per text column of the
+// section's line, sized as the line sizes it; pictures stay out.
+bool CFemProjDoc::PrintContents(PROTO_STREAM stream)
 {
+    if (!sections::PrintBookmark(stream, GetSectionType(), m_szGroup, m_szProject)) return false;
+    if (dsfe_GetViewLineElemCount() <= 0) return false;
+    QList<FemColumn> columns;
+    dsfe_InitViewLine(columns);
+    QString layout;
+    int width = 0;
+    for (const FemColumn& column : columns) {
+        if (column.kind == 1) continue;
+        if (column.kind != 0) {
+            qv_message("Bad fem elem type (draw)", m_szSectionDir, QString::number(column.kind), kUnit, __LINE__);
+            return false;
+        }
+        if (width > 0) layout += QString::number(width);
+        layout += QStringLiteral(" PL<> ");
+        width += column.width;
+    }
+    const auto markup = [&](const QString& text) {
+        return proto_stream_set_format(stream, QString()) && proto_stream_print_string(stream, text);
+    };
+    if (!markup(QStringLiteral("@tbl_begin ProjInhalt_Table, %1,%2@\n").arg(8).arg(width))) return false;
+    if (!markup(QStringLiteral("@tbl_format ProjInhalt_HeaderLine@\n"))) return false;
+    if (!proto_stream_set_format(stream, QString(), layout)) return false;
+    for (const FemColumn& column : columns)
+        if (column.kind == 0 && !proto_stream_print_string(stream, column.title)) return false;
+    if (!markup(QStringLiteral("@tbl_line@\n@tbl_body@\n@tbl_format ProjInhalt_Cell@\n"))) return false;
     for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext) {
         auto* model = dynamic_cast<CFemProjPos*>(pos);
         if (!model) continue;
         QList<FemCell> cells;
         dsfe_GetViewLine(model->m_szName, &model->Data(), cells);
-        QStringList texts;
+        if (!proto_stream_set_format(stream, QString(), layout)) return false;
         for (const FemCell& cell : cells)
-            if (cell.kind == 0) texts.append(cell.text);
-        report.AddLine(texts.join('\t'));
+            if (cell.kind == 0 && !proto_stream_print_string(stream, cell.text)) return false;
+        proto_stream_linefeed(stream);
     }
-    return 1;
+    return markup(QStringLiteral("@tbl_end@"));
 }
 
 bool CFemProjDoc::TransferPositions(CDocView* source, CDocView* target, bool move)

@@ -67,7 +67,7 @@ public:
     bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                         QString& outName, CProjPos*& outPosition) override;
     void GetFilesOfSelectedPos(QStringList& files) override;
-    int PrintContents(CContentsReport& report) override;
+    bool PrintContents(PROTO_STREAM stream) override;
     bool TransferPositions(CDocView* source, CDocView* target, bool move) override;
     void OnDDE_NtfPosDel(const QString& text) override;
     bool OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QString& rest) override;

@@ -267,11 +267,13 @@ bool CDirProjDoc::RenamePosition(int, const QString&, CProjPos* position, const 
     return true;
 }
 
-int CDirProjDoc::PrintContents(CContentsReport& report)
+bool CDirProjDoc::PrintContents(PROTO_STREAM stream)
 {
+    if (!proto_stream_set_format(stream, "String")) return false;
     for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext)
-        if (const auto* dir = dynamic_cast<const CDirProjPos*>(pos)) report.AddLine(dir->m_szFileName);
-    return 1;
+        if (const auto* dir = dynamic_cast<const CDirProjPos*>(pos))
+            if (!proto_stream_print_string(stream, dir->m_szFileName)) return false;
+    return true;
 }
 
 void CDirProjDoc::OnRefresh()

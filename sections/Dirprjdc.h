@@ -41,7 +41,7 @@ public:
     void OnPositionsChanged(bool modified, bool orderChanged) override;
     bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                         QString& outName, CProjPos*& outPosition) override;
-    int PrintContents(CContentsReport& report) override;
+    bool PrintContents(PROTO_STREAM stream) override;
 
     // Refresh (32817): the list is read again from the folder and every view rebuilt.
     void OnRefresh();

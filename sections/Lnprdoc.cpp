@@ -1,4 +1,5 @@
 #include "sections/Lnprdoc.h"
+#include "sections/Protokoll.h"
 
 #include "base/Diagnostics.h"
 #include "sections/DocView.h"
@@ -341,10 +342,13 @@ int CLinProjDoc::OnDossierDDE(int code, const QString& text)
     }
 }
 
-int CLinProjDoc::PrintContents(CContentsReport& report)
+bool CLinProjDoc::PrintContents(PROTO_STREAM stream)
 {
-    for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext) report.AddLine(pos->m_szName);
-    return 1;
+    if (!sections::PrintBookmark(stream, GetSectionType(), m_szGroup, m_szProject)) return false;
+    if (!proto_stream_set_format(stream, QString())) return false;
+    for (CProjPos* pos = m_pFirstPos; pos; pos = pos->m_pNext)
+        if (!proto_stream_print_string(stream, pos->m_szName)) return false;
+    return true;
 }
 
 // ---- records that a caller holds -----------------------------------------------------------------

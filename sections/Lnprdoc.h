@@ -97,7 +97,7 @@ public:
     // While records are held (CRecordHold), notifications about positions wait and run, in order,
     // from the event loop once the last hold ended.
     int OnDossierDDE(int code, const QString& text) override;
-    int PrintContents(CContentsReport& report) override;
+    bool PrintContents(PROTO_STREAM stream) override;
 
     // ---- records that a caller up the stack holds --------------------------------------------
     bool RecordsHeld() const { return m_nRecordHolds > 0; }

@@ -1,6 +1,7 @@
 #include "sections/Mainprdoc.h"
 
 #include "sections/Prdoctmp.h"
+#include "sections/Protokoll.h"
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 
@@ -72,32 +73,27 @@ int CMainProjDoc::UpdateProjectTabs()
     return CProjDoc::UpdateProjectTabs();
 }
 
-int CMainProjDoc::PrintContents(CContentsReport& report)
+bool CMainProjDoc::PrintContents(PROTO_STREAM stream)
 {
-    // The project information as a list of labelled lines.
-    const CProjectPageFields page = ReadProjectPage(m_szGroup, m_szProject, m_szSectionDir);
-    const auto add = [&](const char* label, const QString& text) {
-        const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
-        if (lines.isEmpty()) {
-            report.AddLine(QString::fromUtf8(label) + ": ");
-            return;
-        }
-        report.AddLine(QString::fromUtf8(label) + ": " + lines.first());
-        for (qsizetype i = 1; i < lines.size(); ++i) report.AddLine("    " + lines[i]);
+    if (!sections::PrintBookmark(stream, 0x8000, m_szGroup, m_szProject)) return false;
+    if (!proto_stream_set_format(stream, "Info.Inhalt")) return false;
+    QvProjectRecord record;
+    qvproj_GetProjInfo(m_szGroup, m_szProject, record);
+    // A block's lines joined with line breaks; a single blank when there are none, and a short
+    // text gets one blank appended.
+    const auto block = [&](const QString& name) {
+        QStringList lines;
+        const int count = qvproj_GetInfLineNumber(m_szGroup, m_szProject, name);
+        if (count > 0) qvproj_GetInfStrings(m_szGroup, m_szProject, name, count, lines);
+        QString text = lines.isEmpty() ? QStringLiteral(" ") : lines.join('\n');
+        if (text.size() <= 30 && text != " ") text += ' ';
+        return text;
     };
-    add("Проект", m_szProject);
-    add("Группа", m_szGroup);
-    add("Название", page.title);
-    add("Папка", page.folder);
-    add("Исполнитель", page.author);
-    add("Описание проекта", page.description);
-    add("Код 1", page.code1);
-    add("Код 2", page.code2);
-    add("Дата", page.date);
-    add("Архитектор", page.architect);
-    add("Застройщик", page.builder);
-    add("Сноска в документах", page.footer);
-    return 1;
+    const QString texts[] = {record.title, m_szSectionDir, record.author, block("Allgemein"), record.code1,
+                             record.date, record.code2, block("Architekt"), block("Bauherr")};
+    for (const QString& text : texts)
+        if (!proto_stream_print_string(stream, text)) return false;
+    return true;
 }
 
 // ---- view ----------------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ public:
     // 10 closes the page, 11 fills it again.
     int OnDossierDDE(int code, const QString& text) override;
     int UpdateProjectTabs() override;
-    int PrintContents(CContentsReport& report) override;
+    bool PrintContents(PROTO_STREAM stream) override;
 };
 
 // The project page's view: the section tabs of every section view with "Проект" selected, the

@@ -1,4 +1,5 @@
 #include "sections/Projdoc.h"
+#include "sections/Protokoll.h"
 
 #include "base/Diagnostics.h"
 #include "platform/MessageService.h"
@@ -71,9 +72,8 @@ CProjDoc::CProjDoc()
         CSectionHost* host = CSectionHost::instance();
         ui.Enable(host && host->MailAvailable());
     });
-    // The contents list is not part of this build yet: its item stays disabled in section windows.
     // Opening a project and the viewer are the application's.
-    OnUpdateCommand(cmd::Contents, [](CCmdUI& ui) { ui.Enable(false); });
+    OnCommand(cmd::Contents, [this](int) { sections::PrintSectionContents(*this); });
 }
 
 CProjDoc::~CProjDoc()
@@ -119,7 +119,7 @@ void CProjDoc::GetFilesOfSelectedPos(QStringList& files)
     files.clear();
 }
 
-int CProjDoc::PrintContents(CContentsReport&) { return 0; }
+bool CProjDoc::PrintContents(PROTO_STREAM) { return false; }
 
 void CProjDoc::OnPositionsChanged(bool modified, bool) { SetModifiedFlag(modified); }
 

@@ -4,6 +4,7 @@
 // every section type, and handles the project commands of a section window's "Проект" menu.
 #include "sections/CmdTarget.h"
 #include "suite/projects/OpenMark.h"
+#include "suite/report/ReportStream.h"
 
 #include <QList>
 #include <QObject>
@@ -16,12 +17,6 @@ class CProjFrame;
 class CProjPos;
 class QEvent;
 
-// Where a section prints its contents list: one line after another.
-class CContentsReport {
-public:
-    virtual ~CContentsReport() = default;
-    virtual void AddLine(const QString& text) = 0;
-};
 
 namespace sections {
 // At most maxChars characters of text, never cutting a character in two.
@@ -69,7 +64,10 @@ public:
 
     // ---- operations that the section types replace -----------------------------------------
     virtual void GetFilesOfSelectedPos(QStringList& files);
-    virtual int PrintContents(CContentsReport& report);
+    // The section's contents list, printed into an open report stream (sections/Protokoll.h,
+    // suite/report/ReportStream.h). False when a print failed: the report then ends with message
+    // 77 (or with nothing more, after sections::ReportFailureTold()). The base has no list.
+    virtual bool PrintContents(PROTO_STREAM stream);
     virtual void OnPositionsChanged(bool modified, bool orderChanged);
     virtual void RefreshPositions(bool save);
     virtual void ReadPositions();

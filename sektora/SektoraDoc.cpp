@@ -6,6 +6,8 @@
 #include "sections/CommandTable.h"
 #include "sections/FolderWatcher.h"
 #include "sections/Projview.h"
+#include "sections/Protokoll.h"
+#include "suite/report/ReportStream.h"
 #include "sektora/SektoraView.h"
 #include "suite/runtime/Clock.h"
 #include "suite/runtime/FileIO.h"
@@ -153,12 +155,21 @@ void CSektoraProjDoc::GetFilesOfSelectedPos(QStringList& files)
     }
 }
 
-int CSektoraProjDoc::PrintContents(CContentsReport& report)
+bool CSektoraProjDoc::PrintContents(PROTO_STREAM stream)
 {
+    if (!sections::PrintBookmark(stream, GetSectionType(), m_szGroup, m_szProject)) return false;
+    if (!proto_stream_set_format(stream, QStringLiteral("Documente.Inhalt.Header")) ||
+        !proto_stream_print_string(stream, QString()))
+        return false;
+    if (!proto_stream_set_format(stream, QStringLiteral("Documente.Inhalt.Position"))) return false;
+    // The documents' row has four cells (name, title, author, date); a profile has no title and
+    // no author, so those cells stay empty and the date stands under its own heading.
     for (CProjPos* record = m_pFirstPos; record; record = record->m_pNext)
         if (const auto* pos = dynamic_cast<const CSektoraPos*>(record))
-            report.AddLine(pos->m_szName + '\t' + pos->DateText());
-    return 1;
+            for (const QString& cell : {pos->m_szName, QString(), QString(), pos->DateText()})
+                if (!proto_stream_print_string(stream, cell)) return false;
+    return proto_stream_set_format(stream, QStringLiteral("Documente.Inhalt.Footer")) &&
+           proto_stream_print_string(stream, QString());
 }
 
 QString CSektoraProjDoc::FindProgram()

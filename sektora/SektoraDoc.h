@@ -59,7 +59,7 @@ public:
     void OnCloseDocument() override;
     std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override;
     void GetFilesOfSelectedPos(QStringList& files) override;
-    int PrintContents(CContentsReport& report) override;
+    bool PrintContents(PROTO_STREAM stream) override;
     void ReadPositions() override;
     // The section's own changes of its folder: the watcher holds still meanwhile (the list is
     // brought up to date by the operation itself).

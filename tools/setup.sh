@@ -13,6 +13,7 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin
   shared-mime-info libglib2.0-bin
   qt6-image-formats-plugins
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "app/ui/Mainfrm.h"
+#include "suite/ui/ReportDialogs.h"
 
 #include "app/Dossier.h"
 #include "app/WindowPlacement.h"
@@ -346,13 +347,11 @@ bool CMainFrame::SearchDialog(sections::SearchHit& chosen)
 int CMainFrame::CreateGroupDialog(QString& name) { return qvproj_GroupCreate(this, name); }
 int CMainFrame::DeleteGroupDialog(QString& name) { return qvproj_GroupDelete(this, name); }
 
-void CMainFrame::OpenViewerDialog()
+void CMainFrame::OpenViewerDialog(const QString& group, const QString& project)
 {
-    // The suite's viewer: a file is chosen and shown by the desktop's program for its type.
-    const QString file = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть Viewer"));
-    if (file.isEmpty()) return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        platform::ShowMessage(5, {file}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    if (project.isEmpty()) return;
+    suite::ui::ViewerDialog dialog(group, project, this);
+    dialog.exec();
 }
 
 void CMainFrame::AboutDialog(const QString& /*helpFile*/, int /*helpContext*/)

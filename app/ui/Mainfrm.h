@@ -57,7 +57,7 @@ public:
     bool SearchDialog(sections::SearchHit& chosen) override;
     int CreateGroupDialog(QString& name) override;
     int DeleteGroupDialog(QString& name) override;
-    void OpenViewerDialog() override;
+    void OpenViewerDialog(const QString& group, const QString& project) override;
     void AboutDialog(const QString& helpFile, int helpContext) override;
 
     // CProjFrameHost

@@ -5,6 +5,9 @@
 #include "sections/SectionHost.h"
 #include "sections/ui/PosList.h"
 #include "sections/ui/RenameDlg.h"
+#include "platform/MessageService.h"
+#include "sections/Protokoll.h"
+#include "suite/report/ViewerStore.h"
 
 #include <QListView>
 #include <QMainWindow>
@@ -262,8 +265,24 @@ void CProjViewForm::UpdateViewerMenu()
     for (int i = int(items.size()) - 1; i >= 1; --i) {
         QMenu* sub = items[i]->menu();
         if (!sub || items[i]->text() != QLatin1String("Viewer")) continue;
-        // The viewer library comes later: until then the sub-menu has no entries.
+        // The outputs of this section kept in the project's dossier; each opens with the
+        // desktop's program for its type.
         sub->clear();
+        const CProjDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+        QList<suite::report::ViewerEntry> entries;
+        if (doc)
+            suite::report::vwrapi_GetList(doc->m_szGroup, doc->m_szProject,
+                                          sections::SectionTypeName(doc->GetSectionType()), 0, 0, entries);
+        for (const suite::report::ViewerEntry& e : entries) {
+            QString text = e.position + QStringLiteral(": ") + e.output;
+            QAction* action = sub->addAction(text.replace('&', QStringLiteral("&&")));
+            const QString path = e.path;
+            QObject::connect(action, &QAction::triggered, sub, [path] {
+                QString why;
+                if (!suite::report::openWithDesktop(path, why))
+                    platform::ShowMessage(61831, {why, path}, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+            });
+        }
         items[i]->setEnabled(!sub->actions().isEmpty());
         return;
     }

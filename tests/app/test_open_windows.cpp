@@ -151,7 +151,7 @@ TEST_F(OpenWindowsTest, ProjectCommandsNeedACurrentProjectAndANewGroupIsOfferedO
     for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)})
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(cmd::NewProject));
-    EXPECT_FALSE(enabled(32825));   // the group list print is not part of this build
+    EXPECT_TRUE(enabled(32825));   // the group list prints without a project
 
     app.recentList().Add("P (Bau) : ВЕЛТРА");
     for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)}) {

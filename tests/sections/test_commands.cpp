@@ -233,6 +233,8 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
   0
   60933 &Протокол ввода
   60934 Протокол ввода...
+  32906 Распечатать данные плана позиций
+  32955 Данные плана позиций, создать отчет
   0
   32892 Освободить позицию
   32854 &Удалить отметку пакета
@@ -423,16 +425,16 @@ TEST_F(ProjectCommandTest, ANewProjectOpensItsProjectPage)
     EXPECT_EQ(page->m_szProject, "Neu");
 }
 
-TEST_F(ProjectCommandTest, TheServiceDialogsGetTheSectionsProject_LaterCommandsStayDisabled)
+TEST_F(ProjectCommandTest, TheServiceDialogsGetTheSectionsProject_TheApplicationsCommandsStayDisabled)
 {
     for (int id : {int(cmd::ProjectInfo), int(cmd::DeleteProject), int(cmd::CopyProject)}) EXPECT_TRUE(run(id));
     const QString which = group + QString::fromUtf8(" / Brücke");
     EXPECT_EQ(mainFrame->asked, (QStringList{"info " + which, "delete " + which, "copy " + which}));
 
     const CCommandRoute route{doc, {doc->GetFirstView(), doc}};
-    for (int id : {int(cmd::OpenProject), int(cmd::Contents), int(cmd::OpenViewer)})
+    for (int id : {int(cmd::OpenProject), int(cmd::OpenViewer)})
         EXPECT_FALSE(CCommandRouter::Update(route, id).m_bEnabled) << id;
-    for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData), int(cmd::SaveArchive)})
+    for (int id : {int(cmd::NewProject), int(cmd::ProjectInfo), int(cmd::BaseData), int(cmd::SaveArchive), int(cmd::Contents)})
         EXPECT_TRUE(CCommandRouter::Update(route, id).m_bEnabled) << id;
     // Sending needs the desktop's mail command.
     EXPECT_EQ(CCommandRouter::Update(route, cmd::SendMail).m_bEnabled, sectionHost.MailAvailable());

@@ -1,4 +1,5 @@
 // What a section type gets when it does not replace an operation, and the document's own rules.
+#include "support/RecordingStream.h"
 #include "SectionFixture.h"
 
 #include "base/Diagnostics.h"
@@ -18,11 +19,6 @@ QStringList diagnostics()
     return texts;
 }
 
-class Lines : public CContentsReport {
-public:
-    void AddLine(const QString& text) override { lines.append(text); }
-    QStringList lines;
-};
 
 } // namespace
 
@@ -30,7 +26,8 @@ TEST(SectionDocument, DefaultsReportTheMissingOverrideAndDoTheLeastHarm)
 {
     CProjDoc doc;
     QStringList files{"left over"};
-    Lines report;
+    testsupport::RecordingStreams streams;
+    PROTO_STREAM report = proto_stream_open_protokoll("ds.cfg", "X", "1", false, "", "", "", "", "", "");
     suite::diagnostics::clearRecorded();
     struct Case {
         const char* what;
@@ -39,7 +36,7 @@ TEST(SectionDocument, DefaultsReportTheMissingOverrideAndDoTheLeastHarm)
     };
     const Case cases[] = {
         {"files", [&] { doc.GetFilesOfSelectedPos(files); return files.isEmpty(); }, "Override CProjDoc::GetFilesOfSelectedPos!"},
-        {"print", [&] { return doc.PrintContents(report) == 0; }, nullptr},
+        {"print", [&] { return !doc.PrintContents(report); }, nullptr},
         {"read", [&] { doc.ReadPositions(); return true; }, "Override CprojDoc::ReadPositions"},
         {"save", [&] { doc.SavePositions(); return true; }, "Override CprojDoc::SavePositions"},
         {"notification", [&] { return doc.OnDossierDDE(50, "A") == 0; }, "Override CProjDoc::OnDossierDDE to support"},
@@ -56,6 +53,7 @@ TEST(SectionDocument, DefaultsReportTheMissingOverrideAndDoTheLeastHarm)
     }
     doc.OnPositionsChanged(true, false);
     EXPECT_TRUE(doc.IsModified());
+    proto_stream_discard(report);
 }
 
 TEST(SectionDocument, PositionListDefaults)
@@ -79,9 +77,12 @@ TEST(SectionDocument, PositionListDefaults)
     EXPECT_EQ(doc.FindPosition("Neu"), linked);
 
     doc.AppendPosition(named.CreateNewProjPos(nullptr))->SetName("Zwei");
-    Lines report;
-    EXPECT_EQ(doc.PrintContents(report), 1);
-    EXPECT_EQ(report.lines, (QStringList{"Neu", "Zwei"}));
+    testsupport::RecordingStreams streams;
+    PROTO_STREAM report = proto_stream_open_protokoll("ds.cfg", "X", "1", false, "", "", "", "", "", "");
+    EXPECT_TRUE(doc.PrintContents(report));
+    proto_stream_discard(report);
+    // The bookmark names group, project and kind; then one print per name, with no format.
+    EXPECT_EQ(streams.log.mid(1), (QStringList{"fmt Bookmark", "str ():0", "fmt -", "str Neu", "str Zwei"}));
 }
 
 TEST(SectionDocument, OpeningNamesTheSectionReadsItOnceAndRefusesNamesThatDoNotFit)

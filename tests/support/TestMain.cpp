@@ -9,6 +9,9 @@
 #ifdef DOSSIER_TEST_UI
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(DOSSIER_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -32,7 +35,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(QString::fromLocal8Bit(base + "/home"));
     unsetenv("VIREON_HOME");
     if (qEnvironmentVariableIsEmpty("DOSSIER_TEST_BINARY_DIR")) setenv("DOSSIER_TEST_BINARY_DIR", DOSSIER_TEST_BUILD_DIR, 1);
-#ifdef DOSSIER_TEST_UI
+#if defined(DOSSIER_TEST_UI) || defined(DOSSIER_TEST_GUI)
     // Also when the build lists the tests, which runs them without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif

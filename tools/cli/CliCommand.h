@@ -25,6 +25,8 @@ struct Command {
     QString usage;        // one line: "groups", "projects GROUP", ...
     QString summary;      // one line for --help
     Handler run;
+    // Runs under a QGuiApplication on the offscreen platform (fonts and painting: the reports).
+    bool needsGui = false;
 };
 
 void registerCommand(Command command);

@@ -1,6 +1,7 @@
 // dossier-cli positions: the calculation section's position list.
 #include "CliCommand.h"
 
+#include "Vt_8/VT8ProjContent.h"
 #include "Vt_8/Vt8DemoPrograms.h"
 
 #include "suite/positions/DemoPositions.h"
@@ -66,13 +67,35 @@ int listPositions(cli::Context& ctx)
                 << field(e.page) << '\t' << field(e.title) << '\n';
     return cli::Ok;
 }
+// The contents of the first demo project show every case at once: a heading before A1, a note
+// after A2, and a disabled B1 that keeps its comment. An existing file is kept.
+bool writeDemoContents(const QString& folder, QString& error)
+{
+    if (QFileInfo::exists(folder + "/content.ini")) return true;
+    CVT8ProjContent content;
+    if (!content.OpenContent(folder, CVT8ProjContent::Mode::Edit)) {
+        error = folder + "/content.ini cannot be written";
+        return false;
+    }
+    content.WriteContentLines("A1", {{QString::fromUtf8("—"), QString::fromUtf8("Раздел 1: перекрытия"), QString(), 1}}, true);
+    content.WriteContentLines("A2", {{QString(), QString::fromUtf8("Примечание: нагрузки по СП 20.13330"), QString(), 1}}, false);
+    content.SetPosEnabled("B1", 0);
+    content.WriteContentLines("B1", {{QString(), QString::fromUtf8("Колонны: см. раздел 2"), QString(), 1}}, true);
+    if (!content.CloseContent(true)) {
+        error = folder + "/content.ini not written";
+        return false;
+    }
+    return true;
+}
+
 // `dossier-cli demo` gives every calculation section of the sample its positions.
 const bool demoFillerRegistered = [] {
     suite::registerDemoSectionFiller(QvTypeCalc, [](const suite::DemoSection& section, QString& error) {
         if (!vt8::ConfigureDemoPrograms(error)) return false;
         if (section.positions > 0)
             return suite::addDemoPositionSeries(section.group, section.project, section.positions, error);
-        return suite::addDemoPositions(section.group, section.project, section.projectIndex, error);
+        if (!suite::addDemoPositions(section.group, section.project, section.projectIndex, error)) return false;
+        return section.projectIndex != 0 || writeDemoContents(section.folder, error);
     });
     return true;
 }();

@@ -6,6 +6,7 @@
 #include "suite/settings/SuiteHome.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMap>
 #include <cstdio>
 
@@ -54,9 +55,32 @@ static void printHelp(QTextStream& out)
     out << "\nExit status: 0 success, 1 request refused, 2 usage error.\n";
 }
 
+// The command's name as main() will find it: the first argument after the options.
+static bool commandNeedsGui(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--home") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--")) return false;
+        const cli::Command* c = cli::findCommand(QString::fromUtf8(a));
+        return c && c->needsGui;
+    }
+    return false;
+}
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay text out with fonts, which need a GUI application; headless, on no screen.
+    std::unique_ptr<QCoreApplication> application;
+    if (commandNeedsGui(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName("dossier");
     QCoreApplication::setApplicationVersion(DOSSIER_VERSION);
 

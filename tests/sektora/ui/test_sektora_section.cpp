@@ -1,6 +1,7 @@
 // The Sektora section without windows: which picture is a profile's preview, the split of the
 // list area, the listing of a Windows project, the files of selected profiles, focus and
 // selection kept by name over a reading of the list, and the profile program's start.
+#include "support/RecordingStream.h"
 #include "sections/SectionFixture.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
@@ -225,13 +226,18 @@ TEST_F(SektoraSection, ListsProfilesInAnyCaseOfTheExtensionWithTheirDates)
     EXPECT_EQ(columns[1].m_nWidth, 8);
     EXPECT_EQ(columns[1].m_nCompare, CompareKindDateTime);
 
-    struct Lines : CContentsReport {
-        QStringList lines;
-        void AddLine(const QString& text) override { lines.append(text); }
-    } report;
-    EXPECT_EQ(doc->PrintContents(report), 1);
-    EXPECT_EQ(report.lines.value(0), "I200\t07.03.2024");
-    EXPECT_EQ(report.lines.size(), 3);
+    // The contents list: name and date of each profile in the documents' rows (no title, no author).
+    testsupport::RecordingStreams streams;
+    PROTO_STREAM report = proto_stream_open_protokoll("ds.cfg", "X", "1", false, "", "", "", "", "", "");
+    ASSERT_TRUE(doc->PrintContents(report));
+    proto_stream_discard(report);
+    const qsizetype header = streams.log.indexOf("fmt Documente.Inhalt.Header");
+    ASSERT_GE(header, 0) << streams.log.join('\n').toStdString();
+    EXPECT_EQ(streams.log.mid(header, 7), (QStringList{"fmt Documente.Inhalt.Header", "str ", "fmt Documente.Inhalt.Position",
+                                                       "str I200", "str ", "str ", "str 07.03.2024"}));
+    EXPECT_EQ(streams.log.mid(streams.log.size() - 2), (QStringList{"fmt Documente.Inhalt.Footer", "str "}));
+    EXPECT_EQ(streams.log.count("fmt Documente.Inhalt.Position"), 1);
+    EXPECT_EQ(header + 3 + 3 * 4 + 2, streams.log.size());   // three profiles, a row of four cells each
 }
 
 TEST_F(SektoraSection, SelectedProfilesBringTheirFilesButNoFolderAndNoOtherName)

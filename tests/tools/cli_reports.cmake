@@ -1,0 +1,1 @@
+add_dependencies(tools_test_cli_reports dossier-cli)
