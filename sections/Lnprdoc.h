@@ -24,10 +24,10 @@ public:
     // The document of a record in its list hears of the new name (its index by name).
     void SetName(const QString& name);
 
-    static constexpr int kNameChars = 79;
+    static constexpr int kNameChars = 79;   // the limit of most sections (CLinProjDoc::MaxNameChars)
     CProjPos* m_pPrev = nullptr;
     CProjPos* m_pNext = nullptr;
-    QString m_szName;   // at most 79 characters
+    QString m_szName;   // at most its document's MaxNameChars() characters (79 without one)
     CLinProjDoc* m_pDoc = nullptr;
     int m_bInfoLoaded = 0;
 };
@@ -74,6 +74,10 @@ public:
     // Takes the record over (true) or lets it go (false: it is deleted with the pointer).
     virtual bool OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QString& rest);
     virtual void OnDDE_NtfPosChange(const QString& text);
+
+    // The longest position name of the section, in characters: 79, or more where a position's
+    // name is a file's whole name.
+    virtual int MaxNameChars() const { return CProjPos::kNameChars; }
 
     // ---- the list ----------------------------------------------------------------------------
     // The first record of that name in the list (through an index by name, made again after a

@@ -1,0 +1,390 @@
+#include "Winword/Wwprjdc.h"
+
+#include "base/Diagnostics.h"
+#include "platform/MessageService.h"
+#include "platform/WaitCursor.h"
+#include "sections/CommandTable.h"
+#include "sections/DocView.h"
+#include "sections/Dsshell.h"
+#include "sections/ProjViewWnd.h"
+#include "sections/Projview.h"
+#include "suite/projects/ProjectServices.h"
+#include "suite/runtime/Clock.h"
+#include "suite/runtime/FileIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+
+namespace {
+constexpr char kUnit[] = "Wwprjdc";
+
+CWordProjDoc::NewDocumentWizard& wizard()
+{
+    static CWordProjDoc::NewDocumentWizard w;
+    return w;
+}
+
+CWordProjDoc::DocumentTypesSheet& typesSheet()
+{
+    static CWordProjDoc::DocumentTypesSheet s;
+    return s;
+}
+
+QString joinPath(const QString& folder, const QString& name) { return QDir::cleanPath(folder) + '/' + name; }
+
+QString extensionOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf('.');
+    return dot > 0 ? fileName.mid(dot + 1) : QString();
+}
+
+} // namespace
+
+// ---- positions -------------------------------------------------------------------------------
+
+void CWordProjPos::EnsureSummary()
+{
+    if (!m_bSummaryPending) return;
+    m_bSummaryPending = false;
+    auto* doc = qobject_cast<CWordProjDoc*>(m_pDoc);
+    if (!doc) return;
+    const QFileInfo info(joinPath(doc->m_szSectionDir, m_szFileName));
+    m_nSize = info.size();
+    const suite::DocumentSummary& summary =
+        doc->SummaryOf(m_szFileName, info.lastModified().toMSecsSinceEpoch(), m_nSize);
+    m_szTitle = summary.title;
+    m_szAuthor = summary.author;
+}
+
+const QString& CWordProjPos::DateText()
+{
+    if (m_szDate.isEmpty() && m_nFileTime > 0) m_szDate = clock_date(std::time_t(m_nFileTime));
+    return m_szDate;
+}
+
+// ---- the document ----------------------------------------------------------------------------
+
+CWordProjDoc::CWordProjDoc() : CDirProjDoc(QStringLiteral("doc"))
+{
+    m_nTypeMask = kSectionType;
+    for (int id : {kNewDocument, kNewDocumentButton}) {
+        OnCommand(id, [this](int) { NewDocument(); });
+        OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(hasNewDocumentWizard()); });
+    }
+    for (int id : {kOpenDocument, kOpenDocumentButton}) {
+        OnCommand(id, [this](int) { OpenDocument(); });
+        OnUpdateCommand(id, [this](CCmdUI& ui) { ui.Enable(GetFocusedPosition() != nullptr); });
+    }
+    OnCommand(cmd::DeleteProject, [this](int) { OnDeleteProjectCommand(); });
+    OnCommand(kDocumentTypes, [this](int) {
+        if (typesSheet()) typesSheet()(*this);
+    });
+    OnUpdateCommand(kDocumentTypes, [](CCmdUI& ui) { ui.Enable(bool(typesSheet())); });
+    OnCommand(cmd::Refresh, [this](int) { RefreshKeepingPlace(); });
+}
+
+CWordProjDoc::~CWordProjDoc() { m_watcher.stop(); }
+
+bool CWordProjDoc::IsListedFile(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith('.')) return false;   // lock files, our temporary files
+    if (name.compare(QLatin1String("qvanwen.ini"), Qt::CaseInsensitive) == 0) return false;
+    if (name.startsWith(QLatin1String("~$"))) return false;
+    if (name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive)) return false;
+    if (name == QLatin1String("#lock.qvs")) return false;
+    return true;
+}
+
+bool CWordProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
+{
+    if (!CDirProjDoc::OnOpenDocument(folder, project, group)) return false;
+    StartWatcher();
+    return true;
+}
+
+void CWordProjDoc::StartWatcher()
+{
+    QPointer<CWordProjDoc> self(this);
+    m_watcher.start(
+        m_szSectionDir, this,
+        [self] {
+            if (self) self->RefreshKeepingPlace();
+        },
+        &CWordProjDoc::IsListedFile);
+}
+
+void CWordProjDoc::OnCloseDocument()
+{
+    m_watcher.stop();
+    CDirProjDoc::OnCloseDocument();
+}
+
+void CWordProjDoc::ReadPositions()
+{
+    QList<FioEntry> entries;
+    if (fio_listdir(m_szSectionDir, QStringLiteral("*"), FioFile, entries) != 0) {
+        qv_message("Failed fio_listdir:", m_szSectionDir, QStringLiteral("*"), kUnit, __LINE__);
+        return;
+    }
+    QSet<QString> listed;
+    for (const FioEntry& entry : entries) {
+        if (!IsListedFile(entry.name) || entry.name.size() > MaxNameChars()) continue;
+        auto pos = std::make_unique<CWordProjPos>();
+        pos->m_pDoc = this;
+        pos->SetName(entry.name);
+        pos->m_szFileName = entry.name;
+        pos->m_nFileTime = entry.time.toSecsSinceEpoch();
+        listed.insert(entry.name);
+        AppendPosition(std::move(pos));
+    }
+    // Summaries of files that went are not kept.
+    for (auto it = m_summaries.begin(); it != m_summaries.end();)
+        it = listed.contains(it.key()) ? std::next(it) : m_summaries.erase(it);
+}
+
+const suite::DocumentSummary& CWordProjDoc::SummaryOf(const QString& fileName, qint64 mtimeMs, qint64 size)
+{
+    CachedSummary& cached = m_summaries[fileName];
+    if (cached.size != size || cached.mtimeMs != mtimeMs || size < 0) {
+        cached.mtimeMs = mtimeMs;
+        cached.size = size;
+        cached.summary = suite::ReadDocumentSummary(joinPath(m_szSectionDir, fileName));
+    }
+    return cached.summary;
+}
+
+std::unique_ptr<CProjPos> CWordProjDoc::CreateNewProjPos(const CProjPos* templatePos)
+{
+    auto pos = std::make_unique<CWordProjPos>();
+    pos->m_pDoc = this;
+    if (const auto* from = dynamic_cast<const CWordProjPos*>(templatePos)) {
+        pos->SetName(from->m_szName);
+        pos->m_szFileName = from->m_szFileName;
+        pos->m_nFileTime = from->m_nFileTime;
+        pos->m_szTitle = from->m_szTitle;
+        pos->m_szAuthor = from->m_szAuthor;
+        pos->m_szDate = from->m_szDate;
+        pos->m_bSummaryPending = from->m_bSummaryPending;
+        pos->m_nSize = from->m_nSize;
+    } else if (templatePos) {
+        pos->SetName(templatePos->m_szName);
+        pos->m_szFileName = templatePos->m_szName;
+    }
+    return pos;
+}
+
+bool CWordProjDoc::IsPositionFree(CProjPos* position)
+{
+    const auto* pos = dynamic_cast<const CDirProjPos*>(position);
+    if (!pos || pos->m_szFileName.isEmpty()) return false;
+    const QString& file = pos->m_szFileName;
+    if (!sections::fileIsFree(joinPath(m_szSectionDir, file))) return false;
+    // A word processor's marks that it has the document open: LibreOffice's lock file, and the
+    // owner file that Word leaves on a shared folder.
+    if (fio_exist(m_szSectionDir, ".~lock." + file + '#')) return false;
+    if (fio_exist(m_szSectionDir, "~$" + file)) return false;
+    if (file.size() > 2 && fio_exist(m_szSectionDir, "~$" + file.mid(2))) return false;
+    return true;
+}
+
+void CWordProjDoc::DeletePosition(CProjPos* position)
+{
+    auto* pos = dynamic_cast<CDirProjPos*>(position);
+    if (!pos || position->m_pDoc != this) return;
+    platform::WaitCursor wait;
+    if (!pos->m_szFileName.isEmpty()) {
+        qv_fio_purge(m_szSectionDir, pos->m_szFileName);
+        qv_fio_flush();
+    }
+    CLinProjDoc::DeletePosition(position);
+}
+
+QStringList CWordProjDoc::PositionFiles(const QString& folder, const QString& name) const
+{
+    if (name.isEmpty() || name.contains('/')) return {};
+    return QFileInfo(joinPath(folder, name)).isFile() ? QStringList{name} : QStringList{};
+}
+
+int CWordProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder)
+{
+    platform::WaitCursor wait;
+    if (sourceName.isEmpty() || targetName.isEmpty()
+        || fio_copy(joinPath(sourceFolder, sourceName), joinPath(m_szSectionDir, targetName)) != 0) {
+        platform::ShowMessage(41, {sourceName, sourceFolder, m_szSectionDir}, platform::MsgButtons::Ok,
+                              platform::MsgIcon::Stop);
+        return 0;
+    }
+    return 1;
+}
+
+bool CWordProjDoc::RenamePosition(int, const QString&, CProjPos* position, const QString& newName,
+                                  QString& outName, CProjPos*& outPosition)
+{
+    outPosition = position;
+    outName = position ? position->m_szName : QString();
+    auto* pos = dynamic_cast<CWordProjPos*>(position);
+    if (!pos) return false;
+    const QString oldFile = pos->m_szFileName;
+    const QString oldExtension = extensionOf(oldFile);
+
+    if (!IsPositionFree(position)) {
+        platform::ShowMessage(10, {oldFile});
+        return false;
+    }
+    QString newFile = newName;
+    const QString newExtension = extensionOf(newName);
+    if (newExtension.isEmpty()) {
+        if (!oldExtension.isEmpty() && !newName.isEmpty()) newFile = newName + '.' + oldExtension;
+    } else if (newExtension.compare(oldExtension, Qt::CaseInsensitive) != 0) {
+        if (platform::ShowMessage(61217, {oldExtension, newExtension}, platform::MsgButtons::YesNo,
+                                  platform::MsgIcon::Question)
+            != platform::IdYes)
+            return false;
+    }
+    if (newFile.isEmpty() || newFile.contains('/') || fio_test_filename(newFile) != 0
+        || newFile.size() > MaxNameChars()) {
+        platform::ShowMessage(7, {newFile});
+        return false;
+    }
+    if (newFile == oldFile) return false;
+    if (fio_exist(m_szSectionDir, newFile)) {
+        platform::ShowMessage(11, {newFile});
+        return false;
+    }
+    // Never replaces a file that appeared meanwhile.
+    if (fio_rename(joinPath(m_szSectionDir, oldFile), joinPath(m_szSectionDir, newFile)) != 0) {
+        platform::ShowMessage(41, {oldFile, m_szSectionDir, m_szSectionDir}, platform::MsgButtons::Ok,
+                              platform::MsgIcon::Stop);
+        return false;
+    }
+    std::unique_ptr<CProjPos> record = CreateNewProjPos(position);
+    record->SetName(newFile);
+    auto* renamed = static_cast<CWordProjPos*>(record.get());
+    renamed->m_szFileName = newFile;
+    // The summary stays with the file; its cache entry moves with it.
+    if (m_summaries.contains(oldFile)) m_summaries.insert(newFile, m_summaries.take(oldFile));
+    CLinProjDoc::DeletePosition(position);
+    outPosition = AppendPosition(std::move(record));
+    outName = outPosition->m_szName;
+    return true;
+}
+
+void CWordProjDoc::GetFilesOfSelectedPos(QStringList& files)
+{
+    files.clear();
+    for (CProjPos* position : GetSelectedPositions())
+        if (const auto* pos = dynamic_cast<const CDirProjPos*>(position)) files.append(pos->m_szFileName);
+}
+
+int CWordProjDoc::PrintContents(CContentsReport& report)
+{
+    // Four columns: document, title, author, date.
+    for (CProjPos* position = m_pFirstPos; position; position = position->m_pNext) {
+        auto* pos = dynamic_cast<CWordProjPos*>(position);
+        if (!pos) continue;
+        pos->EnsureSummary();
+        report.AddLine(pos->m_szFileName + '\t' + pos->m_szTitle + '\t' + pos->m_szAuthor + '\t' + pos->DateText());
+    }
+    return 1;
+}
+
+int CWordProjDoc::MaxNameChars() const { return kFioNameMax; }
+
+void CWordProjDoc::OpenDocument()
+{
+    platform::WaitCursor wait;
+    auto* pos = dynamic_cast<CDirProjPos*>(GetFocusedPosition());
+    if (!pos) {
+        platform::ShowMessage(204, {});
+        return;
+    }
+    const QString path = joinPath(m_szSectionDir, pos->m_szFileName);
+    if (pos->m_szFileName.isEmpty() || fio_check_path(path) != FioPathOk) {
+        platform::ShowMessage(81, {pos->m_szFileName});
+        return;
+    }
+    if (!sections::OpenDocument(path, this)) platform::ShowMessage(81, {path});
+}
+
+void CWordProjDoc::NewDocument()
+{
+    if (!hasNewDocumentWizard()) return;
+    QString fileName;
+    bool made = false;
+    {
+        const sections::FolderWatcher::Pause pause(&m_watcher);
+        made = wizard()(*this, fileName);
+        RefreshKeepingPlace();
+    }
+    if (!made) return;
+    if (CProjPos* pos = FindPosition(fileName)) UpdateAllViews(nullptr, kHintSelectPosition, pos);
+}
+
+void CWordProjDoc::OnDeleteProjectCommand()
+{
+    QPointer<CWordProjDoc> self(this);
+    {
+        const sections::FolderWatcher::Pause pause(&m_watcher);
+        OnDeleteProject();
+        if (!self) return;
+        // Closing the window may have begun: it stops the watcher itself.
+        if (views().isEmpty()) return;
+        RefreshKeepingPlace();
+    }
+}
+
+void CWordProjDoc::RefreshKeepingPlace()
+{
+    if (RecordsHeld()) {
+        ScheduleRefresh();
+        return;
+    }
+    CDocView* view = GetFirstView();
+    auto* projView = qobject_cast<CProjView*>(view);
+    QStringList selected;
+    QString focused;
+    if (view)
+        for (int row : view->SelectedRows())
+            if (const auto* pos = dynamic_cast<const CDirProjPos*>(view->model()->RecordAt(row)))
+                selected.append(pos->m_szFileName);
+    if (projView)
+        if (const auto* pos = dynamic_cast<const CDirProjPos*>(view->model()->RecordAt(projView->FocusedRow())))
+            focused = pos->m_szFileName;
+    CProjViewWnd* wnd = projView ? projView->ViewWnd() : nullptr;
+    QString top;
+    if (wnd)
+        if (const auto* pos = dynamic_cast<const CDirProjPos*>(view->model()->RecordAt(wnd->TopRow())))
+            top = pos->m_szFileName;
+    if (wnd) wnd->SetListRedraw(false);
+    DeleteContents();
+    RefreshPositions(false);
+    UpdateAllViews(nullptr, CDocView::HintRebuild);
+    if (view) {
+        QItemSelectionModel* selection = view->selectionModel();
+        selection->clearSelection();
+        for (const QString& name : selected)
+            if (CProjPos* pos = FindPosition(name)) {
+                const int row = view->model()->RowOf(pos);
+                if (row >= 0) selection->select(view->model()->index(row), QItemSelectionModel::Select);
+            }
+        if (projView && !focused.isEmpty())
+            if (CProjPos* pos = FindPosition(focused)) {
+                const int row = view->model()->RowOf(pos);
+                if (row >= 0) {
+                    projView->FocusRow(row);
+                    if (!selected.contains(focused))
+                        selection->select(view->model()->index(row), QItemSelectionModel::Deselect);
+                }
+            }
+    }
+    if (wnd) {
+        if (CProjPos* pos = top.isEmpty() ? nullptr : FindPosition(top)) wnd->SetTopRow(view->model()->RowOf(pos));
+        wnd->SetListRedraw(true);
+        wnd->RepaintList();
+    }
+}
+
+void CWordProjDoc::setNewDocumentWizard(NewDocumentWizard w) { wizard() = std::move(w); }
+bool CWordProjDoc::hasNewDocumentWizard() { return bool(wizard()); }
+void CWordProjDoc::setDocumentTypesSheet(DocumentTypesSheet sheet) { typesSheet() = std::move(sheet); }
