@@ -163,7 +163,7 @@ QByteArray makeOfficeDocument(OfficeKind kind, const QString& title, const QStri
             bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(gsf_output_size(sink)));
         }
     }
-    gsf_output_close(sink);
+    if (!gsf_output_is_closed(sink)) gsf_output_close(sink);
     g_object_unref(sink);
     return bytes;
 }

@@ -45,7 +45,8 @@ void initialiseOnce()
     std::call_once(once, [] {
         gsf_init();
         const auto levels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
-        for (const char* domain : {"libgsf", "GLib", "GLib-GObject", "GLib-GIO"})
+        // libgsf's own checks log without a domain.
+        for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "GLib", "GLib-GObject", "GLib-GIO"})
             g_log_set_handler(domain, levels, logHandler, nullptr);
     });
 }
