@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using testsupport::CliRun;
@@ -101,6 +102,22 @@ TEST_F(CliDocuments, DocTypesListsTheShippedTypesAndTheOpenCommands)
     EXPECT_EQ(run.out, "/bin/echo\t-n\t" + file + "\n");
     EXPECT_EQ(cli({"open-document", file}).exitCode, 0);
     EXPECT_EQ(cli({"doctypes", "--bad"}).exitCode, 2);
+}
+
+TEST_F(CliDocuments, PackingSelectedDocumentsTakesEachDocumentsOwnFileOnly)
+{
+    const QString folder = home + "/Demo/Mosty/P2024-001/Dokumente";
+    ASSERT_TRUE(testsupport::writeAll(folder + QString::fromUtf8("/Смета.txt.old"), "older"));
+    const QString archive = dir.path() + "/docs.dsp";
+    const CliRun run = cli({"pack", QString::fromUtf8("Мосты"), "P2024-001", archive, "--section", "32", "--positions",
+                            QString::fromUtf8("Смета.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QProcess list;
+    list.start("cabextract", {"-l", archive});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(QString::fromUtf8("Смета.txt"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QString::fromUtf8("Смета.txt.old"))) << listing.toStdString();
 }
 
 } // namespace
