@@ -14,7 +14,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr char kUnit[] = "Wwprjdc";
@@ -141,6 +145,55 @@ void CWordProjDoc::ReadPositions()
     // Summaries of files that went are not kept.
     for (auto it = m_summaries.begin(); it != m_summaries.end();)
         it = listed.contains(it.key()) ? std::next(it) : m_summaries.erase(it);
+}
+
+void CWordProjDoc::ReadAllSummaries()
+{
+    struct Job {
+        CWordProjPos* pos = nullptr;
+        QString path;
+        qint64 mtimeMs = 0;
+        qint64 size = -1;
+        bool cached = false;
+        suite::DocumentSummary summary;
+    };
+    std::vector<Job> jobs;
+    for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) {
+        auto* pos = dynamic_cast<CWordProjPos*>(p);
+        if (!pos || !pos->m_bSummaryPending) continue;
+        Job job;
+        job.pos = pos;
+        job.path = joinPath(m_szSectionDir, pos->m_szFileName);
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) return;
+    // Reading files touches no document data: the records are filled in afterwards, here.
+    QtConcurrent::blockingMap(jobs, [this](Job& job) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(job.path).constData(), &st) != 0) return;
+        job.size = st.st_size;
+        job.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        const auto it = m_summaries.constFind(job.pos->m_szFileName);
+        if (it != m_summaries.constEnd() && it->size == job.size && it->mtimeMs == job.mtimeMs) {
+            job.cached = true;
+            return;
+        }
+        job.summary = suite::ReadDocumentSummary(job.path);
+    });
+    for (Job& job : jobs) {
+        CWordProjPos* pos = job.pos;
+        pos->m_bSummaryPending = false;
+        pos->m_nSize = job.size;
+        if (!job.cached) {
+            CachedSummary& cached = m_summaries[pos->m_szFileName];
+            cached.mtimeMs = job.mtimeMs;
+            cached.size = job.size;
+            cached.summary = std::move(job.summary);
+        }
+        const suite::DocumentSummary& summary = m_summaries[pos->m_szFileName].summary;
+        pos->m_szTitle = summary.title;
+        pos->m_szAuthor = summary.author;
+    }
 }
 
 const suite::DocumentSummary& CWordProjDoc::SummaryOf(const QString& fileName, qint64 mtimeMs, qint64 size)
@@ -280,6 +333,7 @@ void CWordProjDoc::GetFilesOfSelectedPos(QStringList& files)
 int CWordProjDoc::PrintContents(CContentsReport& report)
 {
     // Four columns: document, title, author, date.
+    ReadAllSummaries();
     for (CProjPos* position = m_pFirstPos; position; position = position->m_pNext) {
         auto* pos = dynamic_cast<CWordProjPos*>(position);
         if (!pos) continue;

@@ -72,6 +72,10 @@ public:
     // kept by file name.
     void RefreshKeepingPlace();
 
+    // Every summary still to be read, read now on the worker pool (printing, sorting by title,
+    // the command line: whoever needs them all).
+    void ReadAllSummaries();
+
     sections::FolderWatcher& Watcher() { return m_watcher; }
     // The cached summary of a file, read again when its time or size changed.
     const suite::DocumentSummary& SummaryOf(const QString& fileName, qint64 mtimeMs, qint64 size);

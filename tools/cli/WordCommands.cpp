@@ -42,6 +42,7 @@ int runDocuments(cli::Context& ctx)
     CWordProjDoc doc;
     doc.m_szSectionDir = QDir::cleanPath(folder);
     doc.ReadPositions();
+    doc.ReadAllSummaries();
     for (CProjPos* p = doc.m_pFirstPos; p; p = p->m_pNext) {
         auto* pos = static_cast<CWordProjPos*>(p);
         pos->EnsureSummary();
