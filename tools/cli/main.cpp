@@ -42,10 +42,11 @@ static void printHelp(QTextStream& out)
            "  --home DIR   the suite's installation root (default: the configured one,\n"
            "               or the suite home made under the user's data folder)\n\n"
            "Commands:\n";
-    // A usage too long for its column puts the summary on a line of its own.
+    // A usage too long for its column puts the summary on a line of its own; two blanks at least
+    // stand between a usage and its summary, which is how scripts and the completion tell them apart.
     constexpr int kUsageColumn = 34;
     for (const cli::Command* c : cli::allCommands()) {
-        if (c->usage.size() < kUsageColumn)
+        if (c->usage.size() <= kUsageColumn - 2)
             out << "  " << qSetFieldWidth(kUsageColumn) << Qt::left << c->usage << qSetFieldWidth(0) << c->summary << '\n';
         else
             out << "  " << c->usage << '\n' << QString(kUsageColumn + 2, ' ') << c->summary << '\n';
