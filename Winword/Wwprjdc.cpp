@@ -16,12 +16,16 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 
 namespace {
 constexpr char kUnit[] = "Wwprjdc";
+
+bool g_backgroundSummariesForTests = false;
 
 CWordProjDoc::NewDocumentWizard& wizard()
 {
@@ -53,6 +57,18 @@ void CWordProjPos::EnsureSummary()
     m_bSummaryPending = false;
     auto* doc = qobject_cast<CWordProjDoc*>(m_pDoc);
     if (!doc) return;
+    if (doc->m_bBackgroundSummaries) {
+        // Not even a stat on the UI thread: the listing's time tells whether the cache holds.
+        const auto it = doc->m_summaries.constFind(m_szFileName);
+        if (it != doc->m_summaries.constEnd() && it->mtimeMs / 1000 == m_nFileTime) {
+            m_szTitle = it->summary.title;
+            m_szAuthor = it->summary.author;
+            m_nSize = it->size;
+        } else {
+            doc->QueueSummary(this);
+        }
+        return;
+    }
     const QFileInfo info(joinPath(doc->m_szSectionDir, m_szFileName));
     m_nSize = info.size();
     const suite::DocumentSummary& summary =
@@ -103,6 +119,7 @@ bool CWordProjDoc::IsListedFile(const QString& name)
 bool CWordProjDoc::OnOpenDocument(const QString& folder, const QString& project, const QString& group)
 {
     if (!CDirProjDoc::OnOpenDocument(folder, project, group)) return false;
+    m_bBackgroundSummaries = g_backgroundSummariesForTests || sections::FolderWatcher::isNetworkFolder(folder);
     StartWatcher();
     return true;
 }
@@ -147,6 +164,47 @@ void CWordProjDoc::ReadPositions()
         it = listed.contains(it.key()) ? std::next(it) : m_summaries.erase(it);
 }
 
+void CWordProjDoc::QueueSummary(CWordProjPos* pos)
+{
+    const QString name = pos->m_szFileName;
+    if (m_queuedSummaries.contains(name)) return;
+    m_queuedSummaries.insert(name);
+    struct Result {
+        qint64 mtimeMs = 0;
+        qint64 size = -1;
+        suite::DocumentSummary summary;
+    };
+    const QString path = joinPath(m_szSectionDir, name);
+    // The watcher belongs to this document: a result for a document that went is never delivered.
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        m_queuedSummaries.remove(name);
+        const Result result = watcher->result();
+        CachedSummary& cached = m_summaries[name];
+        cached.mtimeMs = result.mtimeMs;
+        cached.size = result.size;
+        cached.summary = result.summary;
+        auto* listed = dynamic_cast<CWordProjPos*>(FindPosition(name));
+        if (!listed) return;
+        listed->m_bSummaryPending = false;
+        listed->m_szTitle = result.summary.title;
+        listed->m_szAuthor = result.summary.author;
+        listed->m_nSize = result.size;
+        UpdateAllViews(nullptr, CDocView::HintPositionChanged, listed);
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        Result result;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            result.size = st.st_size;
+            result.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+            result.summary = suite::ReadDocumentSummary(path);
+        }
+        return result;
+    }));
+}
+
 void CWordProjDoc::ReadAllSummaries()
 {
     struct Job {
@@ -160,7 +218,7 @@ void CWordProjDoc::ReadAllSummaries()
     std::vector<Job> jobs;
     for (CProjPos* p = m_pFirstPos; p; p = p->m_pNext) {
         auto* pos = dynamic_cast<CWordProjPos*>(p);
-        if (!pos || !pos->m_bSummaryPending) continue;
+        if (!pos || (!pos->m_bSummaryPending && !m_queuedSummaries.contains(pos->m_szFileName))) continue;
         Job job;
         job.pos = pos;
         job.path = joinPath(m_szSectionDir, pos->m_szFileName);
@@ -439,6 +497,7 @@ void CWordProjDoc::RefreshKeepingPlace()
     }
 }
 
+void CWordProjDoc::setBackgroundSummariesForTests(bool on) { g_backgroundSummariesForTests = on; }
 void CWordProjDoc::setNewDocumentWizard(NewDocumentWizard w) { wizard() = std::move(w); }
 bool CWordProjDoc::hasNewDocumentWizard() { return bool(wizard()); }
 void CWordProjDoc::setDocumentTypesSheet(DocumentTypesSheet sheet) { typesSheet() = std::move(sheet); }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -77,6 +78,11 @@ public:
     void ReadAllSummaries();
 
     sections::FolderWatcher& Watcher() { return m_watcher; }
+    // A section on a network mount reads summaries on the worker pool: the row repaints when its
+    // texts arrive, and a slow server never holds up the window.
+    bool ReadsSummariesInBackground() const { return m_bBackgroundSummaries; }
+    // Test hook: every section opened afterwards reads as on a network mount.
+    static void setBackgroundSummariesForTests(bool on);
     // The cached summary of a file, read again when its time or size changed.
     const suite::DocumentSummary& SummaryOf(const QString& fileName, qint64 mtimeMs, qint64 size);
 
@@ -93,6 +99,9 @@ protected:
     void RefreshList() override { RefreshKeepingPlace(); }
 
 private:
+    friend class CWordProjPos;
+    // Reads the summary of pos's file on the worker pool (once per file at a time).
+    void QueueSummary(CWordProjPos* pos);
     void OnDeleteProjectCommand();
     void StartWatcher();
 
@@ -103,6 +112,8 @@ private:
     };
     sections::FolderWatcher m_watcher;
     QHash<QString, CachedSummary> m_summaries;
+    QSet<QString> m_queuedSummaries;
+    bool m_bBackgroundSummaries = false;
 };
 
 namespace winword {

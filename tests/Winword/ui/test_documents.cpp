@@ -310,4 +310,28 @@ TEST_F(Documents, OutsideChangesAppearWithoutRefreshAndALockFileChangesNothing)
     host.handlePostedCloses();
 }
 
+TEST_F(Documents, OnANetworkMountSummariesArriveFromTheWorkerPoolRowByRow)
+{
+    ASSERT_TRUE(writeAll(folder + "/Bericht.docx",
+                         suite::makeOfficeDocument(suite::OfficeKind::Docx, "Bericht", "Petrova", {})));
+    CWordProjDoc::setBackgroundSummariesForTests(true);
+    CWordProjDoc* doc = openDocs(folder, project);
+    CWordProjDoc::setBackgroundSummariesForTests(false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->ReadsSummariesInBackground());
+    auto* view = qobject_cast<CProjView*>(doc->GetFirstView());
+    CLineCells cells(4);
+    view->PrepareLine(0, cells);   // painting the row asks for its summary: not read here
+    auto* pos = static_cast<CWordProjPos*>(doc->FindPosition("Bericht.docx"));
+    QTRY_COMPARE_WITH_TIMEOUT(pos->m_szTitle, QString("Bericht"), 5000);
+    view->PrepareLine(0, cells);
+    EXPECT_EQ(cells.Text(2), "Petrova");
+    // After a refresh the cached texts come at once.
+    doc->RefreshKeepingPlace();
+    pos = static_cast<CWordProjPos*>(doc->FindPosition("Bericht.docx"));
+    pos->EnsureSummary();
+    EXPECT_EQ(pos->m_szAuthor, "Petrova");
+}
+
 } // namespace
+
