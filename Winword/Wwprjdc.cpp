@@ -381,6 +381,35 @@ bool CWordProjDoc::RenamePosition(int, const QString&, CProjPos* position, const
     return true;
 }
 
+void CWordProjDoc::TakeFiles(const QStringList& paths)
+{
+    QStringList copied;
+    {
+        platform::WaitCursor wait;
+        const sections::FolderWatcher::Pause pause(&m_watcher);
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            const QString name = info.fileName();
+            if (!info.isFile() || sections::sameFolder(info.absolutePath(), m_szSectionDir)) continue;
+            if (!IsListedFile(name) || fio_copy_new(info.absoluteFilePath(), joinPath(m_szSectionDir, name)) != 0) {
+                platform::ShowMessage(41, {name, info.absolutePath(), m_szSectionDir}, platform::MsgButtons::Ok,
+                                      platform::MsgIcon::Stop);
+                continue;
+            }
+            copied.append(name);
+        }
+        RefreshKeepingPlace();
+    }
+    CDocView* view = GetFirstView();
+    if (!view || copied.isEmpty()) return;
+    view->selectionModel()->clearSelection();
+    for (const QString& name : copied)
+        if (CProjPos* pos = FindPosition(name)) {
+            const int row = view->model()->RowOf(pos);
+            if (row >= 0) view->selectionModel()->select(view->model()->index(row), QItemSelectionModel::Select);
+        }
+}
+
 void CWordProjDoc::GetFilesOfSelectedPos(QStringList& files)
 {
     files.clear();

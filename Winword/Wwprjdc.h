@@ -64,6 +64,10 @@ public:
     void GetFilesOfSelectedPos(QStringList& files) override;
     int PrintContents(CContentsReport& report) override;
     int MaxNameChars() const override;
+    // Files dropped from the file manager are copied in under their names; a name that is taken
+    // is never replaced (message 41 names the file). The copies are selected afterwards.
+    bool CanTakeFiles() const override { return true; }
+    void TakeFiles(const QStringList& paths) override;
 
     // 32861: the focused document opens in its program.
     void OpenDocument();

@@ -69,6 +69,10 @@ public:
     virtual bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                                 QString& outName, CProjPos*& outPosition);
     virtual bool TransferPositions(CDocView* source, CDocView* target, bool move);
+    // Files dropped from the file manager (local paths): whether the section takes any, and
+    // taking them (copied in). The base takes none.
+    virtual bool CanTakeFiles() const { return false; }
+    virtual void TakeFiles(const QStringList& paths) { Q_UNUSED(paths); }
     virtual void OnDDE_NtfClose();
     virtual void OnDDE_NtfPosDel(const QString& text);
     // Takes the record over (true) or lets it go (false: it is deleted with the pointer).

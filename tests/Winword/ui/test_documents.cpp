@@ -333,5 +333,23 @@ TEST_F(Documents, OnANetworkMountSummariesArriveFromTheWorkerPoolRowByRow)
     EXPECT_EQ(pos->m_szAuthor, "Petrova");
 }
 
+TEST_F(Documents, FilesDroppedFromTheFileManagerAreCopiedInWithoutReplacingAny)
+{
+    file("Report.doc", "ours");
+    CWordProjDoc* doc = openDocs(folder, project);
+    ASSERT_NE(doc, nullptr);
+    QTemporaryDir outside;
+    const QString plan = outside.path() + "/Plan.odt";
+    const QString report = outside.path() + "/Report.doc";
+    ASSERT_TRUE(writeAll(plan, "plan"));
+    ASSERT_TRUE(writeAll(report, "theirs"));
+    doc->TakeFiles({plan, report, outside.path() + "/missing.doc"});
+    EXPECT_EQ(readAll(folder + "/Plan.odt"), "plan");
+    EXPECT_EQ(readAll(folder + "/Report.doc"), "ours");
+    EXPECT_EQ(messages->shownIds(), QList<int>{41});
+    EXPECT_EQ(rows(doc), (QStringList{"Plan.odt", "Report.doc"}));
+    EXPECT_EQ(selectedNames(doc), QStringList{"Plan.odt"});
+}
+
 } // namespace
 
