@@ -99,6 +99,7 @@ std::span<const char* const> allPages()
         kProjectPage,    kCalc,              kCalcProperties, kCalcRename,  kCalcDuplicate,  kCalcSort,
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
         kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
+        kDocuments,      kDocumentsRename,
     };
     return pages;
 }
@@ -110,6 +111,8 @@ QString pageOfSectionTemplate(int resourceId)
         return kProjectPage;
     case 109:
         return kCalc;
+    case 108:
+        return kDocuments;
     default:
         return kMainWindow;
     }

@@ -39,10 +39,12 @@ inline constexpr char kSettings[] = "settings";
 inline constexpr char kConfiguration[] = "settings#configuration";
 inline constexpr char kLocks[] = "projects#locks";
 inline constexpr char kPathMap[] = "settings#path-map";
+inline constexpr char kDocuments[] = "documents";
+inline constexpr char kDocumentsRename[] = "documents#rename";
 
 std::span<const char* const> allPages();
-// The page of a section window by its template's resource id (82 project page, 109 calculation
-// section); the guide's start page for a section type it does not describe.
+// The page of a section window by its template's resource id (82 project page, 108 documents,
+// 109 calculation section); the guide's start page for a section type it does not describe.
 QString pageOfSectionTemplate(int resourceId);
 } // namespace help
 
