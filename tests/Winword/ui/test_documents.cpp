@@ -351,5 +351,30 @@ TEST_F(Documents, FilesDroppedFromTheFileManagerAreCopiedInWithoutReplacingAny)
     EXPECT_EQ(selectedNames(doc), QStringList{"Plan.odt"});
 }
 
+TEST_F(Documents, ANewDocumentFromTheWizardIsTheOnlySelectedRow)
+{
+    file("Alt.doc");
+    CWordProjDoc* doc = openDocs(folder, project);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(CWordProjDoc::hasNewDocumentWizard());
+    bool pausedMeanwhile = false;
+    CWordProjDoc::setNewDocumentWizard([&](CWordProjDoc& d, QString& name) {
+        pausedMeanwhile = d.Watcher().isPaused();
+        name = "Neu.odt";
+        return writeAll(d.m_szSectionDir + "/Neu.odt", suite::makeOfficeDocument(suite::OfficeKind::Odt, "Neu", "", {}));
+    });
+    select(doc, {"Alt.doc"});
+    doc->NewDocument();
+    CWordProjDoc::setNewDocumentWizard({});
+    EXPECT_TRUE(pausedMeanwhile);
+    EXPECT_FALSE(doc->Watcher().isPaused());
+    EXPECT_EQ(rows(doc), (QStringList{"Alt.doc", "Neu.odt"}));
+    EXPECT_EQ(selectedNames(doc), QStringList{"Neu.odt"});
+    // The watcher took the new file as its own: no second reading of the list.
+    CProjPos* made = doc->FindPosition("Neu.odt");
+    QTest::qWait(sections::FolderWatcher::kMaxDelayMs + 300);
+    EXPECT_EQ(doc->FindPosition("Neu.odt"), made);
+}
+
 } // namespace
 
