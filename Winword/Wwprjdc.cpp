@@ -227,16 +227,21 @@ void CWordProjDoc::ReadAllSummaries()
     if (jobs.empty()) return;
     // Reading files touches no document data: the records are filled in afterwards, here.
     QtConcurrent::blockingMap(jobs, [this](Job& job) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(job.path).constData(), &st) != 0) return;
-        job.size = st.st_size;
-        job.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         const auto it = m_summaries.constFind(job.pos->m_szFileName);
-        if (it != m_summaries.constEnd() && it->size == job.size && it->mtimeMs == job.mtimeMs) {
-            job.cached = true;
-            return;
+        if (it != m_summaries.constEnd()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(job.path).constData(), &st) != 0) return;
+            job.size = st.st_size;
+            job.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+            if (it->size == job.size && it->mtimeMs == job.mtimeMs) {
+                job.cached = true;
+                return;
+            }
         }
-        job.summary = suite::ReadDocumentSummary(job.path);
+        suite::FileStamp stamp;
+        job.summary = suite::ReadDocumentSummary(job.path, &stamp);
+        job.size = stamp.size;
+        job.mtimeMs = stamp.mtimeMs;
     });
     for (Job& job : jobs) {
         CWordProjPos* pos = job.pos;

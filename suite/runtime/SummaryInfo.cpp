@@ -10,13 +10,17 @@
 #undef signals
 #include <gsf/gsf.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace suite {
 namespace {
 constexpr char kUnit[] = "SummInfo";
+constexpr qint64 kWholeReadBytes = 1024 * 1024;
 
 const char kPackageCoreType[] = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 const char kOfficeCoreType[] =
@@ -229,12 +233,41 @@ DocumentSummary readInput(GsfInput* input, const QString& name)
 
 } // namespace
 
-DocumentSummary ReadDocumentSummary(const QString& path)
+DocumentSummary ReadDocumentSummary(const QString& path, FileStamp* stamp)
 {
     initialiseOnce();
-    DataFileOpen result;
-    const int fd = openDataFile(path, result);
+    // Non-blocking, so that a FIFO put in the document's place is never waited for; only a
+    // regular file is read.
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    if (stamp) {
+        stamp->size = st.st_size;
+        stamp->mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    }
+    // A small document is read at once (one read instead of the seeks of a stream).
+    if (st.st_size <= kWholeReadBytes) {
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        ::close(fd);
+        bytes.truncate(got);
+        Unref<GsfInput> input(
+            gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), gsf_off_t(bytes.size()), FALSE));
+        return input ? readInput(input.p, path) : DocumentSummary();
+    }
     FILE* file = ::fdopen(fd, "rb");
     if (!file) {
         ::close(fd);
