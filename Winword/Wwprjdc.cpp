@@ -263,9 +263,11 @@ const suite::DocumentSummary& CWordProjDoc::SummaryOf(const QString& fileName, q
 {
     CachedSummary& cached = m_summaries[fileName];
     if (cached.size != size || cached.mtimeMs != mtimeMs || size < 0) {
-        cached.mtimeMs = mtimeMs;
-        cached.size = size;
-        cached.summary = suite::ReadDocumentSummary(joinPath(m_szSectionDir, fileName));
+        suite::FileStamp stamp;
+        cached.summary = suite::ReadDocumentSummary(joinPath(m_szSectionDir, fileName), &stamp);
+        // The time and size of what was read: a change since the listing is read again next time.
+        cached.mtimeMs = stamp.mtimeMs;
+        cached.size = stamp.size;
     }
     return cached.summary;
 }
