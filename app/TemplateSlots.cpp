@@ -1,6 +1,7 @@
 #include "app/TemplateSlots.h"
 
 #include "Vt_8/Vt8DocTemplate.h"
+#include "Winword/WwDocTemplate.h"
 #include "archive/PackedProjDoc.h"
 #include "fem/Femdctmp.h"
 #include "sections/Mainprdoc.h"
@@ -15,7 +16,7 @@ const CTemplateSlot kSlots[] = {
     {88,     0,      "\n\n\n\n.dsb\nqvDossierBackup\nqv Dossier backup",                makePackedProjDocTemplate, false, nullptr, 0},
     {92,     0,      "\n\n\n\n.dsp\nqvDossierBackupCabFormat\nqv Dossier backup",       makeCabPackedProjDocTemplate, false, nullptr, 0},
     {4,      4,      "\nFEM\nFEM Projekt\n\n\nFEM.Document\nFEM Document",              makeFemTemplate, true,  femLibraryInit, 69},
-    {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        nullptr, false, nullptr, 0},
+    {108,    32,     "\nДокументы\nДокументы\n\n\nWwDc.Document\nWord документ",        makeWordDocTemplate, false, nullptr, 0},
     {141,    1024,   "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora",        makeSektoraTemplate, false, nullptr, 0},
     {109,    1,      "\nВЕЛТРА\nПроект ВЕЛТРА\n\n\nVt.Document\nVeltra документ",       makeVt8Template, false, nullptr, 0},
 };

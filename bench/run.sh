@@ -258,6 +258,24 @@ else
   row "peak memory, Sektora section of 1000 open (MB)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "< 200"
 fi
 rm -rf "$work/mem-sektora"
+# --- The documents section: 10,000 documents (.doc, .docx, .odt mixed) listed with every title
+# and author read (`dossier-cli documents`, warm cache) against `ls -l` of the same folder.
+export VIREON_HOME=$work/suite-docs
+"$bin/dossier-cli" demo --projects 1 >/dev/null
+docs_folder=$(find "$VIREON_HOME" -type d -name Dokumente | head -n1)
+docs_project=$(basename "$(dirname "$docs_folder")")
+docs_group=$("$bin/dossier-cli" groups | awk -F'\t' -v d="$(dirname "$(dirname "$docs_folder")")" '$2 == d { print $1 }')
+docs_docx=$(find "$docs_folder" -name '*.docx' | head -n1)
+docs_odt=$(find "$docs_folder" -name '*.odt' | head -n1)
+docs_doc=$source_dir/fuzz/corpus/summary_reader/seed00   # an OLE2 file with its summary
+rm -f "$docs_folder"/*
+seq 1 3334 | xargs -P "$(nproc)" -I{} sh -c 'cp "$1" "$4/Dokument{}.doc"; cp "$2" "$4/Dokument{}.docx"; cp "$3" "$4/Dokument{}.odt"' \
+  sh "$docs_doc" "$docs_docx" "$docs_odt" "$docs_folder"
+listed=$("$bin/dossier-cli" documents "$docs_group" "$docs_project" | awk -F'\t' '$2 != ""' | wc -l)
+[ "$listed" -ge 10000 ] || { echo "bench: $listed documents with a title, 10002 made" >&2; exit 1; }
+compare "documents of 10000 files, titles read" \
+  "$bin/dossier-cli documents $docs_group $docs_project" "ls -l $docs_folder" "<= 6.00"
+rm -rf "$VIREON_HOME"
 
 # --- The peer of expanding a group of 10,000 projects in the project tree (bench_projecttree,
 # in-process): `ls` of a folder shaped like the benchmark's, as a whole process.

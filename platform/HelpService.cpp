@@ -100,6 +100,7 @@ std::span<const char* const> allPages()
         kTransfer,       kTransferTarget,    kTransferOverwrite, kArchive,  kArchiveSave,    kArchiveRestore,
         kArchiveMail,    kCli,               kSettings,     kConfiguration, kLocks,          kPathMap,
         kConvert,        kOpenAs,            kFem,          kSektora,       kSearch,
+        kDocuments,      kDocumentsRename,
     };
     return pages;
 }
@@ -113,6 +114,8 @@ QString pageOfSectionTemplate(int resourceId)
         return kCalc;
     case 4:
         return kFem;
+    case 108:
+        return kDocuments;
     case 141:
         return kSektora;
     default:

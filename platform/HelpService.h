@@ -44,10 +44,13 @@ inline constexpr char kConvert[] = "convert";
 inline constexpr char kOpenAs[] = "convert#open-as";
 inline constexpr char kFem[] = "fem";
 inline constexpr char kSektora[] = "sektora";
+inline constexpr char kDocuments[] = "documents";
+inline constexpr char kDocumentsRename[] = "documents#rename";
 
 std::span<const char* const> allPages();
-// The page of a section window by its template's resource id (82 project page, 109 calculation
-// section, 4 FEM, 141 Sektora); the guide's start page for a section type it does not describe.
+// The page of a section window by its template's resource id (82 project page, 108 documents,
+// 109 calculation section, 4 FEM, 141 Sektora); the guide's start page for a section type it
+// does not describe.
 QString pageOfSectionTemplate(int resourceId);
 } // namespace help
 

@@ -324,6 +324,32 @@ constexpr auto kSektoraMenu = joinMenu(
     kWindowPopup,
     kHelpPopup);
 
+// The documents section's menu (resource 108).
+constexpr auto kDocumentsMenu = joinMenu(
+    sectionProjectPopup(nullptr, nullptr),
+    kRecentAndExit,
+    std::to_array<CMenuItemDef>({
+    {0, 0, "&Документ"},
+        {1, 32860, nullptr},
+        {1, 32861, nullptr},
+    {0, 0, "Пр&авка"},
+        {1, 57634, nullptr},
+        {1, 32783, nullptr},
+        {1, 57632, nullptr},
+        {1, 32869, nullptr},
+        {1, 0, nullptr},
+        {1, 60937, nullptr},
+        {1, 60939, nullptr},
+        {1, 57633, nullptr},
+    {0, 0, "&Вид"},
+        {1, 32851, nullptr},
+        {1, 32817, nullptr},
+        {1, 0, nullptr},
+        {1, 32958, nullptr},
+    }),
+    kWindowPopup,
+    kHelpPopup);
+
 constexpr int kToolBar[] = {57601, 32954, 0, 32848, 32849, 32850, 0, 57632, 57634, 32783, 0, 32851, 32911, 0, 57664, 57669};
 // clang-format on
 
@@ -357,6 +383,7 @@ std::span<const CMenuItemDef> menuLayout(int resourceId)
     if (resourceId == kMainMenuResource) return kMainMenu;
     if (resourceId == 82) return kProjectMenu;
     if (resourceId == 109) return kCalcMenu;
+    if (resourceId == 108) return kDocumentsMenu;
     if (resourceId == kFemMenuResource) return kFemMenu;
     if (resourceId == 141) return kSektoraMenu;
     return kSectionMenu;

@@ -91,6 +91,11 @@ CDirProjDoc::CDirProjDoc(const QString& extension)
     });
 }
 
+QStringList CDirProjDoc::PositionFiles(const QString& folder, const QString& name) const
+{
+    return sections::positionFiles(folder, name);
+}
+
 QString CDirProjDoc::MainFileName(const QString& name) const { return name + '.' + m_szExtension; }
 
 void CDirProjDoc::ReadPosInfo(const QString&, CDirProjPos*) {}
@@ -130,7 +135,7 @@ void CDirProjDoc::ReadPositions()
         // A file whose name starts with a dot names no position (and our temporary copies do so).
         if (name.isEmpty()) continue;
         // A cut name would name other files than this position's.
-        if (name.size() > CProjPos::kNameChars) {
+        if (name.size() > MaxNameChars()) {
             qv_message("Position name too long:", m_szSectionDir, entry.name, kUnit, __LINE__);
             continue;
         }
@@ -160,7 +165,7 @@ void CDirProjDoc::DeletePosition(CProjPos* position)
 {
     if (!position || position->m_pDoc != this) return;
     platform::WaitCursor wait;
-    for (const QString& file : sections::positionFiles(m_szSectionDir, position->m_szName))
+    for (const QString& file : PositionFiles(m_szSectionDir, position->m_szName))
         qv_fio_purge(m_szSectionDir, file);
     qv_fio_flush();
     CLinProjDoc::DeletePosition(position);
@@ -171,7 +176,7 @@ void CDirProjDoc::OnPositionsChanged(bool, bool) {}
 int CDirProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder)
 {
     platform::WaitCursor wait;
-    const QStringList files = sections::positionFiles(sourceFolder, sourceName);
+    const QStringList files = PositionFiles(sourceFolder, sourceName);
     if (files.isEmpty()) {
         qv_message("Failed fio_listdir:", sourceFolder, sourceName + ".*", kUnit, __LINE__);
         return 0;
@@ -194,12 +199,12 @@ int CDirProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetNa
 
 int CDirProjDoc::ReplacePosFiles(const QString& sourceName, const QString& name, const QString& sourceFolder)
 {
-    const QStringList old = sections::positionFiles(m_szSectionDir, name);
+    const QStringList old = PositionFiles(m_szSectionDir, name);
     if (old.isEmpty()) return CopyPosFiles(sourceName, name, sourceFolder);
 
     const QString fresh = temporaryBaseName(m_szSectionDir);
     if (!CopyPosFiles(sourceName, fresh, sourceFolder)) return 0;
-    const QStringList freshFiles = sections::positionFiles(m_szSectionDir, fresh);
+    const QStringList freshFiles = PositionFiles(m_szSectionDir, fresh);
     const QString aside = temporaryBaseName(m_szSectionDir);
 
     QList<std::pair<QString, QString>> moved;   // from, to
@@ -215,7 +220,7 @@ int CDirProjDoc::ReplacePosFiles(const QString& sourceName, const QString& name,
         for (auto it = moved.crbegin(); it != moved.crend(); ++it)
             if (fio_rename(joinPath(m_szSectionDir, it->second), joinPath(m_szSectionDir, it->first)) != 0)
                 qv_message("Failed to restore:", joinPath(m_szSectionDir, it->first), it->second, kUnit, __LINE__);
-        purgeFiles(m_szSectionDir, sections::positionFiles(m_szSectionDir, fresh));
+        purgeFiles(m_szSectionDir, PositionFiles(m_szSectionDir, fresh));
     };
 
     for (const QString& file : old)
@@ -228,7 +233,7 @@ int CDirProjDoc::ReplacePosFiles(const QString& sourceName, const QString& name,
             rollBack();
             return 0;
         }
-    for (const QString& file : sections::positionFiles(m_szSectionDir, aside)) qv_fio_purge(m_szSectionDir, file);
+    for (const QString& file : PositionFiles(m_szSectionDir, aside)) qv_fio_purge(m_szSectionDir, file);
     qv_fio_flush();
     return 1;
 }

@@ -27,6 +27,10 @@ public:
     // the base name targetName. Non-zero on success; on failure nothing of this call is left behind.
     virtual int CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder);
 
+    // The files of position `name` in folder (this section's or a source section's of the same
+    // type): the base takes the file NAME and every file "NAME.*" (sections::positionFiles).
+    virtual QStringList PositionFiles(const QString& folder, const QString& name) const;
+
     // The files of position `name` in this section folder, replaced by the files of sourceName in
     // sourceFolder only when all of them could be copied: the copy is made under a temporary base
     // name first, the old files are put aside, the copy takes their names and only then are the old

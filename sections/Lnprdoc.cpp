@@ -19,7 +19,7 @@ CLinProjDoc::~CLinProjDoc() { CLinProjDoc::DeleteContents(); }
 void CProjPos::SetName(const QString& name)
 {
     const QString oldName = m_szName;
-    m_szName = sections::boundedText(name, kNameChars);
+    m_szName = sections::boundedText(name, m_pDoc ? m_pDoc->MaxNameChars() : kNameChars);
     if (m_pDoc && m_szName != oldName) m_pDoc->PositionRenamed(this, oldName);
 }
 

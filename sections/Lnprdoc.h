@@ -24,10 +24,10 @@ public:
     // The document of a record in its list hears of the new name (its index by name).
     void SetName(const QString& name);
 
-    static constexpr int kNameChars = 79;
+    static constexpr int kNameChars = 79;   // the limit of most sections (CLinProjDoc::MaxNameChars)
     CProjPos* m_pPrev = nullptr;
     CProjPos* m_pNext = nullptr;
-    QString m_szName;   // at most 79 characters
+    QString m_szName;   // at most its document's MaxNameChars() characters (79 without one)
     CLinProjDoc* m_pDoc = nullptr;
     int m_bInfoLoaded = 0;
 };
@@ -69,11 +69,19 @@ public:
     virtual bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
                                 QString& outName, CProjPos*& outPosition);
     virtual bool TransferPositions(CDocView* source, CDocView* target, bool move);
+    // Files dropped from the file manager (local paths): whether the section takes any, and
+    // taking them (copied in). The base takes none.
+    virtual bool CanTakeFiles() const { return false; }
+    virtual void TakeFiles(const QStringList& paths) { Q_UNUSED(paths); }
     virtual void OnDDE_NtfClose();
     virtual void OnDDE_NtfPosDel(const QString& text);
     // Takes the record over (true) or lets it go (false: it is deleted with the pointer).
     virtual bool OnDDE_NtfPosAdd(std::unique_ptr<CProjPos> position, const QString& rest);
     virtual void OnDDE_NtfPosChange(const QString& text);
+
+    // The longest position name of the section, in characters: 79, or more where a position's
+    // name is a file's whole name.
+    virtual int MaxNameChars() const { return CProjPos::kNameChars; }
 
     // ---- the list ----------------------------------------------------------------------------
     // The first record of that name in the list (through an index by name, made again after a

@@ -23,12 +23,16 @@ public:
     virtual void SizeNameColumn() = 0;
     virtual void SetListRedraw(bool on) = 0;
     virtual void ScrollToRow(int row) = 0;
+    // The first row that the list shows (-1 when none) and bringing a row to the list's top: a
+    // section that rebuilds its list keeps the user's place with them.
+    virtual int TopRow() const { return -1; }
+    virtual void SetTopRow(int) {}
     virtual void RepaintList() = 0;
     virtual void RepaintStatusLine() = 0;
     // The current widths of the list's columns, in column order.
     virtual QList<int> ListColumnWidths() const = 0;
     // The rename dialog: true with the new name on OK.
-    virtual bool AskNewName(const QString& oldName, NameCheck check, QString& newName) = 0;
+    virtual bool AskNewName(const QString& oldName, NameCheck check, int maxChars, QString& newName) = 0;
     // The "Viewer" sub-menu of the main menu, rebuilt before the menu opens.
     virtual void UpdateViewerMenu() {}
 };

@@ -418,9 +418,10 @@ void CProjView::OnRename()
     CProjPos* record = model()->RecordAt(row);
     if (row < 0 || !m_pWnd) return;
     const CRecordHold hold(GetDocument());   // record is used after the dialog
-    const QString oldText = sections::boundedText(RowName(row), CProjPos::kNameChars);
+    const int nameChars = m_params.nameChars > 0 ? m_params.nameChars : CProjPos::kNameChars;
+    const QString oldText = sections::boundedText(RowName(row), nameChars);
     QString answer;
-    if (!m_pWnd->AskNewName(oldText, m_params.nameCheck, answer)) return;
+    if (!m_pWnd->AskNewName(oldText, m_params.nameCheck, nameChars, answer)) return;
     const QString newName = answer.trimmed();
     QString outName = oldText;
     CProjPos* outRecord = record;

@@ -35,6 +35,7 @@ public:
         int dragFlags = 0;
         int listStyle = ListStyleBase;
         CProjViewWnd::NameCheck nameCheck = nullptr;
+        int nameChars = 0;   // the longest name that the rename dialog takes; 0: CProjPos::kNameChars
     };
 
     explicit CProjView(CProjDoc* document);

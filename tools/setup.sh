@@ -15,6 +15,14 @@ packages=(
   qt6-image-formats-plugins
   poppler-utils
 )
+# DOSSIER_WITH_OFFICE=1: a headless word processor with its Python bridge for the cases that
+# drive LibreOffice (CI sets it; plain `make test` skips them). The headless writer conflicts with
+# the desktop one, so it is taken only where libreoffice-writer is not installed.
+if [ "${DOSSIER_WITH_OFFICE:-0}" = 1 ]; then
+  packages+=(python3-uno)
+  dpkg-query -W -f='${Status}' libreoffice-writer 2>/dev/null | grep -q 'install ok installed' \
+    || packages+=(libreoffice-writer-nogui)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

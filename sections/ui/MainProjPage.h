@@ -35,7 +35,7 @@ public:
     void RepaintList() override {}
     void RepaintStatusLine() override {}
     QList<int> ListColumnWidths() const override { return {}; }
-    bool AskNewName(const QString&, NameCheck, QString&) override { return false; }
+    bool AskNewName(const QString&, NameCheck, int, QString&) override { return false; }
 
 private:
     void ShowFields();

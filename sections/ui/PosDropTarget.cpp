@@ -5,7 +5,13 @@
 #include "sections/Projview.h"
 #include "sections/ui/PosList.h"
 
+#include "sections/Lnprdoc.h"
+
 #include <QDragMoveEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
 #include <QDropEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -47,10 +53,37 @@ void CPosDropTarget::AutoScroll(CPosList* list, const QPoint& windowPos)
     m_lastScroll.start();
 }
 
+// The local files of a drag from the file manager.
+static QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) paths.append(url.toLocalFile());
+    return paths;
+}
+
+Qt::DropAction CPosDropTarget::DragFiles(QDropEvent* event, bool drop)
+{
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty()) return Qt::IgnoreAction;
+    QWidget* under = m_pWindow->childAt(event->position().toPoint());
+    CPosList* list = TargetList(under ? under : m_pWindow);
+    CProjView* view = list ? list->view() : nullptr;
+    QPointer<CLinProjDoc> doc = view ? qobject_cast<CLinProjDoc*>(view->GetDocument()) : nullptr;
+    if (!doc || !doc->CanTakeFiles()) return Qt::IgnoreAction;
+    // Copying may ask questions: it runs once the drag has ended.
+    if (drop)
+        QTimer::singleShot(0, this, [doc, paths] {
+            if (doc) doc->TakeFiles(paths);
+        });
+    return Qt::CopyAction;
+}
+
 Qt::DropAction CPosDropTarget::DragOver(QDropEvent* event, bool drop)
 {
     CProjView* source = sections::DragSourceView(event->mimeData());
-    if (!source) return Qt::IgnoreAction;
+    if (!source) return DragFiles(event, drop);
     const QPoint windowPos = event->position().toPoint();
     QWidget* under = m_pWindow->childAt(windowPos);
     if (!under) under = m_pWindow;

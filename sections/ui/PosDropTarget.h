@@ -28,6 +28,8 @@ protected:
 private:
     // The drop effect at the event's position; with drop, the drop itself.
     Qt::DropAction DragOver(QDropEvent* event, bool drop);
+    // Files of the file manager dropped on a section that takes files.
+    Qt::DropAction DragFiles(QDropEvent* event, bool drop);
     CPosList* TargetList(QWidget* under) const;
     void AutoScroll(CPosList* list, const QPoint& windowPos);
 

@@ -175,6 +175,19 @@ void CProjViewForm::ScrollToRow(int row)
     if (m_pList && row >= 0 && m_pView) m_pList->scrollTo(m_pView->model()->index(row));
 }
 
+int CProjViewForm::TopRow() const
+{
+    if (!m_pList) return -1;
+    const QModelIndex top = m_pList->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : -1;
+}
+
+void CProjViewForm::SetTopRow(int row)
+{
+    if (m_pList && row >= 0 && m_pView && row < m_pView->model()->rowCount())
+        m_pList->scrollTo(m_pView->model()->index(row), QAbstractItemView::PositionAtTop);
+}
+
 void CProjViewForm::RepaintList()
 {
     if (m_pList) m_pList->viewport()->update();
@@ -187,9 +200,9 @@ void CProjViewForm::RepaintStatusLine()
 
 QList<int> CProjViewForm::ListColumnWidths() const { return m_pList ? m_pList->ColumnWidths() : QList<int>(); }
 
-bool CProjViewForm::AskNewName(const QString& oldName, NameCheck check, QString& newName)
+bool CProjViewForm::AskNewName(const QString& oldName, NameCheck check, int maxChars, QString& newName)
 {
-    CRenameDlg dialog(oldName, check, this);
+    CRenameDlg dialog(oldName, check, maxChars, this);
     if (dialog.exec() != QDialog::Accepted) return false;
     newName = dialog.name();
     return true;

@@ -58,10 +58,12 @@ public:
     void SizeNameColumn() override;
     void SetListRedraw(bool on) override;
     void ScrollToRow(int row) override;
+    int TopRow() const override;
+    void SetTopRow(int row) override;
     void RepaintList() override;
     void RepaintStatusLine() override;
     QList<int> ListColumnWidths() const override;
-    bool AskNewName(const QString& oldName, NameCheck check, QString& newName) override;
+    bool AskNewName(const QString& oldName, NameCheck check, int maxChars, QString& newName) override;
     void UpdateViewerMenu() override;
 
     QSize sizeHint() const override { return {640, 400}; }

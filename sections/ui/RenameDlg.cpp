@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QWidget* parent)
+CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, int maxChars, QWidget* parent)
     : QDialog(parent), m_strOldName(oldName), m_check(check)
 {
     setWindowTitle(QString::fromUtf8("Переименовать"));
@@ -18,7 +18,7 @@ CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QW
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("Новое имя:"), this));
     m_pEdit = new QLineEdit(oldName, this);
-    m_pEdit->setMaxLength(CProjPos::kNameChars);
+    m_pEdit->setMaxLength(maxChars > 0 ? maxChars : CProjPos::kNameChars);
     m_pEdit->selectAll();
     layout->addWidget(m_pEdit);
     m_pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

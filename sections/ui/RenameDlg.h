@@ -11,7 +11,7 @@ class QLineEdit;
 class CRenameDlg : public QDialog {
     Q_OBJECT
 public:
-    CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, QWidget* parent = nullptr);
+    CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, int maxChars = 0, QWidget* parent = nullptr);
 
     QString name() const;
     QLineEdit* nameEdit() const { return m_pEdit; }

@@ -275,6 +275,32 @@ int fio_copy(const QString& source, const QString& target)
     return 0;
 }
 
+int fio_copy_new(const QString& source, const QString& target)
+{
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isFile()) return 1;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return 1;
+    const QFileInfo targetInfo(target);
+    if (target.isEmpty() || targetInfo.exists() || targetInfo.isSymLink()) return 2;
+
+    QTemporaryFile out(targetInfo.absolutePath() + "/.dossier-copy-XXXXXX");
+    if (!out.open()) return 2;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) return 1;
+        if (n == 0) break;
+        if (out.write(buffer, n) != n) return 3;
+    }
+    if (!out.flush() || ::fdatasync(out.handle()) != 0) return 3;
+    out.setPermissions(sourceInfo.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    // A file that appeared meanwhile under the target's name stays; the copy goes.
+    if (fio_rename(out.fileName(), target) != 0) return 2;
+    out.setAutoRemove(false);
+    return 0;
+}
+
 int fio_purge(const QString& path)
 {
     if (path.isEmpty()) return 1;

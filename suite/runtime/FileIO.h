@@ -26,6 +26,9 @@ int fio_exist(const QString& folder, const QString& name);   // non-zero when th
 int fio_ispath(const QString& path);                         // non-zero when a folder is there
 
 int fio_copy(const QString& source, const QString& target);  // 0 = copied (target replaced atomically)
+// As fio_copy, but never replaces: the complete copy takes the target's name only when no file
+// has it (1 source unreadable, 2 target unusable or there, 3 write failed). Nothing is left behind.
+int fio_copy_new(const QString& source, const QString& target);
 int fio_purge(const QString& path);                          // 0 = deleted or not there
 int fio_rename(const QString& from, const QString& to);      // 0 = done; never replaces an existing target
 int fio_mkdir(const QString& path);                          // 0 = made or already there (parents too)

@@ -439,11 +439,11 @@ TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
     QvProjectRecord record;
     record.name = QString::fromUtf8("Brücke");
     // A section type that no template opens yet: the first instance logs what it was asked.
-    record.sectionMask = QvTypeWord;
+    record.sectionMask = QvTypeZizez;
     ASSERT_TRUE(qvproj_CreateProject(suite::defaultGroupName, record, error)) << error.toStdString();
     QString projectDir, sectionDir;
     ASSERT_TRUE(qvproj_GetProjectDir(suite::defaultGroupName, record.name, QvTypeProject, projectDir));
-    ASSERT_TRUE(qvproj_GetProjectDir(suite::defaultGroupName, record.name, QvTypeWord, sectionDir));
+    ASSERT_TRUE(qvproj_GetProjectDir(suite::defaultGroupName, record.name, QvTypeZizez, sectionDir));
     QTemporaryDir plain;
 
     QProcess& first = start();
@@ -457,7 +457,7 @@ TEST_F(RunningProgramTest, SecondStartHandsItsFolderToTheFirstAndEnds)
     const Case cases[] = {
         {{projectDir}, {}, projectDir + " | type 32768, project Brücke, group " + group},
         {{projectDir + "/"}, {}, projectDir + " | type 32768, project Brücke, group " + group},
-        {{sectionDir}, {}, sectionDir + " | type 32, project Brücke, group " + group},
+        {{sectionDir}, {}, sectionDir + " | type 512, project Brücke, group " + group},
         {{"Brücke"}, QFileInfo(projectDir).absolutePath(), projectDir + " | type 32768, project Brücke, group " + group},
         {{plain.path()}, {}, plain.path() + " | type 131072, project " + QFileInfo(plain.path()).fileName() + ", group "
                                  + QFileInfo(plain.path()).absolutePath()},

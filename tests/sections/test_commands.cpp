@@ -96,7 +96,7 @@ TEST(CommandTable, EveryIdOnceInOrder_MenusAndToolBarNameKnownCommands)
     for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
     EXPECT_EQ(commandLabel(cmd::NewProject), QString::fromUtf8("&Создать..."));
     EXPECT_EQ(commandShortcut(cmd::NewProject), "Ctrl+N");
-    for (int resource : {kMainMenuResource, 82, 109, 108, 141})
+    for (int resource : {kMainMenuResource, 82, 109, 108, 141, 999})
         for (const CMenuItemDef& item : menuLayout(resource))
             // the places of the recent entries and of the window list
             if (item.id && item.id != cmd::RecentFirst && item.id != cmd::WindowListFirst) {
@@ -128,7 +128,7 @@ QString menuTree(int resourceId)
 
 TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
 {
-    // 108 stands for every section type without a menu of its own.
+    // 999 stands for every section type without a menu of its own.
     const std::pair<int, const char*> menus[] = {
         {2, R"(0 &Проект
   57600 &Создать...\tCtrl+N
@@ -270,6 +270,41 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
   57669 &Справка\tF1
   0
   57664 О Менеджере проектов...)"},
+        {999, R"(0 П&роект
+  57600 &Создать...\tCtrl+N
+  57601 &Открыть...\tCtrl+O
+  33020 &Найти...\tCtrl+Shift+F
+  0
+  32852 &Информация о проекте...\tCtrl+W
+  32965 Основные &данные проекта...
+  32810 &Удалить...\tCtrl+Del
+  32872 &Копировать...
+  33010 &Блокировки...
+  0
+  32954 &Содержание...\tCtrl+I
+  0
+  0 &Архив
+    32908 &Создать...
+    32909 &Открыть...
+  32910 &Послать по почте ...
+  32911 Открыть Viewer...
+  0
+  57616
+  57665 В&ыход
+0 &Окна
+  57650 &Каскадом
+  57651 &Мозаикой
+  0
+  57680 &Следующее окно\tCtrl+Tab
+  57681 &Предыдущее окно\tCtrl+Shift+Tab
+  0
+  57602 &Закрыть окно\tCtrl+F4
+  32868 Закрыть все окна
+  65280
+0 По&мощь
+  57669 &Справка\tF1
+  0
+  57664 О Менеджере проектов...)"},
         {108, R"(0 П&роект
   57600 &Создать...\tCtrl+N
   57601 &Открыть...\tCtrl+O
@@ -291,6 +326,23 @@ TEST(CommandTable, TheMenuBarsOfTheMainWindowAndOfEachSectionType)
   0
   57616
   57665 В&ыход
+0 &Документ
+  32860 &Создать...\tShift+N
+  32861 &Открыть\tShift+O
+0 Пр&авка
+  57634 &Копировать...
+  32783 Пе&реместить...
+  57632 У&далить...\tDel
+  32869 &Переименовать\tF2
+  0
+  60937 Все &скопировать...\tShift+Ctrl+C
+  60939 Все пере&местить...\tShift+Ctrl+V
+  57633 &Все удалить...
+0 &Вид
+  32851 Краткая/Развернутая форма
+  32817 &Обновить\tF5
+  0
+  32958 &Типы документов...
 0 &Окна
   57650 &Каскадом
   57651 &Мозаикой

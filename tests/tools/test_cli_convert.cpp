@@ -36,8 +36,8 @@ TEST_F(CliConvert, OpenAsSaysWhatTheDialogWouldOffer)
     ASSERT_EQ(calc.exitCode, 0) << calc.err.toStdString();
     // every section type with a new-file name is offered, in registration order; no row shares a
     // bit with the old calculation format, so none is suggested
-    EXPECT_EQ(calc.lines(), (QStringList{"content\t0x2", "row\t0\t4\tFEM Projekt\t0", "row\t1\t1024\tSektora\t0",
-                                         "row\t2\t1\tПроект ВЕЛТРА\t0"}));
+    EXPECT_EQ(calc.lines(), (QStringList{"content\t0x2", "row\t0\t4\tFEM Projekt\t0", "row\t1\t32\tДокументы\t0",
+                                         "row\t2\t1024\tSektora\t0", "row\t3\t1\tПроект ВЕЛТРА\t0"}));
     EXPECT_EQ(cli({"open-as", old + "/КЭ-модель плиты"}).lines().value(0), "content\t0x4");
     EXPECT_EQ(cli({"open-as", old + "/nowhere"}).exitCode, 1);
     EXPECT_EQ(cli({"open-as"}).exitCode, 2);

@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "suite/positions/FemLibrary.h"
 
+#include "Winword/Wwprjdc.h"
 #include "archive/ProjectArchive.h"
 #include "platform/MessageService.h"
 #include "sections/Dirprjdc.h"
@@ -66,7 +67,7 @@ private:
 
 // The files of the named positions in the section folder, as the section documents give them for
 // packing: a calculation position's file and its existing companions through the position
-// service; elsewhere the files "NAME" and "NAME.*".
+// service; a document's file alone; elsewhere the files "NAME" and "NAME.*".
 bool filesOfPositions(const QString& group, const QString& project, quint32 type, const QString& folder,
                       const QStringList& names, QStringList& files, QString& missing)
 {
@@ -89,6 +90,9 @@ bool filesOfPositions(const QString& group, const QString& project, quint32 type
         } else if (type == QvTypeFem) {
             // A model's result folders go with it (the FEM section's own file list).
             dsfe_GetPositionFileList(folder, name, 1, found);
+        } else if (type == QvTypeWord) {
+            // A document is its one file: no other file shares its name.
+            found = CWordProjDoc().PositionFiles(folder, name);
         } else {
             found = sections::positionFiles(folder, name);
         }

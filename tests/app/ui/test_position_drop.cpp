@@ -6,6 +6,8 @@
 #include "app/ui/MDIProjWnd.h"
 #include "app/ui/Mainfrm.h"
 #include "platform/MessageService.h"
+#include "Winword/Wwprjdc.h"
+#include "Winword/Wwprjvw.h"
 #include "sections/Dirprjdc.h"
 #include "sections/Dirprjvw.h"
 #include "sections/Flprjdc.h"
@@ -23,6 +25,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -282,4 +285,28 @@ TEST_F(PositionDrop, RowsDroppedOnAWindowOfTheSameTypeAreCopiedOrMovedWithShift)
     }
 }
 
+TEST_F(PositionDrop, FilesOfTheFileManagerAreCopiedIntoASectionThatTakesFiles)
+{
+    constexpr int kDocumentsType = 1024;
+    addTemplate(kDocumentsType, [] { return std::unique_ptr<CProjDoc>(new CWordProjDoc); },
+                [](CProjDoc& d) { return new CWordProjView(static_cast<CWordProjDoc*>(&d)); });
+    QTemporaryDir outside;
+    const QString file = outside.path() + "/Plan.odt";
+    ASSERT_TRUE(testsupport::writeAll(file, "plan"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+
+    // A section that takes no files refuses the drag.
+    CLinProjDoc* other = open(kDirType, "Andere");
+    EXPECT_EQ(dragAndDrop(windowOf(other), overRow(windowOf(other), -1), &data), Qt::IgnoreAction);
+    EXPECT_FALSE(QFile::exists(other->m_szSectionDir + "/Plan.odt"));
+
+    CLinProjDoc* docs = open(kDocumentsType, "Dokumente");
+    EXPECT_EQ(dragAndDrop(windowOf(docs), overRow(windowOf(docs), -1), &data), Qt::CopyAction);
+    settle();
+    EXPECT_EQ(testsupport::readAll(docs->m_szSectionDir + "/Plan.odt"), "plan");
+    EXPECT_EQ(names(docs), QStringList{"Plan.odt"});
+}
+
 } // namespace
+
