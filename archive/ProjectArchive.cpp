@@ -579,8 +579,23 @@ bool packSigned(PackJob job, qint32 kind, quint8 wholeFolder)
     }
     job.archivePath = work.path() + '/' + name;
     if (RunPackJob(job) != 1) return false;
+    std::vector<cabinet::EntryDigest> digests;
+    if (!fciapi_TakeDigests(job.archivePath, digests)) {
+        qv_message("The archive was not written by the cabinet library: what it holds cannot be checked",
+                   QDir::toNativeSeparators(finalPath), QString(), "ProjectArchive", __LINE__);
+        return false;
+    }
     if (!SignArchive(job.archivePath, kind, wholeFolder)) return false;
     suite::killPoint("pack-signed");
+    suite::pausePoint("pack-verify");
+    // Proven restorable before it replaces anything: every entry read back and compared with what
+    // was read while packing. The old archive stays where it is otherwise.
+    QString differs;
+    if (fdiapi_VerifyCabinet(job.archivePath, digests, &differs) == 0) {
+        platform::ShowMessage(61283, {QDir::toNativeSeparators(finalPath), differs}, platform::MsgButtons::Ok,
+                              platform::MsgIcon::Exclamation);
+        return false;
+    }
     const QByteArray packed = QFile::encodeName(job.archivePath);
     const QByteArray target = QFile::encodeName(finalPath);
     struct stat old {};

@@ -1,7 +1,10 @@
 // Packing and extracting a generated tree of about 200 MB of mixed content (text, drawings-like
 // half-random data, incompressible data, many small files): our writer on every core and on one,
 // next to gcab (-c -z, one cabinet folder, one core) on the same tree in the same run; extraction
-// by our reader next to cabextract. Each runs three times; the medians are the figures to compare.
+// by our reader next to cabextract; the check of a packed archive (every entry read back and
+// compared with the digests taken while packing) next to the pack itself. Each runs three times;
+// the medians are the figures to compare.
+#include "suite/cabinet/CabinetApi.h"
 #include "suite/cabinet/CabinetReader.h"
 #include "suite/cabinet/CabinetWriter.h"
 
@@ -102,6 +105,28 @@ void Pack(benchmark::State& state)
     state.counters["ratio"] = double(QFileInfo(archive).size()) / double(t.bytes);
 }
 BENCHMARK(Pack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The check that every pack of a project archive runs before the archive takes its path: against
+// Pack/0 (all cores) of the same run.
+void Verify(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/verify.cab";
+    CabinetWriter w;
+    if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+        state.SkipWithError("packing failed");
+        return;
+    }
+    for (auto _ : state) {
+        QString why;
+        if (fdiapi_VerifyCabinet(archive, w.digests(), &why) == 0) {
+            state.SkipWithError(why.toUtf8().constData());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+}
+BENCHMARK(Verify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void GcabPack(benchmark::State& state)
 {

@@ -141,6 +141,16 @@ for cores in all one; do
   a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
   row "pack ${archive_mb} MB ($label_cores) vs gcab -c -z" "$a" "$b" "$(ratio "$a" "$b")" \
     "$([ "$cores" = one ] && echo '<= 1.00' || echo '<= 0.50')"
+  # The check inside every pack (each entry read back and compared) against the whole pack.
+  if [ "$cores" = all ]; then
+    "$bin/dossier-cli" pack "$arc_group" "$arc_project" "$arc_out/verify.dsp"
+    csv=$results/archive_verify.csv
+    hyperfine -N --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
+      "$bin/dossier-cli verify $arc_out/verify.dsp" \
+      "$bin/dossier-cli pack '$arc_group' $arc_project $arc_out/verify.dsp" >>"$results/hyperfine.log" 2>&1
+    a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+    row "verify ${archive_mb} MB vs its pack ($label_cores)" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.50"
+  fi
   csv=$results/archive_restore_$cores.csv
   hyperfine --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
     --prepare "rm -rf $(dirname "$arc_project_dir")/RESTORED $arc_out/cabextract" \

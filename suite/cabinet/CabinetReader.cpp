@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -29,7 +34,118 @@ namespace {
 
 // libmspack reaches files only through these calls: new files are made with O_EXCL and
 // O_NOFOLLOW, so an extraction never writes through a link or over a file it did not create.
+// Takes the bytes of the entries that a verification reads back and hashes them on a thread of its
+// own, so that unpacking and hashing overlap.
+class DigestSink {
+public:
+    DigestSink() : m_thread([this] { hashAll(); }) {}
+    ~DigestSink()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void begin(int entry)
+    {
+        m_written = 0;
+        startChunk(entry);
+    }
+    void write(const char* data, size_t bytes)
+    {
+        m_written += qint64(bytes);
+        while (bytes > 0) {
+            const size_t n = std::min(bytes, size_t(kChunk - m_current.data.size()));
+            m_current.data.append(data, qsizetype(n));
+            data += n;
+            bytes -= n;
+            if (m_current.data.size() == kChunk) {
+                const int entry = m_current.entry;
+                push(std::move(m_current));
+                startChunk(entry);
+            }
+        }
+    }
+    qint64 written() const { return m_written; }
+    void end()
+    {
+        m_current.ends = true;
+        push(std::move(m_current));
+    }
+    // Every digest, once all that was pushed is hashed.
+    std::vector<QByteArray> results()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return m_digests;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 18;
+    static constexpr size_t kQueued = 16;
+    struct Chunk {
+        QByteArray data;
+        int entry = 0;
+        bool ends = false;
+    };
+    void startChunk(int entry)
+    {
+        m_current = Chunk{QByteArray(), entry, false};
+        m_current.data.reserve(kChunk);
+    }
+    void push(Chunk&& chunk)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueued; });
+        m_queue.push_back(std::move(chunk));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+    void hashAll()
+    {
+        cabinet::Sha256 hash;
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+                if (m_queue.empty()) return;
+                chunk = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_busy = true;
+            }
+            m_changed.notify_all();
+            hash.add(chunk.data.constData(), chunk.data.size());
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (chunk.ends) {
+                    if (m_digests.size() <= size_t(chunk.entry)) m_digests.resize(size_t(chunk.entry) + 1);
+                    m_digests[size_t(chunk.entry)] = hash.result();
+                }
+                m_busy = false;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    Chunk m_current;
+    qint64 m_written = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_queue;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::vector<QByteArray> m_digests;
+    std::thread m_thread;   // last: started once everything above is made
+};
+
+// The name under which a verification's entries are "written": into the digest sink.
+const char kDigestTarget[] = "\x01digest";
+
 struct Context {
+    DigestSink* sink = nullptr;   // set while a verification reads
     const std::atomic<bool>* abort = nullptr;
     CabinetReader::Progress* progress = nullptr;
     qint64 written = 0;
@@ -78,6 +194,9 @@ mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
     int fd = -1;
     if (mode == MSPACK_SYS_OPEN_READ)
         fd = openRegularFile(filename);
+    else if (mode == MSPACK_SYS_OPEN_WRITE && reinterpret_cast<System*>(self)->context->sink
+             && std::strcmp(filename, kDigestTarget) == 0)
+        return reinterpret_cast<mspack_file*>(new PosixFile{-1, true, reinterpret_cast<System*>(self)->context, {}});
     else if (mode == MSPACK_SYS_OPEN_WRITE)
         fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -91,7 +210,7 @@ void sysClose(mspack_file* file)
 {
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f) return;
-    ::close(f->fd);
+    if (f->fd >= 0) ::close(f->fd);
     delete f;
 }
 
@@ -140,6 +259,10 @@ int sysWrite(mspack_file* file, void* buffer, int bytes)
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f || bytes < 0) return -1;
     if (f->context && f->context->abort && f->context->abort->load()) return -1;
+    if (f->fd < 0) {   // an entry read back for its digest
+        f->context->sink->write(static_cast<const char*>(buffer), size_t(bytes));
+        return bytes;
+    }
     int done = 0;
     while (done < bytes) {
         const ssize_t put = ::write(f->fd, static_cast<const char*>(buffer) + done, size_t(bytes - done));
@@ -442,7 +565,13 @@ bool CabinetReader::extract(const QString& archivePath, const QString& targetFol
     return run(archivePath, &targetFolder);
 }
 
-bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
+bool CabinetReader::digest(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests)
+{
+    digests.clear();
+    return run(archivePath, nullptr, &digests);
+}
+
+bool CabinetReader::run(const QString& archivePath, const QString* targetFolder, std::vector<cabinet::EntryDigest>* digests)
 {
     m_error.clear();
     m_names.clear();
@@ -542,6 +671,30 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
     for (const Entry& e : entries)
         if (folders.contains(e.name)) return damaged(QStringLiteral("%1 is a file and a folder at once").arg(e.name));
     for (const Entry& e : entries) m_names << e.name;
+    if (digests) {
+        // Every entry read back in archive order, its bytes hashed beside the unpacking.
+        DigestSink sink;
+        context.sink = &sink;
+        std::vector<qint64> sizes;
+        sizes.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            if (m_abortFlag->load()) return fail(QStringLiteral("Reading was cancelled."));
+            sink.begin(int(i));
+            const int rc = cabd->extract(cabd, e.file, kDigestTarget);
+            if (rc != MSPACK_ERR_OK) {
+                if (m_abortFlag->load()) return fail(QStringLiteral("Reading was cancelled."));
+                return damaged(QStringLiteral("%1: %2").arg(e.name, mspackError(rc)));
+            }
+            sizes.push_back(sink.written());
+            sink.end();
+            if (m_progress) m_progress(context.written);
+        }
+        const std::vector<QByteArray> hashes = sink.results();
+        for (size_t i = 0; i < entries.size(); ++i)
+            digests->push_back({entries[i].name, sizes[i], i < hashes.size() ? hashes[i] : QByteArray()});
+        return true;
+    }
     if (!targetFolder) return true;
     std::erase_if(entries, [this](const Entry& e) { return m_leftOut.contains(e.name.mid(e.name.lastIndexOf('/') + 1)); });
 

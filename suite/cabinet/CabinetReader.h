@@ -25,6 +25,8 @@
 // Files are first extracted under hidden temporary names beside their targets and renamed into
 // place only when every entry came out whole: a damaged block or an abort leaves the target folder
 // as it was (sub-folders made on the way are removed again).
+#include "suite/cabinet/CabinetFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,10 @@ public:
     // Checks the archive and its names; entryNames() and totalBytes() then describe it.
     bool list(const QString& archivePath);
     bool extract(const QString& archivePath, const QString& targetFolder);
+    // Checks the archive as list() does and reads every entry's bytes (every block), writing
+    // nothing: digests gets each entry in archive order with its size and SHA-256. A block that
+    // fails its checksum or cannot be unpacked fails the call naming the entry.
+    bool digest(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests);
 
     QString errorString() const { return m_error; }
     QStringList entryNames() const { return m_names; }   // "/" separated, in archive order
@@ -59,7 +65,7 @@ public:
 
 private:
     struct Session;
-    bool run(const QString& archivePath, const QString* targetFolder);
+    bool run(const QString& archivePath, const QString* targetFolder, std::vector<cabinet::EntryDigest>* digests = nullptr);
     bool fail(const QString& message);
 
     Progress m_progress;

@@ -1,6 +1,7 @@
 #include "suite/cabinet/CabinetWriter.h"
 
 #include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/Sha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,8 +44,16 @@ struct FolderEntry {
     qint64 bytes = 0;
 };
 
+// The bytes of one file inside a block's input; the segments of a block follow each other.
+struct Segment {
+    int file = 0;
+    int length = 0;
+    bool ends = false;   // the last bytes of the file
+};
+
 struct Block {
     QByteArray input;
+    std::vector<Segment> segments;
     QByteArray output;       // "CK" and the deflate stream
     quint32 checksum = 0;    // of the CFDATA entry
     bool ok = false;
@@ -92,6 +102,28 @@ void compressBlock(Block& b, int level)
     if (b.ok)
         b.checksum = blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), quint16(b.output.size()),
                                    quint16(b.input.size()));
+}
+
+// Adds the segments' bytes (data: where the first one starts) to the digest of the file being read
+// and keeps the digest of each file that ends. Files follow each other in the blocks, so one
+// digest is open at a time.
+void hashSegments(cabinet::Sha256& hash, std::vector<QByteArray>& digests, const std::vector<Segment>& segments,
+                  const char* data)
+{
+    for (const Segment& s : segments) {
+        if (s.length > 0) {
+            hash.add(data, s.length);
+            data += s.length;
+        }
+        if (!s.ends) continue;
+        if (digests.size() <= size_t(s.file)) digests.resize(size_t(s.file) + 1);
+        digests[size_t(s.file)] = hash.result();
+    }
+}
+
+void hashBlocks(cabinet::Sha256& hash, std::vector<QByteArray>& digests, const std::vector<Block>& blocks)
+{
+    for (const Block& b : blocks) hashSegments(hash, digests, b.segments, b.input.constData());
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -165,6 +197,10 @@ struct CabinetWriter::Impl {
 
     QByteArray pending;      // input of the block being filled
     int pendingFill = 0;
+    std::vector<Segment> pendingSegments;
+    cabinet::Sha256 hash;                  // used by one hashing task at a time
+    std::vector<QByteArray> fileDigests;   // by file index, as the hashing tasks finish them
+    QFuture<void> hashing;
     std::vector<Block> batch;      // being filled
     std::vector<Block> inFlight;   // compressing on the pool meanwhile, written before batch
     QFuture<void> compressing;
@@ -208,6 +244,7 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
     discard();
     m_error.clear();
     m_skipped.clear();
+    m_digests.clear();
     m_bytesDone = 0;
     m_abort.store(false);
     d = std::make_unique<Impl>();
@@ -295,6 +332,7 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
     auto& d = impl;
     if (d.inFlightRunning) {
         d.compressing.waitForFinished();
+        d.hashing.waitForFinished();
         d.inFlightRunning = false;
         if (!writeBlocks(d, d.inFlight, error)) return false;
     }
@@ -304,13 +342,19 @@ bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl,
     if (d.pool && !drain) {
         d.inFlight = std::move(d.batch);
         d.batch.clear();
+        // The digests are taken in order on one of the pool's threads while the others compress.
+        d.hashing = QtConcurrent::run(d.pool.get(), [&d] { hashBlocks(d.hash, d.fileDigests, d.inFlight); });
         d.compressing = QtConcurrent::map(d.pool.get(), d.inFlight, compress);
         d.inFlightRunning = true;
     } else {
-        if (d.pool && d.batch.size() > 1)
+        if (d.pool && d.batch.size() > 1) {
+            d.hashing = QtConcurrent::run(d.pool.get(), [&d] { hashBlocks(d.hash, d.fileDigests, d.batch); });
             QtConcurrent::blockingMap(d.pool.get(), d.batch, compress);
-        else
+            d.hashing.waitForFinished();
+        } else {
+            hashBlocks(d.hash, d.fileDigests, d.batch);
             for (Block& b : d.batch) compress(b);
+        }
         if (!writeBlocks(d, d.batch, error)) return false;
     }
     if (progress) progress(bytesDone);
@@ -322,6 +366,8 @@ void pushPending(auto& d)
     Block b;
     d.pending.resize(d.pendingFill);
     b.input = std::move(d.pending);
+    b.segments = std::move(d.pendingSegments);
+    d.pendingSegments.clear();
     d.batch.push_back(std::move(b));
     d.pending = QByteArray(kBlockSize, Qt::Uninitialized);
     d.pendingFill = 0;
@@ -404,6 +450,11 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
     d->entryBytes += kFileEntrySize + encoded.size() + 1;
     d->files.push_back(entry);
     folder.bytes += size;
+    const int index = int(d->files.size() - 1);
+    auto segment = [&]() -> Segment& {
+        if (d->pendingSegments.empty() || d->pendingSegments.back().file != index) d->pendingSegments.push_back({index, 0, false});
+        return d->pendingSegments.back();
+    };
 
     qint64 left = size;
     while (left > 0) {
@@ -416,6 +467,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         }
         if (got == 0) return fail(QStringLiteral("%1 became shorter while it was packed.").arg(nativePath(path)));
         d->pendingFill += int(got);
+        segment().length += int(got);
         left -= got;
         m_bytesDone += got;
         if (d->pendingFill == kBlockSize) {
@@ -430,6 +482,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         extra = ::read(fd, &probe, 1);
     } while (extra < 0 && errno == EINTR);
     if (extra != 0) return fail(QStringLiteral("%1 became longer while it was packed.").arg(nativePath(path)));
+    segment().ends = true;
     if (d->headerBytes() + d->spoolSize > kMaxCabinetBytes)
         return fail(QStringLiteral("The archive would reach 4 GiB, more than a cabinet file can hold."));
     if (m_progress) m_progress(m_bytesDone);
@@ -503,6 +556,13 @@ bool CabinetWriter::finish()
     }
     if (m_error.isEmpty() && d->files.empty())
         fail(QStringLiteral("There is no file to pack: a cabinet file without files cannot be read back."));
+    if (m_error.isEmpty()) {
+        // Empty files behind the last block's bytes.
+        hashSegments(d->hash, d->fileDigests, d->pendingSegments, nullptr);
+        d->pendingSegments.clear();
+        if (d->fileDigests.size() != d->files.size())
+            fail(QStringLiteral("The digests of the packed files are incomplete."));
+    }
     if (!m_error.isEmpty()) {
         discard();
         return false;
@@ -561,6 +621,12 @@ bool CabinetWriter::finish()
         fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), why));
         discard();
         return false;
+    }
+    m_digests.clear();
+    m_digests.reserve(d->files.size());
+    for (size_t i = 0; i < d->files.size(); ++i) {
+        const FileEntry& f = d->files[i];
+        m_digests.push_back({QString::fromUtf8(f.name).replace('\\', '/'), qint64(f.size), d->fileDigests[i]});
     }
     d->out.reset();
     d->spool.reset();

@@ -17,8 +17,14 @@
 // folder is not stored, and an archive without any file is not written at all (no reader takes a
 // cabinet without files). Files of the names given to setLeftOutNames are left out silently.
 //
+// While the files are read, a SHA-256 of each file's bytes is taken (on the compressing threads,
+// beside the compression): digests() gives, after a successful finish(), every entry as packed,
+// so that the archive can be read back and compared before anyone relies on it.
+//
 // A writer is used by one thread; requestAbort() may be called from any thread at any time. A
 // failed or aborted writer leaves no archive at the path.
+#include "suite/cabinet/CabinetFormat.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QSaveFile;
@@ -69,6 +76,9 @@ public:
     QStringList skipped() const { return m_skipped; }   // the paths of links and special files
     qint64 bytesDone() const { return m_bytesDone; }
     int fileCount() const;
+    // Every entry in archive order with its size and the SHA-256 of the bytes that were read:
+    // complete after a successful finish().
+    const std::vector<cabinet::EntryDigest>& digests() const { return m_digests; }
 
 private:
     struct Impl;
@@ -80,6 +90,7 @@ private:
     QString m_error;
     QStringList m_skipped;
     QStringList m_leftOut;
+    std::vector<cabinet::EntryDigest> m_digests;
     qint64 m_bytesDone = 0;
     Progress m_progress;
     int m_threads = 0;

@@ -41,7 +41,7 @@ TEST(CliCompletion, OffersWhatEachWordOfTheUsageTakes)
     const Case cases[] = {
         {{"dossier-cli", "-"}, {"words", "--home", "--help", "--version"}},
         {{"dossier-cli", "--home", ""}, {"folders"}},
-        {{"dossier-cli", "pa"}, {"words", "pack"}},
+        {{"dossier-cli", "pa"}, {"words", "pack", "path-map"}},
         {{"dossier-cli", "projects", ""}, {"words", "Brücken", "Hoch Bau"}},
         {{"dossier-cli", "projects", "H"}, {"words", "Hoch Bau"}},
         {{"dossier-cli", "projects", "./groups/"}, {"folders"}},   // a group given by its folder

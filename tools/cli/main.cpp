@@ -45,7 +45,7 @@ static void printHelp(QTextStream& out)
     // A usage too long for its column puts the summary on a line of its own.
     constexpr int kUsageColumn = 34;
     for (const cli::Command* c : cli::allCommands()) {
-        if (c->usage.size() < kUsageColumn)
+        if (c->usage.size() + 2 <= kUsageColumn)   // two blanks at least between the columns
             out << "  " << qSetFieldWidth(kUsageColumn) << Qt::left << c->usage << qSetFieldWidth(0) << c->summary << '\n';
         else
             out << "  " << c->usage << '\n' << QString(kUsageColumn + 2, ' ') << c->summary << '\n';
