@@ -11,11 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <libdeflate.h>
+#include <zlib.h>
 
 namespace {
 
@@ -127,6 +131,52 @@ void Verify(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * t.bytes);
 }
 BENCHMARK(Verify)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One core compressing every 32 KiB block of the tree on its own, as the writer does: zlib (what
+// the writer used before, arg 0) against libdeflate (arg 1), both at level 6. The counter "ratio"
+// is compressed / uncompressed.
+void DeflateBlocks(benchmark::State& state)
+{
+    static const QByteArray all = [] {
+        QByteArray bytes;
+        QDirIterator it(tree().root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext() && bytes.size() < (64 << 20)) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) bytes += f.readAll();
+        }
+        return bytes;
+    }();
+    const bool libdeflate = state.range(0) == 1;
+    std::vector<unsigned char> out(70000);
+    qint64 packed = 0;
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    for (auto _ : state) {
+        packed = 0;
+        for (qsizetype at = 0; at < all.size(); at += 32768) {
+            const qsizetype n = std::min<qsizetype>(32768, all.size() - at);
+            if (libdeflate) {
+                packed += qint64(libdeflate_deflate_compress(c, all.constData() + at, size_t(n), out.data(), out.size()));
+            } else {
+                deflateReset(&z);
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(all.constData() + at));
+                z.avail_in = uInt(n);
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                deflate(&z, Z_FINISH);
+                packed += qint64(z.total_out);
+            }
+        }
+        benchmark::DoNotOptimize(packed);
+    }
+    libdeflate_free_compressor(c);
+    deflateEnd(&z);
+    state.SetBytesProcessed(state.iterations() * all.size());
+    state.SetLabel(libdeflate ? "libdeflate" : "zlib");
+    state.counters["ratio"] = double(packed) / double(all.size());
+}
+BENCHMARK(DeflateBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void GcabPack(benchmark::State& state)
 {

@@ -11,12 +11,16 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <libdeflate.h>
 #include <mspack.h>
 
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cerrno>
@@ -382,12 +386,36 @@ private:
     qint64 m_start = 0;
 };
 
+// Where the blocks and files of a checked cabinet lie: what a reading of every block on several
+// cores needs.
+struct BlockPlace {
+    qint64 at = 0;        // the block's data (behind its header and reserve)
+    int packed = 0;
+    int unpacked = 0;
+    quint32 checksum = 0;
+};
+struct FolderPlace {
+    int compression = 0;  // the low bits of typeCompress
+    std::vector<BlockPlace> blocks;
+};
+struct FilePlace {
+    qint64 offset = 0;    // in its folder's unpacked data
+    qint64 size = 0;
+    int folder = 0;
+};
+struct Layout {
+    std::vector<FolderPlace> folders;
+    std::vector<FilePlace> files;   // in the order of the file table
+};
+
 // The cabinet's own tables checked against what the file holds, before libmspack reads it: the
 // header's counts, every folder's chain of data blocks, every file's place in its folder. The
-// sizes of the files come out in sizes. Empty when the layout is sound, else why not.
-QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
+// sizes of the files come out in sizes, the places of blocks and files in layout. Empty when the
+// layout is sound, else why not.
+QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes, Layout& layout)
 {
     sizes.clear();
+    layout = Layout{};
     char head[kHeaderSize + kReserveFieldsSize];
     if (!in.read(0, head, kHeaderSize)) return QStringLiteral("its header is cut short");
     const qint64 declared = get32(head + 8);
@@ -415,6 +443,8 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
         qint64 end = 0;     // past its last block
         qint64 bytes = 0;   // uncompressed
         int index = 0;
+        int compression = 0;
+        std::vector<BlockPlace> places;
     };
     std::vector<Folder> folders(static_cast<size_t>(folderCount));
     for (int i = 0; i < folderCount; ++i) {
@@ -423,6 +453,7 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             return QStringLiteral("it declares %1 folders but holds fewer").arg(folderCount);
         folders[size_t(i)].start = get32(entry);
         folders[size_t(i)].blocks = get16(entry + 4);
+        folders[size_t(i)].compression = get16(entry + 6) & 0x000F;
         folders[size_t(i)].index = i;
         at += kFolderEntrySize + folderReserve;
     }
@@ -481,6 +512,7 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             const int unpacked = get16(block + 6);
             if (unpacked > kBlockSize)
                 return QStringLiteral("a block of folder %1 unpacks to %2 bytes, more than %3").arg(f.index + 1).arg(unpacked).arg(kBlockSize);
+            f.places.push_back({p + kDataHeaderSize + blockReserve, packed, unpacked, get32(block)});
             p += kDataHeaderSize + blockReserve + packed;
             if (p > declared) return QStringLiteral("folder %1 declares %2 blocks but holds %3").arg(f.index + 1).arg(f.blocks).arg(b);
             f.bytes += unpacked;
@@ -511,7 +543,142 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             return QStringLiteral("two files share the bytes at %1 of folder %2").arg(b.offset).arg(b.folder + 1);
     }
     for (const File& f : files) sizes.push_back(f.size);
+    for (Folder& f : folders) layout.folders.push_back({f.compression, std::move(f.places)});
+    for (const File& f : files) layout.files.push_back({f.offset, f.size, f.folder});
     return {};
+}
+
+// Every block of every MSZIP folder unpacked on several cores, each block on its own, its checksum
+// checked, and the files' bytes hashed (different files at once): what reading back an archive of
+// ours costs on a machine with many cores. Our writer's blocks carry no history; a block that
+// needs the blocks before it (another writer's archive, or damage) ends this with NeedsSequential
+// and libmspack reads the archive from the start instead, which also reports any damage.
+enum class ParallelRead { Done, Damaged, NeedsSequential, Cancelled };
+
+struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor()
+    {
+        if (d) libdeflate_free_decompressor(d);
+    }
+};
+
+ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& names, std::vector<QByteArray>& digests,
+                              QString& why, const std::atomic<bool>& abort, const CabinetReader::Progress& progress)
+{
+    for (const FolderPlace& f : layout.folders)
+        if (f.compression != kCompressMszip) return ParallelRead::NeedsSequential;
+    digests.assign(layout.files.size(), QByteArray());
+    std::vector<std::unique_ptr<cabinet::Sha256>> open(layout.files.size());
+    qint64 done = 0;
+    constexpr qint64 kWindow = 8 << 20;   // unpacked bytes in memory at a time
+
+    for (size_t folder = 0; folder < layout.folders.size(); ++folder) {
+        const std::vector<BlockPlace>& blocks = layout.folders[folder].blocks;
+        std::vector<size_t> files;   // of this folder, by offset
+        for (size_t i = 0; i < layout.files.size(); ++i)
+            if (layout.files[i].folder == int(folder)) files.push_back(i);
+        std::sort(files.begin(), files.end(),
+                  [&](size_t a, size_t b) { return layout.files[a].offset < layout.files[b].offset; });
+        qint64 windowStart = 0;   // unpacked offset of the window's first block
+        size_t b0 = 0;
+        while (b0 < blocks.size()) {
+            if (abort.load()) return ParallelRead::Cancelled;
+            size_t b1 = b0;
+            qint64 unpacked = 0;
+            while (b1 < blocks.size() && (b1 == b0 || unpacked + blocks[b1].unpacked <= kWindow)) unpacked += blocks[b1++].unpacked;
+            // The window's blocks lie one after the other: one read.
+            const qint64 first = blocks[b0].at;
+            const qint64 last = blocks[b1 - 1].at + blocks[b1 - 1].packed;
+            std::vector<char> packed(size_t(last - first));
+            for (size_t got = 0; got < packed.size();) {
+                const ssize_t n = ::pread(fd, packed.data() + got, packed.size() - got, off_t(first + qint64(got)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return ParallelRead::NeedsSequential;
+                got += size_t(n);
+            }
+            std::vector<char> out(static_cast<size_t>(unpacked));
+            struct Job {
+                size_t block;
+                qint64 outAt;
+                int result = 0;   // 0 whole, 1 checksum, 2 not on its own
+            };
+            std::vector<Job> jobs;
+            jobs.reserve(b1 - b0);
+            qint64 outAt = 0;
+            for (size_t b = b0; b < b1; ++b) {
+                jobs.push_back({b, outAt});
+                outAt += blocks[b].unpacked;
+            }
+            QtConcurrent::blockingMap(jobs, [&](Job& job) {
+                const BlockPlace& place = blocks[job.block];
+                const auto* data = reinterpret_cast<const unsigned char*>(packed.data() + (place.at - first));
+                if (place.checksum != 0 && blockChecksum(data, quint16(place.packed), quint16(place.unpacked)) != place.checksum) {
+                    job.result = 1;
+                    return;
+                }
+                thread_local Decompressor t;
+                size_t produced = 0;
+                if (!t.d || place.packed < 2 || data[0] != 'C' || data[1] != 'K'
+                    || libdeflate_deflate_decompress(t.d, data + 2, size_t(place.packed - 2), out.data() + job.outAt,
+                                                     size_t(place.unpacked), &produced) != LIBDEFLATE_SUCCESS
+                    || produced != size_t(place.unpacked))
+                    job.result = 2;
+            });
+            for (const Job& job : jobs) {
+                if (job.result == 2) return ParallelRead::NeedsSequential;
+                if (job.result == 1) {
+                    // named by the first file that has bytes in the block
+                    const qint64 from = windowStart + job.outAt;
+                    const qint64 to = from + blocks[job.block].unpacked;
+                    QString owner = QStringLiteral("a block of folder %1").arg(folder + 1);
+                    for (size_t i : files)
+                        if (layout.files[i].size > 0 && layout.files[i].offset < to && layout.files[i].offset + layout.files[i].size > from) {
+                            owner = names.value(qsizetype(i));
+                            break;
+                        }
+                    why = QStringLiteral("%1: a block fails its checksum").arg(owner);
+                    return ParallelRead::Damaged;
+                }
+            }
+            // The bytes of each file in this window, different files at once.
+            struct Part {
+                size_t file;
+                qint64 from;   // in out
+                qint64 bytes;
+                bool ends;
+            };
+            std::vector<Part> parts;
+            const qint64 windowEnd = windowStart + unpacked;
+            for (size_t i : files) {
+                const FilePlace& f = layout.files[i];
+                const qint64 from = std::max(f.offset, windowStart);
+                const qint64 to = std::min(f.offset + f.size, windowEnd);
+                if (from >= to) continue;   // also every empty file: its digest is known
+                parts.push_back({i, from - windowStart, to - from, f.offset + f.size <= windowEnd});
+            }
+            for (const Part& p : parts)
+                if (!open[p.file]) open[p.file] = std::make_unique<cabinet::Sha256>();
+            QtConcurrent::blockingMap(parts, [&](const Part& p) {
+                open[p.file]->add(out.data() + p.from, p.bytes);
+                if (p.ends) digests[p.file] = open[p.file]->result();
+            });
+            for (const Part& p : parts)
+                if (p.ends) open[p.file].reset();
+            done += unpacked;
+            if (progress) progress(done);
+            windowStart = windowEnd;
+            b0 = b1;
+        }
+    }
+    // Empty files of folders without blocks, and any file the blocks did not reach (the layout
+    // check keeps every file inside its folder's data, so only empty ones).
+    for (size_t i = 0; i < digests.size(); ++i)
+        if (digests[i].isEmpty()) {
+            if (layout.files[i].size != 0) return ParallelRead::NeedsSequential;
+            digests[i] = cabinet::Sha256().result();
+        }
+    return ParallelRead::Done;
 }
 
 struct Entry {
@@ -604,11 +771,15 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
     const quint16 headerFlags = get16(magic + 30);
     const int headerFiles = get16(magic + 28);
     QString layoutError;
+    Layout places;
     if (cabinet && !(headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))) {
         LayoutReader layout(rawFd, qint64(rawStat.st_size));
-        layoutError = checkLayout(layout, m_sizes);
+        layoutError = checkLayout(layout, m_sizes, places);
     }
-    ::close(rawFd);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } rawCloser{rawFd};
     if (!cabinet) return fail(QStringLiteral("%1 is not a cabinet file.").arg(shownPath));
     if (headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))
         return damaged(QStringLiteral("it continues in another cabinet file"));
@@ -671,8 +842,21 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
     for (const Entry& e : entries)
         if (folders.contains(e.name)) return damaged(QStringLiteral("%1 is a file and a folder at once").arg(e.name));
     for (const Entry& e : entries) m_names << e.name;
+    if (digests && places.files.size() == entries.size()) {
+        std::vector<QByteArray> hashes;
+        QString why;
+        switch (digestInParallel(rawFd, places, m_names, hashes, why, *m_abortFlag, m_progress)) {
+        case ParallelRead::Done:
+            for (size_t i = 0; i < entries.size(); ++i) digests->push_back({entries[i].name, places.files[i].size, hashes[i]});
+            return true;
+        case ParallelRead::Damaged: return damaged(why);
+        case ParallelRead::Cancelled: return fail(QStringLiteral("Reading was cancelled."));
+        case ParallelRead::NeedsSequential: break;
+        }
+    }
     if (digests) {
-        // Every entry read back in archive order, its bytes hashed beside the unpacking.
+        // Every entry read back in archive order by libmspack, its bytes hashed beside the
+        // unpacking.
         DigestSink sink;
         context.sink = &sink;
         std::vector<qint64> sizes;

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
+#include <libdeflate.h>
 
 using namespace cabinet;
 
@@ -59,46 +59,39 @@ struct Block {
     bool ok = false;
 };
 
-// One deflate state per thread, reset for every block. Every block is a deflate stream of its own
-// without the preceding input as history (which the format allows and gcab does too): priming
-// each block with the previous 32 KiB cost more than half again the compression time for a few
-// per cent of size on text, and a block's bytes still depend on its input alone.
-struct Deflater {
-    z_stream stream{};
-    bool ready = false;
+// One compressor per thread. Every block is a deflate stream of its own without the preceding
+// input as history (which the format allows and gcab does too): priming each block with the
+// previous 32 KiB cost more than half again the compression time for a few per cent of size on
+// text, and a block's bytes still depend on its input alone. A whole block is one buffer, which is
+// what libdeflate is made for: about twice zlib's speed at the same level, with smaller output.
+struct Compressor {
+    libdeflate_compressor* c = nullptr;
     int level = 0;
-    ~Deflater()
+    ~Compressor()
     {
-        if (ready) deflateEnd(&stream);
+        if (c) libdeflate_free_compressor(c);
     }
 };
 
 void compressBlock(Block& b, int level)
 {
-    thread_local Deflater t;
-    if (t.ready && t.level != level) {
-        deflateEnd(&t.stream);
-        t.ready = false;
+    thread_local Compressor t;
+    if (t.c && t.level != level) {
+        libdeflate_free_compressor(t.c);
+        t.c = nullptr;
     }
-    if (!t.ready) {
-        t.stream = z_stream{};
-        if (deflateInit2(&t.stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-        t.ready = true;
+    if (!t.c) {
+        t.c = libdeflate_alloc_compressor(level);
+        if (!t.c) return;
         t.level = level;
-    } else if (deflateReset(&t.stream) != Z_OK) {
-        return;
     }
-    const uLong bound = deflateBound(&t.stream, uLong(b.input.size())) + 16;
+    const size_t bound = libdeflate_deflate_compress_bound(t.c, size_t(b.input.size()));
     b.output.resize(qsizetype(2 + bound));
     b.output[0] = 'C';
     b.output[1] = 'K';
-    t.stream.next_in = reinterpret_cast<Bytef*>(b.input.data());
-    t.stream.avail_in = uInt(b.input.size());
-    t.stream.next_out = reinterpret_cast<Bytef*>(b.output.data() + 2);
-    t.stream.avail_out = uInt(bound);
-    const int rc = deflate(&t.stream, Z_FINISH);
-    b.ok = rc == Z_STREAM_END && 2 + t.stream.total_out <= 0xFFFF;
-    b.output.resize(qsizetype(2 + t.stream.total_out));
+    const size_t packed = libdeflate_deflate_compress(t.c, b.input.constData(), size_t(b.input.size()), b.output.data() + 2, bound);
+    b.ok = packed > 0 && 2 + packed <= 0xFFFF;
+    b.output.resize(qsizetype(2 + packed));
     if (b.ok)
         b.checksum = blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), quint16(b.output.size()),
                                    quint16(b.input.size()));

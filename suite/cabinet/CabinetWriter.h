@@ -1,5 +1,5 @@
 #pragma once
-// Writes one cabinet file ("MSCF") with MSZIP blocks deflated by zlib.
+// Writes one cabinet file ("MSCF") with MSZIP blocks deflated by libdeflate.
 //
 // Files are streamed: they are read 32 KiB at a time and the compressed blocks go to a spool file
 // beside the archive, so memory stays bounded whatever the file sizes; the finished archive is the
@@ -50,7 +50,7 @@ public:
 
     void setProgress(Progress progress);
     void setThreadCount(int threads);   // 0 = one per core (the default)
-    void setCompressionLevel(int level);   // zlib's 1..9, 6 by default
+    void setCompressionLevel(int level);   // 1..9 (as zlib counts them), 6 by default
     // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
     // which tests use to reach several folders with small files.
     void setFolderBlockLimit(int blocks);

@@ -154,3 +154,21 @@ TEST_F(CabinetVerify, EveryDifferenceIsRefusedNamingTheFirstFileThatDiffers)
     QString why;
     EXPECT_EQ(fdiapi_VerifyCabinet(archive, packed, &why), 1) << why.toStdString();
 }
+
+TEST_F(CabinetVerify, CabinetsOfOtherWritersAreReadBackOneBlockAfterTheOther)
+{
+    // Stored blocks (no compression) go through libmspack, as would MSZIP blocks with history.
+    const QList<testsupport::RawEntry> entries{{"a.txt", text(70000)}, {"empty", ""}, {"dir\\b.bin", noise(5000, 2)}};
+    const QString archive = path("stored.cab");
+    ASSERT_TRUE(writeAll(archive, testsupport::buildCabinet(entries)));
+    CabinetReader reader;
+    std::vector<cabinet::EntryDigest> back;
+    ASSERT_TRUE(reader.digest(archive, back)) << reader.errorString().toStdString();
+    ASSERT_EQ(back.size(), 3u);
+    const QStringList names{"a.txt", "empty", "dir/b.bin"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back[size_t(i)].name, names[i]);
+        EXPECT_EQ(back[size_t(i)].size, entries[i].content.size());
+        EXPECT_EQ(back[size_t(i)].sha256, sha(entries[i].content)) << names[i].toStdString();
+    }
+}
