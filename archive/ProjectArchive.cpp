@@ -144,10 +144,12 @@ PackerRun runPacker(const QString& target, const QString& archivePath, int& exit
     return PackerRun::Ran;
 }
 
-bool extractCabinet(const QString& archivePath, const QString& target)
+// fresh: target is a restore's private staging folder (thrown away when the extraction fails).
+bool extractCabinet(const QString& archivePath, const QString& target, bool fresh)
 {
     CabinetExtractOptions options;
     options.leftOut = InternalFileNames();
+    options.freshTarget = fresh;
     if (const ExtractProgress& progress = extractProgress()) {
         CabinetReader reader;
         const qint64 total = reader.list(archivePath) ? reader.totalBytes() : 0;
@@ -246,7 +248,7 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
         }
         return true;
     }
-    if (!extractCabinet(archivePath, target)) {
+    if (!extractCabinet(archivePath, target, false)) {
         showDamaged(archivePath);
         return false;
     }
@@ -328,7 +330,7 @@ bool extractStaged(const QString& group, const QString& project, const QString& 
             return false;
         }
         dropInternalFiles(fresh);
-    } else if (!extractCabinet(archivePath, fresh)) {
+    } else if (!extractCabinet(archivePath, fresh, true)) {
         showDamaged(archivePath);
         return false;
     }

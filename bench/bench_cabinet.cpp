@@ -197,38 +197,72 @@ void GcabPack(benchmark::State& state)
 }
 BENCHMARK(GcabPack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// 10,000 small files (100 bytes to 2 KB) in 100 folders: what restoring many tiny files costs.
+struct TinyTree {
+    QTemporaryDir dir;
+    QString root;
+    qint64 bytes = 0;
+    TinyTree()
+    {
+        root = dir.path() + "/Projekt";
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray content = textLike(100 + (i * 193) % 1900, quint32(i + 1));
+            put(root + QStringLiteral("/Teil%1/Datei%2.txt").arg(i / 100).arg(i), content);
+            bytes += content.size();
+        }
+    }
+};
+
+void ExtractFrom(benchmark::State& state, const QString& root, const QString& work, qint64 bytes);
+
 void Extract(benchmark::State& state)
 {
     Tree& t = tree();
-    const QString archive = t.dir.path() + "/extract.cab";
+    ExtractFrom(state, t.root, t.dir.path(), t.bytes);
+}
+BENCHMARK(Extract)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void ExtractTiny(benchmark::State& state)
+{
+    static TinyTree t;
+    ExtractFrom(state, t.root, t.dir.path(), t.bytes);
+}
+BENCHMARK(ExtractTiny)->Arg(0)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void ExtractFrom(benchmark::State& state, const QString& root, const QString& work, qint64 bytes)
+{
+    const QString archive = work + "/extract.cab";
+    const QString out = work + "/out";
     CabinetWriter w;
-    if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+    if (!w.open(archive, 6170) || !w.addDirectory(root, "", true) || !w.finish()) {
         state.SkipWithError("packing failed");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(t.dir.path() + "/out").removeRecursively();
-        QDir().mkpath(t.dir.path() + "/out");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
         state.ResumeTiming();
-        if (state.range(0) == 0) {
+        if (state.range(0) != 1) {
+            // 0: into a folder as it stands (temporary names, renamed in at the end); 2: into a
+            // restore's fresh private folder (straight to the names)
             CabinetReader r;
-            if (!r.extract(archive, t.dir.path() + "/out")) {
+            r.setFreshTarget(state.range(0) == 2);
+            if (!r.extract(archive, out)) {
                 state.SkipWithError(r.errorString().toUtf8().constData());
                 break;
             }
         } else {
             QProcess p;
-            p.start("cabextract", {"-q", "-d", t.dir.path() + "/out", archive});
+            p.start("cabextract", {"-q", "-d", out, archive});
             if (!p.waitForFinished(-1) || p.exitCode() != 0) {
                 state.SkipWithError("cabextract failed");
                 break;
             }
         }
     }
-    state.SetBytesProcessed(state.iterations() * t.bytes);
-    state.SetLabel(state.range(0) == 0 ? "ours" : "cabextract");
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(state.range(0) == 0 ? "ours" : state.range(0) == 2 ? "ours, fresh folder" : "cabextract");
 }
-BENCHMARK(Extract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -217,6 +217,7 @@ int fdiapi_DecompressCabinet(const QString& archivePath, const QString& targetFo
     reader.setProgress(options.notify);
     reader.setAbortFlag(options.abort);
     reader.setLeftOutNames(options.leftOut);
+    reader.setFreshTarget(options.freshTarget);
     const bool ok = reader.extract(archivePath, targetFolder);
     if (options.error) *options.error = ok ? QString() : reader.errorString();
     if (!ok) qv_message(QStringLiteral("The archive could not be extracted"), reader.errorString(), QString(), kUnit, __LINE__);

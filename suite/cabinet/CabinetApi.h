@@ -53,6 +53,9 @@ struct CabinetExtractOptions {
     const std::atomic<bool>* abort = nullptr;  // set from any thread: the extraction stops, writing nothing
     QString* error = nullptr;                  // the reason of a failure
     QStringList leftOut;                       // file names (last part) of entries not written
+    // targetFolder is a private folder of the caller's, made for this extraction and thrown away
+    // when it fails: entries are written straight to their names (no temporary names, no renames).
+    bool freshTarget = false;
 };
 
 // Reads every entry of the archive back through the reader (every block, nothing written) and

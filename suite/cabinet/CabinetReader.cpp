@@ -148,8 +148,12 @@ private:
 // The name under which a verification's entries are "written": into the digest sink.
 const char kDigestTarget[] = "\x01digest";
 
+// A name given to libmspack that starts with this byte is opened relative to Context::dirFd.
+constexpr char kRelativeMark = '\x02';
+
 struct Context {
     DigestSink* sink = nullptr;   // set while a verification reads
+    int dirFd = -1;               // the folder that relative names are made in
     const std::atomic<bool>* abort = nullptr;
     CabinetReader::Progress* progress = nullptr;
     qint64 written = 0;
@@ -201,6 +205,9 @@ mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
     else if (mode == MSPACK_SYS_OPEN_WRITE && reinterpret_cast<System*>(self)->context->sink
              && std::strcmp(filename, kDigestTarget) == 0)
         return reinterpret_cast<mspack_file*>(new PosixFile{-1, true, reinterpret_cast<System*>(self)->context, {}});
+    else if (mode == MSPACK_SYS_OPEN_WRITE && filename[0] == kRelativeMark)
+        fd = ::openat(reinterpret_cast<System*>(self)->context->dirFd, filename + 1,
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     else if (mode == MSPACK_SYS_OPEN_WRITE)
         fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -681,6 +688,40 @@ ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& n
     return ParallelRead::Done;
 }
 
+// The folder below root (a "/" separated relative path, "" for root itself), made where missing,
+// opened without following any link on the way: a descriptor of the caller's, -1 (errno) else.
+int openFolderBelow(int root, const QString& folder)
+{
+    int at = ::dup(root);
+    if (at < 0 || folder.isEmpty()) return at;
+    for (const QString& part : folder.split('/')) {
+        const QByteArray name = QFile::encodeName(part);
+        if (::mkdirat(at, name.constData(), 0777) != 0 && errno != EEXIST) {
+            const int why = errno;
+            ::close(at);
+            errno = why;
+            return -1;
+        }
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
+        ::close(at);
+        errno = why;
+        if (next < 0) return -1;
+        at = next;
+    }
+    return at;
+}
+
+timespec dosTime(const mscabd_file* f, bool& valid)
+{
+    const QDateTime when = fromDosDateTime(quint16(((f->date_y - 1980) << 9) | (f->date_m << 5) | f->date_d),
+                                           quint16((f->time_h << 11) | (f->time_m << 5) | (f->time_s / 2)));
+    valid = when.isValid();
+    timespec t{};
+    if (valid) t.tv_sec = when.toSecsSinceEpoch();
+    return t;
+}
+
 struct Entry {
     mscabd_file* file;
     QString name;
@@ -881,6 +922,62 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
     }
     if (!targetFolder) return true;
     std::erase_if(entries, [this](const Entry& e) { return m_leftOut.contains(e.name.mid(e.name.lastIndexOf('/') + 1)); });
+
+    if (m_freshTarget) {
+        // The target is the caller's own folder, made for this extraction and thrown away when it
+        // fails: every entry goes straight to its name, made relative to its folder's descriptor
+        // (O_EXCL, O_NOFOLLOW; no link followed on the way). What the fresh folder holds under an
+        // entry's name (the new project's own files) is replaced; a folder there refuses the entry.
+        for (const Entry& e : entries)
+            for (const QString& part : e.name.split('/'))
+                if (QFile::encodeName(part).size() > NAME_MAX)
+                    return damaged(QStringLiteral("%1 has a name longer than a folder can hold").arg(e.name));
+        const int root = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (root < 0)
+            return fail(QStringLiteral("Cannot open the folder %1: %2").arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(errno))));
+        struct Folders {
+            int root;
+            int current = -1;
+            QString name;
+            ~Folders()
+            {
+                if (current >= 0) ::close(current);
+                ::close(root);
+            }
+        } folders{root, -1, QString()};
+        for (Entry& e : entries) {
+            if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
+            const qsizetype slash = e.name.lastIndexOf('/');
+            const QString folder = slash < 0 ? QString() : e.name.left(slash);
+            if (folders.current < 0 || folder != folders.name) {
+                if (folders.current >= 0) ::close(folders.current);
+                folders.current = openFolderBelow(root, folder);
+                folders.name = folder;
+                if (folders.current < 0)
+                    return fail(QStringLiteral("Cannot make the folder %1: %2")
+                                    .arg(QDir::toNativeSeparators(target + '/' + folder), QString::fromLocal8Bit(strerror(errno))));
+            }
+            const QByteArray leaf = QFile::encodeName(e.name.mid(slash + 1));
+            if (::unlinkat(folders.current, leaf.constData(), 0) != 0 && errno != ENOENT)
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + e.name), QString::fromLocal8Bit(strerror(errno))));
+            context.dirFd = folders.current;
+            const QByteArray marked = kRelativeMark + leaf;
+            const int rc = cabd->extract(cabd, e.file, marked.constData());
+            if (rc != MSPACK_ERR_OK) {
+                if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
+                return damaged(QStringLiteral("%1: %2").arg(e.name, mspackError(rc)));
+            }
+            bool dated = false;
+            const timespec when = dosTime(e.file, dated);
+            if (dated) {
+                const timespec times[2] = {when, when};
+                ::utimensat(folders.current, leaf.constData(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            if (m_progress) m_progress(context.written);
+        }
+        return true;
+    }
 
     // 2. What is on disk already: no link on the way, no folder where a file goes.
     for (Entry& e : entries) {

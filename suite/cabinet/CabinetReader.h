@@ -24,7 +24,10 @@
 //
 // Files are first extracted under hidden temporary names beside their targets and renamed into
 // place only when every entry came out whole: a damaged block or an abort leaves the target folder
-// as it was (sub-folders made on the way are removed again).
+// as it was (sub-folders made on the way are removed again). Into a fresh private folder of the
+// caller's (setFreshTarget), which the caller throws away when the extraction fails, every entry is
+// written straight to its name instead, relative to its folder's descriptor and never through a
+// link; the names are checked all the same before anything is written.
 #include "suite/cabinet/CabinetFormat.h"
 
 #include <QString>
@@ -44,6 +47,8 @@ public:
     void setAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag ? flag : &m_abort; }   // watched instead
     // Entries whose file name (the last part) is one of these are checked but not written.
     void setLeftOutNames(const QStringList& names) { m_leftOut = names; }
+    // The target folder is the caller's own, made for this extraction and discarded on failure.
+    void setFreshTarget(bool fresh) { m_freshTarget = fresh; }
 
     // Checks the archive and its names; entryNames() and totalBytes() then describe it.
     bool list(const QString& archivePath);
@@ -73,6 +78,7 @@ private:
     const std::atomic<bool>* m_abortFlag = &m_abort;
     QString m_error;
     QStringList m_leftOut;
+    bool m_freshTarget = false;
     QStringList m_names;
     std::vector<qint64> m_sizes;
     qint64 m_total = 0;

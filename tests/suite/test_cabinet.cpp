@@ -442,3 +442,40 @@ TEST_F(CabinetTest, ProgressCountsEveryByteCumulatively)
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(last, total);
 }
+
+TEST_F(CabinetTest, IntoAFreshPrivateFolderEntriesGoStraightToTheirNamesAndNeverThroughALink)
+{
+    const QList<testsupport::RawEntry> entries{
+        {"qv_proj.ini", "[Projekt]\nTitel=aus dem Archiv\n"}, {"Statik\\P1.pos", text(40000)}, {"Statik\\Tief\\P2.pos", "p2"}};
+    const QString archive = path("fresh.cab");
+    ASSERT_TRUE(writeAll(archive, testsupport::buildCabinet(entries)));
+    CabinetExtractOptions options;
+    options.freshTarget = true;
+
+    // What the fresh folder holds under an entry's name is replaced; the rest stays.
+    const QString target = dir("fresh");
+    ASSERT_TRUE(writeAll(target + "/qv_proj.ini", "[Projekt]\nTitel=neu\n"));
+    ASSERT_TRUE(writeAll(target + "/Statik/projekt.ini", "marker"));
+    ASSERT_EQ(fdiapi_DecompressCabinet(archive, target, options), 1);
+    EXPECT_EQ(treeOf(target), (QMap<QString, QByteArray>{{"qv_proj.ini", entries[0].content},
+                                                         {"Statik/P1.pos", entries[1].content},
+                                                         {"Statik/Tief/P2.pos", "p2"},
+                                                         {"Statik/projekt.ini", "marker"}}));
+    EXPECT_EQ(testsupport::everything(target).filter(".~cab").size(), 0);
+
+    // A link on the way is never followed: nothing reaches the folder it points to.
+    const QString outside = dir("outside");
+    const QString linked = dir("linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(linked + "/Statik").constData()), 0);
+    QString error;
+    options.error = &error;
+    EXPECT_EQ(fdiapi_DecompressCabinet(archive, linked, options), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(testsupport::everything(outside).isEmpty());
+    // A hostile name still refuses the archive before anything is written.
+    const QString hostile = path("hostile.cab");
+    ASSERT_TRUE(writeAll(hostile, testsupport::buildCabinet({{"a.txt", "a"}, {"..\\b.txt", "b"}})));
+    const QString untouched = dir("untouched");
+    EXPECT_EQ(fdiapi_DecompressCabinet(hostile, untouched, options), 0);
+    EXPECT_TRUE(testsupport::everything(untouched).isEmpty());
+}
