@@ -560,7 +560,7 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes, Layout& layout
 // ours costs on a machine with many cores. Our writer's blocks carry no history; a block that
 // needs the blocks before it (another writer's archive, or damage) ends this with NeedsSequential
 // and libmspack reads the archive from the start instead, which also reports any damage.
-enum class ParallelRead { Done, Damaged, NeedsSequential, Cancelled };
+enum class ParallelRead { Done, Damaged, NeedsSequential, Cancelled, Failed };
 
 struct Decompressor {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
@@ -570,13 +570,24 @@ struct Decompressor {
     }
 };
 
-ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& names, std::vector<QByteArray>& digests,
-                              QString& why, const std::atomic<bool>& abort, const CabinetReader::Progress& progress)
+// The bytes of one file inside a window of unpacked blocks.
+struct WindowPart {
+    size_t file;        // index in the layout's files
+    const char* data;
+    qint64 bytes;
+    bool starts;        // the file's first bytes
+    bool ends;          // its last bytes
+};
+
+// Reads every block of the layout's folders in windows and hands each window's file parts to
+// take (on the pool, different files at once; the parts of one file come window after window, in
+// order). take returns false to stop; Failed then. Files without bytes are not handed over.
+template <typename Take>
+ParallelRead readInParallel(int fd, const Layout& layout, const QStringList& names, QString& why,
+                            const std::atomic<bool>& abort, const CabinetReader::Progress& progress, Take take)
 {
     for (const FolderPlace& f : layout.folders)
         if (f.compression != kCompressMszip) return ParallelRead::NeedsSequential;
-    digests.assign(layout.files.size(), QByteArray());
-    std::vector<std::unique_ptr<cabinet::Sha256>> open(layout.files.size());
     qint64 done = 0;
     constexpr qint64 kWindow = 8 << 20;   // unpacked bytes in memory at a time
 
@@ -649,37 +660,46 @@ ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& n
                 }
             }
             // The bytes of each file in this window, different files at once.
-            struct Part {
-                size_t file;
-                qint64 from;   // in out
-                qint64 bytes;
-                bool ends;
-            };
-            std::vector<Part> parts;
+            std::vector<WindowPart> parts;
             const qint64 windowEnd = windowStart + unpacked;
             for (size_t i : files) {
                 const FilePlace& f = layout.files[i];
                 const qint64 from = std::max(f.offset, windowStart);
                 const qint64 to = std::min(f.offset + f.size, windowEnd);
-                if (from >= to) continue;   // also every empty file: its digest is known
-                parts.push_back({i, from - windowStart, to - from, f.offset + f.size <= windowEnd});
+                if (from >= to) continue;   // also every empty file
+                parts.push_back({i, out.data() + (from - windowStart), to - from, from == f.offset, f.offset + f.size <= windowEnd});
             }
-            for (const Part& p : parts)
-                if (!open[p.file]) open[p.file] = std::make_unique<cabinet::Sha256>();
-            QtConcurrent::blockingMap(parts, [&](const Part& p) {
-                open[p.file]->add(out.data() + p.from, p.bytes);
-                if (p.ends) digests[p.file] = open[p.file]->result();
+            std::atomic<bool> stopped{false};
+            QtConcurrent::blockingMap(parts, [&](const WindowPart& p) {
+                if (!stopped.load() && !take(p)) stopped.store(true);
             });
-            for (const Part& p : parts)
-                if (p.ends) open[p.file].reset();
+            if (stopped.load()) return ParallelRead::Failed;
             done += unpacked;
             if (progress) progress(done);
             windowStart = windowEnd;
             b0 = b1;
         }
     }
-    // Empty files of folders without blocks, and any file the blocks did not reach (the layout
-    // check keeps every file inside its folder's data, so only empty ones).
+    return ParallelRead::Done;
+}
+
+ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& names, std::vector<QByteArray>& digests,
+                              QString& why, const std::atomic<bool>& abort, const CabinetReader::Progress& progress)
+{
+    digests.assign(layout.files.size(), QByteArray());
+    std::vector<std::unique_ptr<cabinet::Sha256>> open(layout.files.size());
+    const ParallelRead result = readInParallel(fd, layout, names, why, abort, progress, [&](const WindowPart& p) {
+        if (p.starts) open[p.file] = std::make_unique<cabinet::Sha256>();
+        open[p.file]->add(p.data, p.bytes);
+        if (p.ends) {
+            digests[p.file] = open[p.file]->result();
+            open[p.file].reset();
+        }
+        return true;
+    });
+    if (result != ParallelRead::Done) return result;
+    // Empty files, and any file the blocks did not reach (the layout check keeps every file inside
+    // its folder's data, so only empty ones).
     for (size_t i = 0; i < digests.size(); ++i)
         if (digests[i].isEmpty()) {
             if (layout.files[i].size != 0) return ParallelRead::NeedsSequential;
@@ -758,6 +778,108 @@ QString CabinetReader::checkEntryName(const QByteArray& raw, bool markedUtf8, QS
     }
     name = decoded;
     return {};
+}
+
+bool CabinetReader::writeInParallel(int archiveFd, int root, const void* layoutPlaces, const std::vector<void*>& tableOrder,
+                                    const QString& target, const QString& shownArchive, qint64& written)
+{
+    const Layout& layout = *static_cast<const Layout*>(layoutPlaces);
+    const size_t count = layout.files.size();
+    std::vector<bool> skip(count);
+    std::vector<QByteArray> leaf(count);
+    std::vector<int> folderOf(count, -1);
+    QHash<QString, int> folderFds;
+    struct FdsCloser {
+        QHash<QString, int>& folders;
+        std::vector<int> files;
+        ~FdsCloser()
+        {
+            for (int fd : files)
+                if (fd >= 0) ::close(fd);
+            for (int fd : std::as_const(folders)) ::close(fd);
+        }
+    } closer{folderFds, std::vector<int>(count, -1)};
+    std::vector<int>& fds = closer.files;
+    // The folders first, on this thread (an archive of very many folders is read one entry after
+    // the other instead: each folder here holds a descriptor).
+    for (size_t i = 0; i < count; ++i) {
+        const QString& name = m_names[qsizetype(i)];
+        const qsizetype slash = name.lastIndexOf('/');
+        leaf[i] = QFile::encodeName(name.mid(slash + 1));
+        skip[i] = m_leftOut.contains(name.mid(slash + 1));
+        if (skip[i]) continue;
+        const QString folder = slash < 0 ? QString() : name.left(slash);
+        auto it = folderFds.find(folder);
+        if (it == folderFds.end()) {
+            if (folderFds.size() >= 256) return false;
+            const int fd = openFolderBelow(root, folder);
+            if (fd < 0)
+                return fail(QStringLiteral("Cannot make the folder %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + folder), QString::fromLocal8Bit(strerror(errno))));
+            it = folderFds.insert(folder, fd);
+        }
+        folderOf[i] = it.value();
+    }
+    std::vector<int> errors(count, 0);
+    std::atomic<qint64> bytes{0};
+    auto create = [&](size_t i) {
+        if (::unlinkat(folderOf[i], leaf[i].constData(), 0) != 0 && errno != ENOENT) return -1;
+        return ::openat(folderOf[i], leaf[i].constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    };
+    auto finish = [&](size_t i) {
+        bool dated = false;
+        const timespec when = dosTime(static_cast<mscabd_file*>(tableOrder[i]), dated);
+        if (dated) {
+            const timespec times[2] = {when, when};
+            ::futimens(fds[i], times);
+        }
+        ::close(fds[i]);
+        fds[i] = -1;
+    };
+    QString why;
+    const ParallelRead result = readInParallel(archiveFd, layout, m_names, why, *m_abortFlag, m_progress, [&](const WindowPart& p) {
+        const size_t i = p.file;
+        if (skip[i]) return true;
+        if (p.starts && (fds[i] = create(i)) < 0) {
+            errors[i] = errno;
+            return false;
+        }
+        for (qint64 at = 0; at < p.bytes;) {
+            const ssize_t put = ::write(fds[i], p.data + at, size_t(p.bytes - at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                errors[i] = put < 0 ? errno : ENOSPC;
+                return false;
+            }
+            at += put;
+        }
+        bytes += p.bytes;
+        if (p.ends) finish(i);
+        return true;
+    });
+    written = bytes.load();
+    switch (result) {
+    case ParallelRead::Done: break;
+    case ParallelRead::NeedsSequential: return false;
+    case ParallelRead::Cancelled: return fail(QStringLiteral("Extraction was cancelled."));
+    case ParallelRead::Damaged:
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(shownArchive, why));
+    case ParallelRead::Failed:
+        for (size_t i = 0; i < count; ++i)
+            if (errors[i] != 0)
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + m_names[qsizetype(i)]), QString::fromLocal8Bit(strerror(errors[i]))));
+        return fail(QStringLiteral("Cannot write below %1.").arg(QDir::toNativeSeparators(target)));
+    }
+    // The empty files.
+    for (size_t i = 0; i < count; ++i) {
+        if (skip[i] || layout.files[i].size != 0) continue;
+        if ((fds[i] = create(i)) < 0)
+            return fail(QStringLiteral("Cannot write %1: %2")
+                            .arg(QDir::toNativeSeparators(target + '/' + m_names[qsizetype(i)]), QString::fromLocal8Bit(strerror(errno))));
+        finish(i);
+    }
+    return true;
 }
 
 bool CabinetReader::fail(const QString& message)
@@ -892,6 +1014,7 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
             return true;
         case ParallelRead::Damaged: return damaged(why);
         case ParallelRead::Cancelled: return fail(QStringLiteral("Reading was cancelled."));
+        case ParallelRead::Failed:
         case ParallelRead::NeedsSequential: break;
         }
     }
@@ -921,6 +1044,8 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
         return true;
     }
     if (!targetFolder) return true;
+    std::vector<void*> tableOrder;   // every entry's mscabd_file, as the layout's files
+    for (const Entry& e : entries) tableOrder.push_back(e.file);
     std::erase_if(entries, [this](const Entry& e) { return m_leftOut.contains(e.name.mid(e.name.lastIndexOf('/') + 1)); });
 
     if (m_freshTarget) {
@@ -945,6 +1070,13 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder,
                 ::close(root);
             }
         } folders{root, -1, QString()};
+
+        // Our own archives: the blocks unpacked on several cores and the files written at once.
+        if (tableOrder.size() == places.files.size() && writeInParallel(rawFd, root, &places, tableOrder, target, shownPath, context.written))
+            return true;
+        if (!m_error.isEmpty()) return false;
+        // Anything else one entry after the other by libmspack (what the parallel reading wrote is
+        // replaced entry by entry).
         for (Entry& e : entries) {
             if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
             const qsizetype slash = e.name.lastIndexOf('/');

@@ -72,6 +72,10 @@ private:
     struct Session;
     bool run(const QString& archivePath, const QString* targetFolder, std::vector<cabinet::EntryDigest>* digests = nullptr);
     bool fail(const QString& message);
+    // A fresh target's extraction with the blocks unpacked on several cores; false with no error
+    // when the archive must be read one entry after the other instead.
+    bool writeInParallel(int archiveFd, int root, const void* layout, const std::vector<void*>& tableOrder,
+                         const QString& target, const QString& shownArchive, qint64& written);
 
     Progress m_progress;
     std::atomic<bool> m_abort{false};

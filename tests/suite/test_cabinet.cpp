@@ -479,3 +479,40 @@ TEST_F(CabinetTest, IntoAFreshPrivateFolderEntriesGoStraightToTheirNamesAndNever
     EXPECT_EQ(fdiapi_DecompressCabinet(hostile, untouched, options), 0);
     EXPECT_TRUE(testsupport::everything(untouched).isEmpty());
 }
+
+TEST_F(CabinetTest, OurArchivesComeOutOfSeveralCoresIntoAFreshFolderAsTheyWerePacked)
+{
+    const QString source = dir("source");
+    makeSampleTree(source);
+    const QString archive = path("ours.cab");
+    CabinetWriter w;
+    w.setFolderBlockLimit(4);   // several cabinet folders, files across blocks and windows
+    ASSERT_TRUE(w.open(archive, 6170));
+    ASSERT_TRUE(w.addDirectory(source, "", true)) << w.errorString().toStdString();
+    ASSERT_TRUE(w.finish()) << w.errorString().toStdString();
+
+    const QString target = dir("fresh");
+    ASSERT_TRUE(writeAll(target + "/qv_proj.ini", "made by the new project"));
+    CabinetExtractOptions options;
+    options.freshTarget = true;
+    options.leftOut = {"P007.pos"};
+    qint64 last = -1;
+    options.notify = [&](qint64 done) { last = done; };
+    QString error;
+    options.error = &error;
+    ASSERT_EQ(fdiapi_DecompressCabinet(archive, target, options), 1) << error.toStdString();
+    QMap<QString, QByteArray> expected = treeOf(source);
+    expected.remove("Statik/Positions/P007.pos");
+    EXPECT_EQ(treeOf(target), expected);
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(QFileInfo(target + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2,
+              QFileInfo(source + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2);
+    EXPECT_EQ(QFileInfo(target + "/empty.dat").size(), 0);
+
+    // A damaged block is named and the caller throws the folder away.
+    QByteArray bytes = readAll(archive);
+    bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x55);
+    ASSERT_TRUE(writeAll(path("damaged.cab"), bytes));
+    EXPECT_EQ(fdiapi_DecompressCabinet(path("damaged.cab"), dir("fresh2"), options), 0);
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+}
