@@ -18,7 +18,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -108,7 +110,47 @@ void Pack(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * t.bytes);
     state.counters["ratio"] = double(QFileInfo(archive).size()) / double(t.bytes);
 }
-BENCHMARK(Pack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(Pack)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The machine's floor under a pack: every file of the tree read, as many bytes as our archive
+// holds written to a new file beside it and synced once (what `cat` and `dd conv=fdatasync`
+// would do), in one process.
+void MachineFloor(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/floor.cab";
+    CabinetWriter w;
+    if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+        state.SkipWithError("packing failed");
+        return;
+    }
+    const qint64 archiveBytes = QFileInfo(archive).size();
+    QStringList files;
+    QDirIterator it(t.root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        for (const QString& f : files) {
+            const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
+            while (fd >= 0 && ::read(fd, buffer.data(), buffer.size()) > 0) {}
+            if (fd >= 0) ::close(fd);
+        }
+        const QString out = t.dir.path() + "/floor.out";
+        const int fd = ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (qint64 left = archiveBytes; fd >= 0 && left > 0;) {
+            const ssize_t put = ::write(fd, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
+            if (put <= 0) break;
+            left -= put;
+        }
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+        QFile::remove(out);
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+}
+BENCHMARK(MachineFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The check that every pack of a project archive runs before the archive takes its path: against
 // Pack/0 (all cores) of the same run.

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -588,6 +590,10 @@ ParallelRead readInParallel(int fd, const Layout& layout, const QStringList& nam
 {
     for (const FolderPlace& f : layout.folders)
         if (f.compression != kCompressMszip) return ParallelRead::NeedsSequential;
+    // A pool of its own, whose threads end with this reading: nothing that the threads hold for
+    // themselves (the libraries' per-thread state) outlives it.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     qint64 done = 0;
     constexpr qint64 kWindow = 8 << 20;   // unpacked bytes in memory at a time
 
@@ -628,7 +634,7 @@ ParallelRead readInParallel(int fd, const Layout& layout, const QStringList& nam
                 jobs.push_back({b, outAt});
                 outAt += blocks[b].unpacked;
             }
-            QtConcurrent::blockingMap(jobs, [&](Job& job) {
+            QtConcurrent::blockingMap(&pool, jobs, [&](Job& job) {
                 const BlockPlace& place = blocks[job.block];
                 const auto* data = reinterpret_cast<const unsigned char*>(packed.data() + (place.at - first));
                 if (place.checksum != 0 && blockChecksum(data, quint16(place.packed), quint16(place.unpacked)) != place.checksum) {
@@ -670,7 +676,7 @@ ParallelRead readInParallel(int fd, const Layout& layout, const QStringList& nam
                 parts.push_back({i, out.data() + (from - windowStart), to - from, from == f.offset, f.offset + f.size <= windowEnd});
             }
             std::atomic<bool> stopped{false};
-            QtConcurrent::blockingMap(parts, [&](const WindowPart& p) {
+            QtConcurrent::blockingMap(&pool, parts, [&](const WindowPart& p) {
                 if (!stopped.load() && !take(p)) stopped.store(true);
             });
             if (stopped.load()) return ParallelRead::Failed;
