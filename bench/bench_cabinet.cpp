@@ -112,6 +112,25 @@ void Pack(benchmark::State& state)
 }
 BENCHMARK(Pack)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The same packs with one batch in flight at a time (each waited for before the next is handed
+// over): the peer of the queue of batches.
+void PackOneBatchAhead(benchmark::State& state)
+{
+    Tree& t = tree();
+    const QString archive = t.dir.path() + "/ours1.cab";
+    for (auto _ : state) {
+        CabinetWriter w;
+        w.setThreadCount(int(state.range(0)));
+        w.setBatchesAhead(1);
+        if (!w.open(archive, 6170) || !w.addDirectory(t.root, "", true) || !w.finish()) {
+            state.SkipWithError(w.errorString().toUtf8().constData());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * t.bytes);
+}
+BENCHMARK(PackOneBatchAhead)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The machine's floor under a pack: every file of the tree read, as many bytes as our archive
 // holds written to a new file beside it and synced once (what `cat` and `dd conv=fdatasync`
 // would do), in one process.

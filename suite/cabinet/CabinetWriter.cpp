@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -193,11 +194,17 @@ struct CabinetWriter::Impl {
     std::vector<Segment> pendingSegments;
     cabinet::Sha256 hash;                  // used by one hashing task at a time
     std::vector<QByteArray> fileDigests;   // by file index, as the hashing tasks finish them
-    QFuture<void> hashing;
     std::vector<Block> batch;      // being filled
-    std::vector<Block> inFlight;   // compressing on the pool meanwhile, written before batch
-    QFuture<void> compressing;
-    bool inFlightRunning = false;
+    // Batches handed over and not written yet, oldest first: compressing on the pool while the
+    // next ones are read, written in order as they are done.
+    struct InFlight {
+        std::vector<Block> blocks;
+        QFuture<void> compressing;
+        QFuture<void> hashing;
+    };
+    std::deque<InFlight> inFlight;
+    std::unique_ptr<QThreadPool> hashPool;   // one thread: the digests are taken batch after batch
+    size_t batchesAhead = 3;
 
     int threads = 0;
     int level = 6;
@@ -221,6 +228,8 @@ void CabinetWriter::setProgress(Progress progress) { m_progress = std::move(prog
 void CabinetWriter::setThreadCount(int threads) { m_threads = std::max(0, threads); }
 
 void CabinetWriter::setFolderBlockLimit(int blocks) { m_folderBlocks = std::clamp(blocks, 1, kMaxBlocksPerFolder); }
+
+void CabinetWriter::setBatchesAhead(int batches) { m_batchesAhead = std::clamp(batches, 1, 16); }
 
 void CabinetWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 1, 9); }
 
@@ -262,11 +271,14 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
         return fail(QStringLiteral("Cannot create a work file beside %1: %2").arg(nativePath(archivePath), why));
     }
     d->level = m_level;
+    d->batchesAhead = size_t(m_batchesAhead);
     d->folderBytes = qint64(m_folderBlocks) * kBlockSize;
     d->threads = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
     if (d->threads > 1) {
         d->pool = std::make_unique<QThreadPool>();
         d->pool->setMaxThreadCount(d->threads);
+        d->hashPool = std::make_unique<QThreadPool>();
+        d->hashPool->setMaxThreadCount(1);
     }
     d->pending = QByteArray(kBlockSize, Qt::Uninitialized);
     return true;
@@ -276,12 +288,12 @@ void CabinetWriter::discard()
 {
     if (!d) return;
     if (d->pool) d->pool->waitForDone();
+    if (d->hashPool) d->hashPool->waitForDone();
     if (d->out) d->out->cancelWriting();
     d->out.reset();
     d->spool.reset();   // removes the work file
     d->batch.clear();
     d->inFlight.clear();
-    d->inFlightRunning = false;
 }
 
 namespace {
@@ -317,39 +329,45 @@ bool writeBlocks(auto& d, std::vector<Block>& blocks, QString& error)
     return true;
 }
 
+// Waits for the oldest batch in flight and writes it.
+bool writeOldest(auto& d, QString& error)
+{
+    auto& oldest = d.inFlight.front();
+    oldest.compressing.waitForFinished();
+    oldest.hashing.waitForFinished();
+    const bool ok = writeBlocks(d, oldest.blocks, error);
+    d.inFlight.pop_front();
+    return ok;
+}
+
 // Hands the filled batch over to compression. With a pool the batch compresses in the background
-// while the next one is read, and the batch before it is written first; drain (at the end of a
-// cabinet folder) waits for everything and writes it.
+// while the next ones are read (its digests taken in order on a thread of their own), and the
+// batches before it are written in order as they are done, waiting only when too many are ahead;
+// drain (at the end of a cabinet folder) waits for everything and writes it.
 bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error, bool drain)
 {
     auto& d = impl;
-    if (d.inFlightRunning) {
-        d.compressing.waitForFinished();
-        d.hashing.waitForFinished();
-        d.inFlightRunning = false;
-        if (!writeBlocks(d, d.inFlight, error)) return false;
-    }
-    if (d.batch.empty()) return true;
     const int level = d.level;
     const auto compress = [level](Block& b) { compressBlock(b, level); };
-    if (d.pool && !drain) {
-        d.inFlight = std::move(d.batch);
-        d.batch.clear();
-        // The digests are taken in order on one of the pool's threads while the others compress.
-        d.hashing = QtConcurrent::run(d.pool.get(), [&d] { hashBlocks(d.hash, d.fileDigests, d.inFlight); });
-        d.compressing = QtConcurrent::map(d.pool.get(), d.inFlight, compress);
-        d.inFlightRunning = true;
-    } else {
-        if (d.pool && d.batch.size() > 1) {
-            d.hashing = QtConcurrent::run(d.pool.get(), [&d] { hashBlocks(d.hash, d.fileDigests, d.batch); });
-            QtConcurrent::blockingMap(d.pool.get(), d.batch, compress);
-            d.hashing.waitForFinished();
+    if (!d.batch.empty()) {
+        if (d.pool) {
+            d.inFlight.emplace_back();
+            auto& added = d.inFlight.back();   // a deque: stays where it is while others come and go
+            added.blocks = std::move(d.batch);
+            d.batch.clear();
+            std::vector<Block>* blocks = &added.blocks;
+            added.hashing = QtConcurrent::run(d.hashPool.get(), [&d, blocks] { hashBlocks(d.hash, d.fileDigests, *blocks); });
+            added.compressing = QtConcurrent::map(d.pool.get(), added.blocks, compress);
         } else {
             hashBlocks(d.hash, d.fileDigests, d.batch);
             for (Block& b : d.batch) compress(b);
+            if (!writeBlocks(d, d.batch, error)) return false;
         }
-        if (!writeBlocks(d, d.batch, error)) return false;
     }
+    while (!d.inFlight.empty()
+           && (drain || d.inFlight.size() > d.batchesAhead
+               || (d.inFlight.front().compressing.isFinished() && d.inFlight.front().hashing.isFinished())))
+        if (!writeOldest(d, error)) return false;
     if (progress) progress(bytesDone);
     return true;
 }

@@ -50,6 +50,10 @@ public:
 
     void setProgress(Progress progress);
     void setThreadCount(int threads);   // 0 = one per core (the default)
+    // Batches (4 blocks per thread each) that may be compressing while the next one is read: 3 by
+    // default, enough that no core waits for the slowest block of one batch; 1 waits for each
+    // batch before the next is handed over (the benchmark's peer).
+    void setBatchesAhead(int batches);
     void setCompressionLevel(int level);   // 1..9 (as zlib counts them), 6 by default
     // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
     // which tests use to reach several folders with small files.
@@ -95,5 +99,6 @@ private:
     Progress m_progress;
     int m_threads = 0;
     int m_level = 6;
+    int m_batchesAhead = 3;
     int m_folderBlocks = 0xFFFF;
 };
