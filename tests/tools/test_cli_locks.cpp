@@ -64,7 +64,16 @@ TEST(CliLocks, ListsEveryLockAndReleasesOnlyWhatTheRulesAllow)
     const QStringList stale = lines[2].split('\t');
     EXPECT_EQ(stale[0], "section");
     EXPECT_EQ(stale[6], "stale");
-    EXPECT_EQ(runCli({"--home", home, "locks", "G", "P"}).lines(), lines);
+    // The same locks for the project alone; the ages (AGE_S) may have moved on by a second.
+    auto withoutAges = [](QStringList listed) {
+        for (QString& line : listed) {
+            QStringList fields = line.split('\t');
+            if (fields.size() == 7) fields.removeAt(5);
+            line = fields.join('\t');
+        }
+        return listed;
+    };
+    EXPECT_EQ(withoutAges(runCli({"--home", home, "locks", "G", "P"}).lines()), withoutAges(lines));
 
     // live: refused whatever is given, with the holder on stderr
     run = runCli({"--home", home, "unlock", "G", "P", "#lock.qvs", "--yes"});
