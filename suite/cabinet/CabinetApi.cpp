@@ -130,6 +130,8 @@ int fciapi_Close(FciHandle handle)
         qv_message(QStringLiteral("The archive could not be written"), s->writer.errorString(), QString(), kUnit, __LINE__);
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
+    // Kept for the caller that checks the archive next; a caller that never asks leaves a few.
+    if (ok && r.written.size() >= 16) r.written.clear();
     if (ok) r.written.insert(s->path, s->writer.digests());
     else r.written.remove(s->path);
     return ok ? 1 : 0;
