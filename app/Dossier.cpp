@@ -38,6 +38,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -360,7 +361,9 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
     Start result = Start::Run;
     if (!ClaimInstance(cmdInfo, result)) return result;
 
-    platform::WaitCursor wait;
+    // No wait cursor before the first window: there is nothing it could show on, and setting it
+    // loads the cursor theme, a measurable part of the start-up. The work that the command line
+    // asks for once the window is there shows it (ExecuteCommandLine).
     atini_SetType(1);
     RegisterTemplates(0, kTemplatesBeforeShellRegistration);
     if (cmdInfo.m_nShellCommand == CDossierCmdInfo::Unregister) {
@@ -391,7 +394,6 @@ CDossierApp::Start CDossierApp::InitInstance(const QStringList& arguments)
         qv_message("The inter-program channel cannot be opened", error, QString(), kUnit, __LINE__);
 
     ExecuteCommandLine(cmdInfo);
-    wait.restore();
     return Start::Run;
 }
 
@@ -486,10 +488,14 @@ void CDossierApp::SaveWindowPlacement(const app::WinRect& normalRect, int showSt
 bool CDossierApp::ExecuteCommandLine(const CDossierCmdInfo& cmdInfo)
 {
     switch (cmdInfo.m_nShellCommand) {
-    case CDossierCmdInfo::NewFromMarker:
+    case CDossierCmdInfo::NewFromMarker: {
+        platform::WaitCursor wait;
         return NewProjectFromMarker(cmdInfo.m_strFileName);
-    case CDossierCmdInfo::Open:
+    }
+    case CDossierCmdInfo::Open: {
+        platform::WaitCursor wait;
         return OpenFolder(cmdInfo.m_strFileName);
+    }
     case CDossierCmdInfo::Nothing:
         OpenLastWindows();
         return true;
@@ -769,6 +775,8 @@ void CDossierApp::OpenLastWindows()
         env_close(tree);
     }
     // The last one opened is the one that was active at the end.
+    std::optional<platform::WaitCursor> wait;
+    if (!entries.isEmpty()) wait.emplace();
     for (const QString& entry : entries) {
         CSectionAddress address;
         ParseSectionEntry(entry, address);

@@ -144,10 +144,12 @@ PackerRun runPacker(const QString& target, const QString& archivePath, int& exit
     return PackerRun::Ran;
 }
 
-bool extractCabinet(const QString& archivePath, const QString& target)
+// fresh: target is a restore's private staging folder (thrown away when the extraction fails).
+bool extractCabinet(const QString& archivePath, const QString& target, bool fresh)
 {
     CabinetExtractOptions options;
     options.leftOut = InternalFileNames();
+    options.freshTarget = fresh;
     if (const ExtractProgress& progress = extractProgress()) {
         CabinetReader reader;
         const qint64 total = reader.list(archivePath) ? reader.totalBytes() : 0;
@@ -246,7 +248,7 @@ bool extractInPlace(const QString& archivePath, const QString& target, bool pack
         }
         return true;
     }
-    if (!extractCabinet(archivePath, target)) {
+    if (!extractCabinet(archivePath, target, false)) {
         showDamaged(archivePath);
         return false;
     }
@@ -328,7 +330,7 @@ bool extractStaged(const QString& group, const QString& project, const QString& 
             return false;
         }
         dropInternalFiles(fresh);
-    } else if (!extractCabinet(archivePath, fresh)) {
+    } else if (!extractCabinet(archivePath, fresh, true)) {
         showDamaged(archivePath);
         return false;
     }
@@ -579,8 +581,23 @@ bool packSigned(PackJob job, qint32 kind, quint8 wholeFolder)
     }
     job.archivePath = work.path() + '/' + name;
     if (RunPackJob(job) != 1) return false;
+    std::vector<cabinet::EntryDigest> digests;
+    if (!fciapi_TakeDigests(job.archivePath, digests)) {
+        qv_message("The archive was not written by the cabinet library: what it holds cannot be checked",
+                   QDir::toNativeSeparators(finalPath), QString(), "ProjectArchive", __LINE__);
+        return false;
+    }
     if (!SignArchive(job.archivePath, kind, wholeFolder)) return false;
     suite::killPoint("pack-signed");
+    suite::pausePoint("pack-verify");
+    // Proven restorable before it replaces anything: every entry read back and compared with what
+    // was read while packing. The old archive stays where it is otherwise.
+    QString differs;
+    if (fdiapi_VerifyCabinet(job.archivePath, digests, &differs) == 0) {
+        platform::ShowMessage(61283, {QDir::toNativeSeparators(finalPath), differs}, platform::MsgButtons::Ok,
+                              platform::MsgIcon::Exclamation);
+        return false;
+    }
     const QByteArray packed = QFile::encodeName(job.archivePath);
     const QByteArray target = QFile::encodeName(finalPath);
     struct stat old {};

@@ -85,7 +85,7 @@ for n in $sizes; do
     "$bin/dossier-cli positions $group $project" "ls -l $folder" "$goal"
   if [ -x /usr/bin/time ]; then
     rss=$( { /usr/bin/time -f %M "$bin/dossier-cli" positions "$group" "$project" >/dev/null; } 2>&1 | tail -n1)
-    row "  peak memory of that command (MB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "(the window's figure: < 150)"
+    row "  peak memory of that command (MiB)" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "(the window's figure: < 150)"
   fi
 
   # The contents report of that section to PDF, against pdftotext reading the same PDF back.
@@ -124,7 +124,7 @@ unset DOSSIER_EXIT_AFTER_SHOW
 
 # --- Packing and restoring a project archive: `dossier-cli pack` against `gcab -c -z` on the same
 # files, `dossier-cli restore` against `cabextract` into an empty folder; on every core and on one.
-archive_mb=${BENCH_ARCHIVE_MB:-300}
+archive_mb=${BENCH_ARCHIVE_MB:-300}   # MiB of data files (in 40 files)
 archive_runs=${BENCH_ARCHIVE_RUNS:-5}
 export VIREON_HOME=$work/suite-archive
 "$bin/dossier-cli" demo --projects 1 --positions 200 >/dev/null
@@ -139,6 +139,8 @@ for i in $(seq 1 20); do
   head -c "${per_file}M" /dev/urandom >"$arc_project_dir/Daten/picture$i.bin"
 done
 (cd "$arc_project_dir" && find . -type f | sed 's|^\./||' | sort) >"$work/archive-files"
+# What is packed, named in the unit it is counted in (head -c ...M counts MiB).
+arc_size=$(du -sb "$arc_project_dir" | awk '{ printf "%.1f MiB", $1 / 1048576 }')
 arc_files=$(tr '\n' ' ' <"$work/archive-files")
 arc_out=$work/archive-out
 mkdir -p "$arc_out"
@@ -153,15 +155,25 @@ for cores in all one; do
     "${pin}$bin/dossier-cli pack '$arc_group' $arc_project $arc_out/ours.dsp" \
     "cd $arc_project_dir && ${pin}gcab -c -z $arc_out/gcab.cab $arc_files" >>"$results/hyperfine.log" 2>&1
   a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
-  row "pack ${archive_mb} MB ($label_cores) vs gcab -c -z" "$a" "$b" "$(ratio "$a" "$b")" \
+  row "pack ${arc_size} ($label_cores) vs gcab -c -z" "$a" "$b" "$(ratio "$a" "$b")" \
     "$([ "$cores" = one ] && echo '<= 1.00' || echo '<= 0.50')"
+  # The check inside every pack (each entry read back and compared) against the whole pack.
+  if [ "$cores" = all ]; then
+    "$bin/dossier-cli" pack "$arc_group" "$arc_project" "$arc_out/verify.dsp"
+    csv=$results/archive_verify.csv
+    hyperfine -N --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
+      "$bin/dossier-cli verify $arc_out/verify.dsp" \
+      "$bin/dossier-cli pack '$arc_group' $arc_project $arc_out/verify.dsp" >>"$results/hyperfine.log" 2>&1
+    a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
+    row "verify ${arc_size} vs its pack ($label_cores)" "$a" "$b" "$(ratio "$a" "$b")" "<= 0.50"
+  fi
   csv=$results/archive_restore_$cores.csv
   hyperfine --style basic --runs "$archive_runs" --warmup 1 --export-csv "$csv" \
     --prepare "rm -rf $(dirname "$arc_project_dir")/RESTORED $arc_out/cabextract" \
     "${pin}$bin/dossier-cli restore $arc_out/restore-source.dsp '$arc_group' RESTORED" \
     "${pin}cabextract -q -d $arc_out/cabextract $arc_out/restore-source.dsp" >>"$results/hyperfine.log" 2>&1
   a=$(median_ms "$csv" 1); b=$(median_ms "$csv" 2)
-  row "restore ${archive_mb} MB ($label_cores) vs cabextract" "$a" "$b" "$(ratio "$a" "$b")" "<= 1.00"
+  row "restore ${arc_size} ($label_cores) vs cabextract" "$a" "$b" "$(ratio "$a" "$b")" "<= 1.00"
 done
 rm -rf "$arc_out" "$arc_project_dir/Daten"
 # --- end of the archive rows
@@ -215,11 +227,11 @@ memory_of_section() {
 for n in 1000 100000; do
   kb=$(memory_of_section "$n")
   if [ "$kb" -lt 0 ]; then
-    row "peak memory, section of $n open (MB)" "no window" "-" "-" "the section window did not open"
+    row "peak memory, section of $n open (MiB)" "no window" "-" "-" "the section window did not open"
   else
     goal="-"
     [ "$n" = 100000 ] && goal="< 150"
-    row "peak memory, section of $n open (MB)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "$goal"
+    row "peak memory, section of $n open (MiB)" "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "-" "-" "$goal"
   fi
 done
 

@@ -2,8 +2,12 @@
 // folder. Afterwards nothing may exist in the sentinel folder beside the target, nothing below it
 // may be a symbolic link, a refusal leaves the target empty, and a success leaves exactly the
 // listed entries (at least one) as files of their listed sizes, never more than the file's blocks
-// can hold.
+// can hold. The same input is also extracted into a second, fresh folder (straight to the names,
+// on several cores where the blocks allow it) and read back for its digests: a success there gives
+// the same files, and the digests are those of the files extracted.
+#include "suite/cabinet/CabinetApi.h"
 #include "suite/cabinet/CabinetReader.h"
+#include "suite/cabinet/Sha256.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -51,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path base = scratch.path().toStdString();
     const fs::path sentinel = base / "sentinel";
     const fs::path target = sentinel / "target";
+    const fs::path fresh = sentinel / "fresh";
     std::error_code ec;
     fs::remove_all(sentinel, ec);
     fs::create_directories(target, ec);
+    fs::create_directories(fresh, ec);
     check(!ec, "no target folder");
 
     const QString archive = scratch.path() + QStringLiteral("/input.cab");
@@ -68,6 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CabinetReader reader;
     const bool extracted = reader.extract(archive, QString::fromStdString(target.string()));
     check(listed == extracted || !extracted, "an archive refused by listing was extracted");
+    CabinetReader freshReader;
+    freshReader.setFreshTarget(true);
+    const bool freshExtracted = freshReader.extract(archive, QString::fromStdString(fresh.string()));
+    check(!freshExtracted || listed, "an archive refused by listing was extracted into a fresh folder");
+    CabinetReader digester;
+    std::vector<cabinet::EntryDigest> digests;
+    const bool digested = digester.digest(archive, digests);
+    check(!digested || listed, "an archive refused by listing was read back");
 
     // Nothing but the target in the sentinel folder, nothing but the input and the sentinel beside it.
     contents(sentinel, false);   // no link anywhere below the sentinel
@@ -76,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(beside == QSet<QString>({QStringLiteral("input.cab"), QStringLiteral("sentinel")}), "something was written beside the sentinel folder");
     QSet<QString> inSentinel;
     for (const fs::directory_entry& entry : fs::directory_iterator(sentinel, ec)) inSentinel.insert(QString::fromStdString(entry.path().filename().string()));
-    check(inSentinel == QSet<QString>({QStringLiteral("target")}), "something was written into the sentinel folder");
+    check(inSentinel == QSet<QString>({QStringLiteral("target"), QStringLiteral("fresh")}), "something was written into the sentinel folder");
 
     const QSet<QString> files = contents(target, true);
     if (!extracted) {
@@ -92,6 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& name : names) written += QFileInfo(QString::fromStdString((target / name.toStdString()).string())).size();
         check(written == reader.totalBytes(), "the files written are not the sizes listed");
         check(reader.totalBytes() <= qint64(size) * 4096, "more was written than the blocks of the file can hold");
+        if (digested) {
+            check(digests.size() == size_t(names.size()), "the digests are not one per entry");
+            for (size_t i = 0; i < digests.size(); ++i) {
+                check(digests[i].name == names[qsizetype(i)], "a digest names another entry");
+                const QString file = QString::fromStdString((target / names[qsizetype(i)].toStdString()).string());
+                check(cabinet::sha256OfFile(file) == digests[i].sha256, "a digest differs from the file extracted");
+            }
+        }
+    }
+    if (freshExtracted) {
+        const QSet<QString> freshFiles = contents(fresh, true);
+        const QStringList names = freshReader.entryNames();
+        check(freshFiles == QSet<QString>(names.begin(), names.end()), "the files of the fresh folder are not the entries listed");
+        if (extracted)
+            for (const QString& name : names) {
+                const std::string rel = name.toStdString();
+                check(cabinet::sha256OfFile(QString::fromStdString((fresh / rel).string()))
+                          == cabinet::sha256OfFile(QString::fromStdString((target / rel).string())),
+                      "the fresh folder holds other bytes than the extraction in place");
+            }
     }
     return 0;
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libmspack-dev zlib1g-dev libgsf-1-dev
+  libmspack-dev zlib1g-dev libgsf-1-dev libssl-dev libdeflate-dev
   libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab xvfb xauth xdg-utils hyperfine

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -23,12 +24,14 @@ const char* const kUnit = "VRcmprRt";
 
 struct Session {
     CabinetWriter writer;
+    QString path;   // absolute
     int reported = 0;   // skipped paths already reported
 };
 
 struct Registry {
     QMutex mutex;
     QHash<FciHandle, std::shared_ptr<Session>> open;
+    QHash<QString, std::vector<cabinet::EntryDigest>> written;   // by absolute archive path, until taken
     FciHandle next = 1;
 };
 
@@ -66,6 +69,7 @@ FciHandle fciapi_Open(CabinetNotify notify, const QString& /*diskName*/, const Q
     }
     auto session = std::make_shared<Session>();
     session->writer.setProgress(std::move(notify));
+    session->path = QFileInfo(archivePath).absoluteFilePath();
     if (!session->writer.open(archivePath, cbReserveHeader)) {
         qv_message(QStringLiteral("The archive could not be created"), session->writer.errorString(), QString(), kUnit, __LINE__);
         return 0;
@@ -124,6 +128,12 @@ int fciapi_Close(FciHandle handle)
     const bool ok = s->writer.finish();
     if (!ok && !reported)
         qv_message(QStringLiteral("The archive could not be written"), s->writer.errorString(), QString(), kUnit, __LINE__);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    // Kept for the caller that checks the archive next; a caller that never asks leaves a few.
+    if (ok && r.written.size() >= 16) r.written.clear();
+    if (ok) r.written.insert(s->path, s->writer.digests());
+    else r.written.remove(s->path);
     return ok ? 1 : 0;
 }
 
@@ -131,6 +141,47 @@ QString fciapi_GetLastError(FciHandle handle)
 {
     const auto s = find(handle);
     return s ? s->writer.errorString() : QString();
+}
+
+bool fciapi_TakeDigests(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.written.find(QFileInfo(archivePath).absoluteFilePath());
+    if (it == r.written.end()) return false;
+    digests = std::move(it.value());
+    r.written.erase(it);
+    return true;
+}
+
+int fdiapi_VerifyCabinet(const QString& archivePath, const std::vector<cabinet::EntryDigest>& digests, QString* why)
+{
+    auto differs = [&](const QString& reason) {
+        if (why) *why = reason;
+        qv_message(QStringLiteral("The archive does not read back as it was packed"), QDir::toNativeSeparators(archivePath),
+                   reason, kUnit, __LINE__);
+        return 0;
+    };
+    CabinetReader reader;
+    std::vector<cabinet::EntryDigest> read;
+    if (!reader.digest(archivePath, read)) return differs(reader.errorString());
+    const size_t common = std::min(read.size(), digests.size());
+    for (size_t i = 0; i < common; ++i) {
+        const cabinet::EntryDigest& packed = digests[i];
+        const cabinet::EntryDigest& back = read[i];
+        if (back.name != packed.name)
+            return differs(QStringLiteral("%1 was packed, but the archive holds %2 in its place").arg(packed.name, back.name));
+        if (back.size != packed.size)
+            return differs(QStringLiteral("%1 was packed with %2 bytes and reads back with %3").arg(packed.name).arg(packed.size).arg(back.size));
+        if (back.sha256 != packed.sha256)
+            return differs(QStringLiteral("%1 reads back with other bytes than were packed").arg(packed.name));
+    }
+    if (digests.size() > common)
+        return differs(QStringLiteral("%1 was packed, but the archive lacks it").arg(digests[common].name));
+    if (read.size() > common)
+        return differs(QStringLiteral("the archive holds %1, which was not packed").arg(read[common].name));
+    if (why) why->clear();
+    return 1;
 }
 
 int fciapi_SignTheCabinet(const QString& archivePath, const char* record, int size)
@@ -168,6 +219,7 @@ int fdiapi_DecompressCabinet(const QString& archivePath, const QString& targetFo
     reader.setProgress(options.notify);
     reader.setAbortFlag(options.abort);
     reader.setLeftOutNames(options.leftOut);
+    reader.setFreshTarget(options.freshTarget);
     const bool ok = reader.extract(archivePath, targetFolder);
     if (options.error) *options.error = ok ? QString() : reader.errorString();
     if (!ok) qv_message(QStringLiteral("The archive could not be extracted"), reader.errorString(), QString(), kUnit, __LINE__);

@@ -7,6 +7,8 @@
 // return only when their files are read and compressed, so their result is the whole truth about
 // them. Every failure is reported as a diagnostic (unit "VRcmprRt") with its reason, which
 // fciapi_GetLastError and the error out-parameter of fdiapi_DecompressCabinet also give.
+#include "suite/cabinet/CabinetFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,9 @@ void fciapi_SetUserAbort(FciHandle handle);
 // or aborted pack call nothing is left at the archive path and the result is 0.
 int fciapi_Close(FciHandle handle);
 QString fciapi_GetLastError(FciHandle handle);   // the reason of the last failure of an open handle
+// The entries that the last successful fciapi_Close of archivePath wrote, each with its size and
+// the SHA-256 of the bytes read while packing; given once (taken out). False when there are none.
+bool fciapi_TakeDigests(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests);
 
 // Writes record (size bytes) at the start of the reserved area of a closed archive and syncs the
 // file to the disk; the area must be at least that large. Non-zero on success.
@@ -48,7 +53,16 @@ struct CabinetExtractOptions {
     const std::atomic<bool>* abort = nullptr;  // set from any thread: the extraction stops, writing nothing
     QString* error = nullptr;                  // the reason of a failure
     QStringList leftOut;                       // file names (last part) of entries not written
+    // targetFolder is a private folder of the caller's, made for this extraction and thrown away
+    // when it fails: entries are written straight to their names (no temporary names, no renames).
+    bool freshTarget = false;
 };
+
+// Reads every entry of the archive back through the reader (every block, nothing written) and
+// compares the entries with digests: their names in order, their sizes and the SHA-256 of their
+// bytes. Non-zero when all are equal; otherwise 0 and why (if given) names the first entry that
+// differs and how.
+int fdiapi_VerifyCabinet(const QString& archivePath, const std::vector<cabinet::EntryDigest>& digests, QString* why);
 
 // Extracts every entry below targetFolder (which must exist), creating sub-folders. Every name is
 // checked first; a damaged archive writes nothing. Non-zero on success.

@@ -10,6 +10,15 @@
 
 namespace cabinet {
 
+// What one entry of an archive holds: its name ("/" separated, as the reader gives it), its size
+// and the SHA-256 of its bytes. The writer records it while it reads each file; the reader gives
+// it for what it reads back.
+struct EntryDigest {
+    QString name;
+    qint64 size = 0;
+    QByteArray sha256;
+};
+
 inline constexpr int kHeaderSize = 36;              // CFHEADER without the optional reserve fields
 inline constexpr int kReserveFieldsSize = 4;        // cbCFHeader, cbCFFolder, cbCFData
 inline constexpr int kFolderEntrySize = 8;          // CFFOLDER

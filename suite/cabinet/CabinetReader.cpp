@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,21 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <libdeflate.h>
 #include <mspack.h>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -29,7 +40,122 @@ namespace {
 
 // libmspack reaches files only through these calls: new files are made with O_EXCL and
 // O_NOFOLLOW, so an extraction never writes through a link or over a file it did not create.
+// Takes the bytes of the entries that a verification reads back and hashes them on a thread of its
+// own, so that unpacking and hashing overlap.
+class DigestSink {
+public:
+    DigestSink() : m_thread([this] { hashAll(); }) {}
+    ~DigestSink()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void begin(int entry)
+    {
+        m_written = 0;
+        startChunk(entry);
+    }
+    void write(const char* data, size_t bytes)
+    {
+        m_written += qint64(bytes);
+        while (bytes > 0) {
+            const size_t n = std::min(bytes, size_t(kChunk - m_current.data.size()));
+            m_current.data.append(data, qsizetype(n));
+            data += n;
+            bytes -= n;
+            if (m_current.data.size() == kChunk) {
+                const int entry = m_current.entry;
+                push(std::move(m_current));
+                startChunk(entry);
+            }
+        }
+    }
+    qint64 written() const { return m_written; }
+    void end()
+    {
+        m_current.ends = true;
+        push(std::move(m_current));
+    }
+    // Every digest, once all that was pushed is hashed.
+    std::vector<QByteArray> results()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        return m_digests;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 18;
+    static constexpr size_t kQueued = 16;
+    struct Chunk {
+        QByteArray data;
+        int entry = 0;
+        bool ends = false;
+    };
+    void startChunk(int entry)
+    {
+        m_current = Chunk{QByteArray(), entry, false};
+        m_current.data.reserve(kChunk);
+    }
+    void push(Chunk&& chunk)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < kQueued; });
+        m_queue.push_back(std::move(chunk));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+    void hashAll()
+    {
+        cabinet::Sha256 hash;
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+                if (m_queue.empty()) return;
+                chunk = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_busy = true;
+            }
+            m_changed.notify_all();
+            hash.add(chunk.data.constData(), chunk.data.size());
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (chunk.ends) {
+                    if (m_digests.size() <= size_t(chunk.entry)) m_digests.resize(size_t(chunk.entry) + 1);
+                    m_digests[size_t(chunk.entry)] = hash.result();
+                }
+                m_busy = false;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    Chunk m_current;
+    qint64 m_written = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_queue;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::vector<QByteArray> m_digests;
+    std::thread m_thread;   // last: started once everything above is made
+};
+
+// The name under which a verification's entries are "written": into the digest sink.
+const char kDigestTarget[] = "\x01digest";
+
+// A name given to libmspack that starts with this byte is opened relative to Context::dirFd.
+constexpr char kRelativeMark = '\x02';
+
 struct Context {
+    DigestSink* sink = nullptr;   // set while a verification reads
+    int dirFd = -1;               // the folder that relative names are made in
     const std::atomic<bool>* abort = nullptr;
     CabinetReader::Progress* progress = nullptr;
     qint64 written = 0;
@@ -78,6 +204,12 @@ mspack_file* sysOpen(mspack_system* self, const char* filename, int mode)
     int fd = -1;
     if (mode == MSPACK_SYS_OPEN_READ)
         fd = openRegularFile(filename);
+    else if (mode == MSPACK_SYS_OPEN_WRITE && reinterpret_cast<System*>(self)->context->sink
+             && std::strcmp(filename, kDigestTarget) == 0)
+        return reinterpret_cast<mspack_file*>(new PosixFile{-1, true, reinterpret_cast<System*>(self)->context, {}});
+    else if (mode == MSPACK_SYS_OPEN_WRITE && filename[0] == kRelativeMark)
+        fd = ::openat(reinterpret_cast<System*>(self)->context->dirFd, filename + 1,
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     else if (mode == MSPACK_SYS_OPEN_WRITE)
         fd = ::open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
@@ -91,7 +223,7 @@ void sysClose(mspack_file* file)
 {
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f) return;
-    ::close(f->fd);
+    if (f->fd >= 0) ::close(f->fd);
     delete f;
 }
 
@@ -140,6 +272,10 @@ int sysWrite(mspack_file* file, void* buffer, int bytes)
     auto* f = reinterpret_cast<PosixFile*>(file);
     if (!f || bytes < 0) return -1;
     if (f->context && f->context->abort && f->context->abort->load()) return -1;
+    if (f->fd < 0) {   // an entry read back for its digest
+        f->context->sink->write(static_cast<const char*>(buffer), size_t(bytes));
+        return bytes;
+    }
     int done = 0;
     while (done < bytes) {
         const ssize_t put = ::write(f->fd, static_cast<const char*>(buffer) + done, size_t(bytes - done));
@@ -259,12 +395,36 @@ private:
     qint64 m_start = 0;
 };
 
+// Where the blocks and files of a checked cabinet lie: what a reading of every block on several
+// cores needs.
+struct BlockPlace {
+    qint64 at = 0;        // the block's data (behind its header and reserve)
+    int packed = 0;
+    int unpacked = 0;
+    quint32 checksum = 0;
+};
+struct FolderPlace {
+    int compression = 0;  // the low bits of typeCompress
+    std::vector<BlockPlace> blocks;
+};
+struct FilePlace {
+    qint64 offset = 0;    // in its folder's unpacked data
+    qint64 size = 0;
+    int folder = 0;
+};
+struct Layout {
+    std::vector<FolderPlace> folders;
+    std::vector<FilePlace> files;   // in the order of the file table
+};
+
 // The cabinet's own tables checked against what the file holds, before libmspack reads it: the
 // header's counts, every folder's chain of data blocks, every file's place in its folder. The
-// sizes of the files come out in sizes. Empty when the layout is sound, else why not.
-QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
+// sizes of the files come out in sizes, the places of blocks and files in layout. Empty when the
+// layout is sound, else why not.
+QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes, Layout& layout)
 {
     sizes.clear();
+    layout = Layout{};
     char head[kHeaderSize + kReserveFieldsSize];
     if (!in.read(0, head, kHeaderSize)) return QStringLiteral("its header is cut short");
     const qint64 declared = get32(head + 8);
@@ -292,6 +452,8 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
         qint64 end = 0;     // past its last block
         qint64 bytes = 0;   // uncompressed
         int index = 0;
+        int compression = 0;
+        std::vector<BlockPlace> places;
     };
     std::vector<Folder> folders(static_cast<size_t>(folderCount));
     for (int i = 0; i < folderCount; ++i) {
@@ -300,6 +462,7 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             return QStringLiteral("it declares %1 folders but holds fewer").arg(folderCount);
         folders[size_t(i)].start = get32(entry);
         folders[size_t(i)].blocks = get16(entry + 4);
+        folders[size_t(i)].compression = get16(entry + 6) & 0x000F;
         folders[size_t(i)].index = i;
         at += kFolderEntrySize + folderReserve;
     }
@@ -358,6 +521,7 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             const int unpacked = get16(block + 6);
             if (unpacked > kBlockSize)
                 return QStringLiteral("a block of folder %1 unpacks to %2 bytes, more than %3").arg(f.index + 1).arg(unpacked).arg(kBlockSize);
+            f.places.push_back({p + kDataHeaderSize + blockReserve, packed, unpacked, get32(block)});
             p += kDataHeaderSize + blockReserve + packed;
             if (p > declared) return QStringLiteral("folder %1 declares %2 blocks but holds %3").arg(f.index + 1).arg(f.blocks).arg(b);
             f.bytes += unpacked;
@@ -388,7 +552,200 @@ QString checkLayout(LayoutReader& in, std::vector<qint64>& sizes)
             return QStringLiteral("two files share the bytes at %1 of folder %2").arg(b.offset).arg(b.folder + 1);
     }
     for (const File& f : files) sizes.push_back(f.size);
+    for (Folder& f : folders) layout.folders.push_back({f.compression, std::move(f.places)});
+    for (const File& f : files) layout.files.push_back({f.offset, f.size, f.folder});
     return {};
+}
+
+// Every block of every MSZIP folder unpacked on several cores, each block on its own, its checksum
+// checked, and the files' bytes hashed (different files at once): what reading back an archive of
+// ours costs on a machine with many cores. Our writer's blocks carry no history; a block that
+// needs the blocks before it (another writer's archive, or damage) ends this with NeedsSequential
+// and libmspack reads the archive from the start instead, which also reports any damage.
+enum class ParallelRead { Done, Damaged, NeedsSequential, Cancelled, Failed };
+
+struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor()
+    {
+        if (d) libdeflate_free_decompressor(d);
+    }
+};
+
+// The bytes of one file inside a window of unpacked blocks.
+struct WindowPart {
+    size_t file;        // index in the layout's files
+    const char* data;
+    qint64 bytes;
+    bool starts;        // the file's first bytes
+    bool ends;          // its last bytes
+};
+
+// Reads every block of the layout's folders in windows and hands each window's file parts to
+// take (on the pool, different files at once; the parts of one file come window after window, in
+// order). take returns false to stop; Failed then. Files without bytes are not handed over.
+template <typename Take>
+ParallelRead readInParallel(int fd, const Layout& layout, const QStringList& names, QString& why,
+                            const std::atomic<bool>& abort, const CabinetReader::Progress& progress, Take take)
+{
+    for (const FolderPlace& f : layout.folders)
+        if (f.compression != kCompressMszip) return ParallelRead::NeedsSequential;
+    // A pool of its own, whose threads end with this reading: nothing that the threads hold for
+    // themselves (the libraries' per-thread state) outlives it.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    qint64 done = 0;
+    constexpr qint64 kWindow = 8 << 20;   // unpacked bytes in memory at a time
+
+    for (size_t folder = 0; folder < layout.folders.size(); ++folder) {
+        const std::vector<BlockPlace>& blocks = layout.folders[folder].blocks;
+        std::vector<size_t> files;   // of this folder, by offset
+        for (size_t i = 0; i < layout.files.size(); ++i)
+            if (layout.files[i].folder == int(folder)) files.push_back(i);
+        std::sort(files.begin(), files.end(),
+                  [&](size_t a, size_t b) { return layout.files[a].offset < layout.files[b].offset; });
+        qint64 windowStart = 0;   // unpacked offset of the window's first block
+        size_t b0 = 0;
+        while (b0 < blocks.size()) {
+            if (abort.load()) return ParallelRead::Cancelled;
+            size_t b1 = b0;
+            qint64 unpacked = 0;
+            while (b1 < blocks.size() && (b1 == b0 || unpacked + blocks[b1].unpacked <= kWindow)) unpacked += blocks[b1++].unpacked;
+            // The window's blocks lie one after the other: one read.
+            const qint64 first = blocks[b0].at;
+            const qint64 last = blocks[b1 - 1].at + blocks[b1 - 1].packed;
+            std::vector<char> packed(size_t(last - first));
+            for (size_t got = 0; got < packed.size();) {
+                const ssize_t n = ::pread(fd, packed.data() + got, packed.size() - got, off_t(first + qint64(got)));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return ParallelRead::NeedsSequential;
+                got += size_t(n);
+            }
+            std::vector<char> out(static_cast<size_t>(unpacked));
+            struct Job {
+                size_t block;
+                qint64 outAt;
+                int result = 0;   // 0 whole, 1 checksum, 2 not on its own
+            };
+            std::vector<Job> jobs;
+            jobs.reserve(b1 - b0);
+            qint64 outAt = 0;
+            for (size_t b = b0; b < b1; ++b) {
+                jobs.push_back({b, outAt});
+                outAt += blocks[b].unpacked;
+            }
+            QtConcurrent::blockingMap(&pool, jobs, [&](Job& job) {
+                const BlockPlace& place = blocks[job.block];
+                const auto* data = reinterpret_cast<const unsigned char*>(packed.data() + (place.at - first));
+                if (place.checksum != 0 && blockChecksum(data, quint16(place.packed), quint16(place.unpacked)) != place.checksum) {
+                    job.result = 1;
+                    return;
+                }
+                thread_local Decompressor t;
+                size_t produced = 0;
+                if (!t.d || place.packed < 2 || data[0] != 'C' || data[1] != 'K'
+                    || libdeflate_deflate_decompress(t.d, data + 2, size_t(place.packed - 2), out.data() + job.outAt,
+                                                     size_t(place.unpacked), &produced) != LIBDEFLATE_SUCCESS
+                    || produced != size_t(place.unpacked))
+                    job.result = 2;
+            });
+            for (const Job& job : jobs) {
+                if (job.result == 2) return ParallelRead::NeedsSequential;
+                if (job.result == 1) {
+                    // named by the first file that has bytes in the block
+                    const qint64 from = windowStart + job.outAt;
+                    const qint64 to = from + blocks[job.block].unpacked;
+                    QString owner = QStringLiteral("a block of folder %1").arg(folder + 1);
+                    for (size_t i : files)
+                        if (layout.files[i].size > 0 && layout.files[i].offset < to && layout.files[i].offset + layout.files[i].size > from) {
+                            owner = names.value(qsizetype(i));
+                            break;
+                        }
+                    why = QStringLiteral("%1: a block fails its checksum").arg(owner);
+                    return ParallelRead::Damaged;
+                }
+            }
+            // The bytes of each file in this window, different files at once.
+            std::vector<WindowPart> parts;
+            const qint64 windowEnd = windowStart + unpacked;
+            for (size_t i : files) {
+                const FilePlace& f = layout.files[i];
+                const qint64 from = std::max(f.offset, windowStart);
+                const qint64 to = std::min(f.offset + f.size, windowEnd);
+                if (from >= to) continue;   // also every empty file
+                parts.push_back({i, out.data() + (from - windowStart), to - from, from == f.offset, f.offset + f.size <= windowEnd});
+            }
+            std::atomic<bool> stopped{false};
+            QtConcurrent::blockingMap(&pool, parts, [&](const WindowPart& p) {
+                if (!stopped.load() && !take(p)) stopped.store(true);
+            });
+            if (stopped.load()) return ParallelRead::Failed;
+            done += unpacked;
+            if (progress) progress(done);
+            windowStart = windowEnd;
+            b0 = b1;
+        }
+    }
+    return ParallelRead::Done;
+}
+
+ParallelRead digestInParallel(int fd, const Layout& layout, const QStringList& names, std::vector<QByteArray>& digests,
+                              QString& why, const std::atomic<bool>& abort, const CabinetReader::Progress& progress)
+{
+    digests.assign(layout.files.size(), QByteArray());
+    std::vector<std::unique_ptr<cabinet::Sha256>> open(layout.files.size());
+    const ParallelRead result = readInParallel(fd, layout, names, why, abort, progress, [&](const WindowPart& p) {
+        if (p.starts) open[p.file] = std::make_unique<cabinet::Sha256>();
+        open[p.file]->add(p.data, p.bytes);
+        if (p.ends) {
+            digests[p.file] = open[p.file]->result();
+            open[p.file].reset();
+        }
+        return true;
+    });
+    if (result != ParallelRead::Done) return result;
+    // Empty files, and any file the blocks did not reach (the layout check keeps every file inside
+    // its folder's data, so only empty ones).
+    for (size_t i = 0; i < digests.size(); ++i)
+        if (digests[i].isEmpty()) {
+            if (layout.files[i].size != 0) return ParallelRead::NeedsSequential;
+            digests[i] = cabinet::Sha256().result();
+        }
+    return ParallelRead::Done;
+}
+
+// The folder below root (a "/" separated relative path, "" for root itself), made where missing,
+// opened without following any link on the way: a descriptor of the caller's, -1 (errno) else.
+int openFolderBelow(int root, const QString& folder)
+{
+    int at = ::dup(root);
+    if (at < 0 || folder.isEmpty()) return at;
+    for (const QString& part : folder.split('/')) {
+        const QByteArray name = QFile::encodeName(part);
+        if (::mkdirat(at, name.constData(), 0777) != 0 && errno != EEXIST) {
+            const int why = errno;
+            ::close(at);
+            errno = why;
+            return -1;
+        }
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
+        ::close(at);
+        errno = why;
+        if (next < 0) return -1;
+        at = next;
+    }
+    return at;
+}
+
+timespec dosTime(const mscabd_file* f, bool& valid)
+{
+    const QDateTime when = fromDosDateTime(quint16(((f->date_y - 1980) << 9) | (f->date_m << 5) | f->date_d),
+                                           quint16((f->time_h << 11) | (f->time_m << 5) | (f->time_s / 2)));
+    valid = when.isValid();
+    timespec t{};
+    if (valid) t.tv_sec = when.toSecsSinceEpoch();
+    return t;
 }
 
 struct Entry {
@@ -429,6 +786,108 @@ QString CabinetReader::checkEntryName(const QByteArray& raw, bool markedUtf8, QS
     return {};
 }
 
+bool CabinetReader::writeInParallel(int archiveFd, int root, const void* layoutPlaces, const std::vector<void*>& tableOrder,
+                                    const QString& target, const QString& shownArchive, qint64& written)
+{
+    const Layout& layout = *static_cast<const Layout*>(layoutPlaces);
+    const size_t count = layout.files.size();
+    std::vector<bool> skip(count);
+    std::vector<QByteArray> leaf(count);
+    std::vector<int> folderOf(count, -1);
+    QHash<QString, int> folderFds;
+    struct FdsCloser {
+        QHash<QString, int>& folders;
+        std::vector<int> files;
+        ~FdsCloser()
+        {
+            for (int fd : files)
+                if (fd >= 0) ::close(fd);
+            for (int fd : std::as_const(folders)) ::close(fd);
+        }
+    } closer{folderFds, std::vector<int>(count, -1)};
+    std::vector<int>& fds = closer.files;
+    // The folders first, on this thread (an archive of very many folders is read one entry after
+    // the other instead: each folder here holds a descriptor).
+    for (size_t i = 0; i < count; ++i) {
+        const QString& name = m_names[qsizetype(i)];
+        const qsizetype slash = name.lastIndexOf('/');
+        leaf[i] = QFile::encodeName(name.mid(slash + 1));
+        skip[i] = m_leftOut.contains(name.mid(slash + 1));
+        if (skip[i]) continue;
+        const QString folder = slash < 0 ? QString() : name.left(slash);
+        auto it = folderFds.find(folder);
+        if (it == folderFds.end()) {
+            if (folderFds.size() >= 256) return false;
+            const int fd = openFolderBelow(root, folder);
+            if (fd < 0)
+                return fail(QStringLiteral("Cannot make the folder %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + folder), QString::fromLocal8Bit(strerror(errno))));
+            it = folderFds.insert(folder, fd);
+        }
+        folderOf[i] = it.value();
+    }
+    std::vector<int> errors(count, 0);
+    std::atomic<qint64> bytes{0};
+    auto create = [&](size_t i) {
+        if (::unlinkat(folderOf[i], leaf[i].constData(), 0) != 0 && errno != ENOENT) return -1;
+        return ::openat(folderOf[i], leaf[i].constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    };
+    auto finish = [&](size_t i) {
+        bool dated = false;
+        const timespec when = dosTime(static_cast<mscabd_file*>(tableOrder[i]), dated);
+        if (dated) {
+            const timespec times[2] = {when, when};
+            ::futimens(fds[i], times);
+        }
+        ::close(fds[i]);
+        fds[i] = -1;
+    };
+    QString why;
+    const ParallelRead result = readInParallel(archiveFd, layout, m_names, why, *m_abortFlag, m_progress, [&](const WindowPart& p) {
+        const size_t i = p.file;
+        if (skip[i]) return true;
+        if (p.starts && (fds[i] = create(i)) < 0) {
+            errors[i] = errno;
+            return false;
+        }
+        for (qint64 at = 0; at < p.bytes;) {
+            const ssize_t put = ::write(fds[i], p.data + at, size_t(p.bytes - at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                errors[i] = put < 0 ? errno : ENOSPC;
+                return false;
+            }
+            at += put;
+        }
+        bytes += p.bytes;
+        if (p.ends) finish(i);
+        return true;
+    });
+    written = bytes.load();
+    switch (result) {
+    case ParallelRead::Done: break;
+    case ParallelRead::NeedsSequential: return false;
+    case ParallelRead::Cancelled: return fail(QStringLiteral("Extraction was cancelled."));
+    case ParallelRead::Damaged:
+        return fail(QStringLiteral("The archive %1 is damaged: %2.").arg(shownArchive, why));
+    case ParallelRead::Failed:
+        for (size_t i = 0; i < count; ++i)
+            if (errors[i] != 0)
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + m_names[qsizetype(i)]), QString::fromLocal8Bit(strerror(errors[i]))));
+        return fail(QStringLiteral("Cannot write below %1.").arg(QDir::toNativeSeparators(target)));
+    }
+    // The empty files.
+    for (size_t i = 0; i < count; ++i) {
+        if (skip[i] || layout.files[i].size != 0) continue;
+        if ((fds[i] = create(i)) < 0)
+            return fail(QStringLiteral("Cannot write %1: %2")
+                            .arg(QDir::toNativeSeparators(target + '/' + m_names[qsizetype(i)]), QString::fromLocal8Bit(strerror(errno))));
+        finish(i);
+    }
+    return true;
+}
+
 bool CabinetReader::fail(const QString& message)
 {
     if (m_error.isEmpty()) m_error = message;
@@ -442,7 +901,13 @@ bool CabinetReader::extract(const QString& archivePath, const QString& targetFol
     return run(archivePath, &targetFolder);
 }
 
-bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
+bool CabinetReader::digest(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests)
+{
+    digests.clear();
+    return run(archivePath, nullptr, &digests);
+}
+
+bool CabinetReader::run(const QString& archivePath, const QString* targetFolder, std::vector<cabinet::EntryDigest>* digests)
 {
     m_error.clear();
     m_names.clear();
@@ -475,11 +940,15 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
     const quint16 headerFlags = get16(magic + 30);
     const int headerFiles = get16(magic + 28);
     QString layoutError;
+    Layout places;
     if (cabinet && !(headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))) {
         LayoutReader layout(rawFd, qint64(rawStat.st_size));
-        layoutError = checkLayout(layout, m_sizes);
+        layoutError = checkLayout(layout, m_sizes, places);
     }
-    ::close(rawFd);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } rawCloser{rawFd};
     if (!cabinet) return fail(QStringLiteral("%1 is not a cabinet file.").arg(shownPath));
     if (headerFlags & (kFlagPrevCabinet | kFlagNextCabinet))
         return damaged(QStringLiteral("it continues in another cabinet file"));
@@ -542,8 +1011,111 @@ bool CabinetReader::run(const QString& archivePath, const QString* targetFolder)
     for (const Entry& e : entries)
         if (folders.contains(e.name)) return damaged(QStringLiteral("%1 is a file and a folder at once").arg(e.name));
     for (const Entry& e : entries) m_names << e.name;
+    if (digests && places.files.size() == entries.size()) {
+        std::vector<QByteArray> hashes;
+        QString why;
+        switch (digestInParallel(rawFd, places, m_names, hashes, why, *m_abortFlag, m_progress)) {
+        case ParallelRead::Done:
+            for (size_t i = 0; i < entries.size(); ++i) digests->push_back({entries[i].name, places.files[i].size, hashes[i]});
+            return true;
+        case ParallelRead::Damaged: return damaged(why);
+        case ParallelRead::Cancelled: return fail(QStringLiteral("Reading was cancelled."));
+        case ParallelRead::Failed:
+        case ParallelRead::NeedsSequential: break;
+        }
+    }
+    if (digests) {
+        // Every entry read back in archive order by libmspack, its bytes hashed beside the
+        // unpacking.
+        DigestSink sink;
+        context.sink = &sink;
+        std::vector<qint64> sizes;
+        sizes.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            if (m_abortFlag->load()) return fail(QStringLiteral("Reading was cancelled."));
+            sink.begin(int(i));
+            const int rc = cabd->extract(cabd, e.file, kDigestTarget);
+            if (rc != MSPACK_ERR_OK) {
+                if (m_abortFlag->load()) return fail(QStringLiteral("Reading was cancelled."));
+                return damaged(QStringLiteral("%1: %2").arg(e.name, mspackError(rc)));
+            }
+            sizes.push_back(sink.written());
+            sink.end();
+            if (m_progress) m_progress(context.written);
+        }
+        const std::vector<QByteArray> hashes = sink.results();
+        for (size_t i = 0; i < entries.size(); ++i)
+            digests->push_back({entries[i].name, sizes[i], i < hashes.size() ? hashes[i] : QByteArray()});
+        return true;
+    }
     if (!targetFolder) return true;
+    std::vector<void*> tableOrder;   // every entry's mscabd_file, as the layout's files
+    for (const Entry& e : entries) tableOrder.push_back(e.file);
     std::erase_if(entries, [this](const Entry& e) { return m_leftOut.contains(e.name.mid(e.name.lastIndexOf('/') + 1)); });
+
+    if (m_freshTarget) {
+        // The target is the caller's own folder, made for this extraction and thrown away when it
+        // fails: every entry goes straight to its name, made relative to its folder's descriptor
+        // (O_EXCL, O_NOFOLLOW; no link followed on the way). What the fresh folder holds under an
+        // entry's name (the new project's own files) is replaced; a folder there refuses the entry.
+        for (const Entry& e : entries)
+            for (const QString& part : e.name.split('/'))
+                if (QFile::encodeName(part).size() > NAME_MAX)
+                    return damaged(QStringLiteral("%1 has a name longer than a folder can hold").arg(e.name));
+        const int root = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (root < 0)
+            return fail(QStringLiteral("Cannot open the folder %1: %2").arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(errno))));
+        struct Folders {
+            int root;
+            int current = -1;
+            QString name;
+            ~Folders()
+            {
+                if (current >= 0) ::close(current);
+                ::close(root);
+            }
+        } folders{root, -1, QString()};
+
+        // Our own archives: the blocks unpacked on several cores and the files written at once.
+        if (tableOrder.size() == places.files.size() && writeInParallel(rawFd, root, &places, tableOrder, target, shownPath, context.written))
+            return true;
+        if (!m_error.isEmpty()) return false;
+        // Anything else one entry after the other by libmspack (what the parallel reading wrote is
+        // replaced entry by entry).
+        for (Entry& e : entries) {
+            if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
+            const qsizetype slash = e.name.lastIndexOf('/');
+            const QString folder = slash < 0 ? QString() : e.name.left(slash);
+            if (folders.current < 0 || folder != folders.name) {
+                if (folders.current >= 0) ::close(folders.current);
+                folders.current = openFolderBelow(root, folder);
+                folders.name = folder;
+                if (folders.current < 0)
+                    return fail(QStringLiteral("Cannot make the folder %1: %2")
+                                    .arg(QDir::toNativeSeparators(target + '/' + folder), QString::fromLocal8Bit(strerror(errno))));
+            }
+            const QByteArray leaf = QFile::encodeName(e.name.mid(slash + 1));
+            if (::unlinkat(folders.current, leaf.constData(), 0) != 0 && errno != ENOENT)
+                return fail(QStringLiteral("Cannot write %1: %2")
+                                .arg(QDir::toNativeSeparators(target + '/' + e.name), QString::fromLocal8Bit(strerror(errno))));
+            context.dirFd = folders.current;
+            const QByteArray marked = kRelativeMark + leaf;
+            const int rc = cabd->extract(cabd, e.file, marked.constData());
+            if (rc != MSPACK_ERR_OK) {
+                if (m_abortFlag->load()) return fail(QStringLiteral("Extraction was cancelled."));
+                return damaged(QStringLiteral("%1: %2").arg(e.name, mspackError(rc)));
+            }
+            bool dated = false;
+            const timespec when = dosTime(e.file, dated);
+            if (dated) {
+                const timespec times[2] = {when, when};
+                ::utimensat(folders.current, leaf.constData(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            if (m_progress) m_progress(context.written);
+        }
+        return true;
+    }
 
     // 2. What is on disk already: no link on the way, no folder where a file goes.
     for (Entry& e : entries) {

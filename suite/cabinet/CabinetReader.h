@@ -24,7 +24,12 @@
 //
 // Files are first extracted under hidden temporary names beside their targets and renamed into
 // place only when every entry came out whole: a damaged block or an abort leaves the target folder
-// as it was (sub-folders made on the way are removed again).
+// as it was (sub-folders made on the way are removed again). Into a fresh private folder of the
+// caller's (setFreshTarget), which the caller throws away when the extraction fails, every entry is
+// written straight to its name instead, relative to its folder's descriptor and never through a
+// link; the names are checked all the same before anything is written.
+#include "suite/cabinet/CabinetFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,10 +47,16 @@ public:
     void setAbortFlag(const std::atomic<bool>* flag) { m_abortFlag = flag ? flag : &m_abort; }   // watched instead
     // Entries whose file name (the last part) is one of these are checked but not written.
     void setLeftOutNames(const QStringList& names) { m_leftOut = names; }
+    // The target folder is the caller's own, made for this extraction and discarded on failure.
+    void setFreshTarget(bool fresh) { m_freshTarget = fresh; }
 
     // Checks the archive and its names; entryNames() and totalBytes() then describe it.
     bool list(const QString& archivePath);
     bool extract(const QString& archivePath, const QString& targetFolder);
+    // Checks the archive as list() does and reads every entry's bytes (every block), writing
+    // nothing: digests gets each entry in archive order with its size and SHA-256. A block that
+    // fails its checksum or cannot be unpacked fails the call naming the entry.
+    bool digest(const QString& archivePath, std::vector<cabinet::EntryDigest>& digests);
 
     QString errorString() const { return m_error; }
     QStringList entryNames() const { return m_names; }   // "/" separated, in archive order
@@ -59,14 +70,19 @@ public:
 
 private:
     struct Session;
-    bool run(const QString& archivePath, const QString* targetFolder);
+    bool run(const QString& archivePath, const QString* targetFolder, std::vector<cabinet::EntryDigest>* digests = nullptr);
     bool fail(const QString& message);
+    // A fresh target's extraction with the blocks unpacked on several cores; false with no error
+    // when the archive must be read one entry after the other instead.
+    bool writeInParallel(int archiveFd, int root, const void* layout, const std::vector<void*>& tableOrder,
+                         const QString& target, const QString& shownArchive, qint64& written);
 
     Progress m_progress;
     std::atomic<bool> m_abort{false};
     const std::atomic<bool>* m_abortFlag = &m_abort;
     QString m_error;
     QStringList m_leftOut;
+    bool m_freshTarget = false;
     QStringList m_names;
     std::vector<qint64> m_sizes;
     qint64 m_total = 0;

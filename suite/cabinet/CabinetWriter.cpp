@@ -1,6 +1,7 @@
 #include "suite/cabinet/CabinetWriter.h"
 
 #include "suite/cabinet/CabinetFormat.h"
+#include "suite/cabinet/Sha256.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,16 +12,18 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
+#include <libdeflate.h>
 
 using namespace cabinet;
 
@@ -42,56 +45,79 @@ struct FolderEntry {
     qint64 bytes = 0;
 };
 
+// The bytes of one file inside a block's input; the segments of a block follow each other.
+struct Segment {
+    int file = 0;
+    int length = 0;
+    bool ends = false;   // the last bytes of the file
+};
+
 struct Block {
     QByteArray input;
+    std::vector<Segment> segments;
     QByteArray output;       // "CK" and the deflate stream
     quint32 checksum = 0;    // of the CFDATA entry
     bool ok = false;
 };
 
-// One deflate state per thread, reset for every block. Every block is a deflate stream of its own
-// without the preceding input as history (which the format allows and gcab does too): priming
-// each block with the previous 32 KiB cost more than half again the compression time for a few
-// per cent of size on text, and a block's bytes still depend on its input alone.
-struct Deflater {
-    z_stream stream{};
-    bool ready = false;
+// One compressor per thread. Every block is a deflate stream of its own without the preceding
+// input as history (which the format allows and gcab does too): priming each block with the
+// previous 32 KiB cost more than half again the compression time for a few per cent of size on
+// text, and a block's bytes still depend on its input alone. A whole block is one buffer, which is
+// what libdeflate is made for: about twice zlib's speed at the same level, with smaller output.
+struct Compressor {
+    libdeflate_compressor* c = nullptr;
     int level = 0;
-    ~Deflater()
+    ~Compressor()
     {
-        if (ready) deflateEnd(&stream);
+        if (c) libdeflate_free_compressor(c);
     }
 };
 
 void compressBlock(Block& b, int level)
 {
-    thread_local Deflater t;
-    if (t.ready && t.level != level) {
-        deflateEnd(&t.stream);
-        t.ready = false;
+    thread_local Compressor t;
+    if (t.c && t.level != level) {
+        libdeflate_free_compressor(t.c);
+        t.c = nullptr;
     }
-    if (!t.ready) {
-        t.stream = z_stream{};
-        if (deflateInit2(&t.stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-        t.ready = true;
+    if (!t.c) {
+        t.c = libdeflate_alloc_compressor(level);
+        if (!t.c) return;
         t.level = level;
-    } else if (deflateReset(&t.stream) != Z_OK) {
-        return;
     }
-    const uLong bound = deflateBound(&t.stream, uLong(b.input.size())) + 16;
+    const size_t bound = libdeflate_deflate_compress_bound(t.c, size_t(b.input.size()));
     b.output.resize(qsizetype(2 + bound));
     b.output[0] = 'C';
     b.output[1] = 'K';
-    t.stream.next_in = reinterpret_cast<Bytef*>(b.input.data());
-    t.stream.avail_in = uInt(b.input.size());
-    t.stream.next_out = reinterpret_cast<Bytef*>(b.output.data() + 2);
-    t.stream.avail_out = uInt(bound);
-    const int rc = deflate(&t.stream, Z_FINISH);
-    b.ok = rc == Z_STREAM_END && 2 + t.stream.total_out <= 0xFFFF;
-    b.output.resize(qsizetype(2 + t.stream.total_out));
+    const size_t packed = libdeflate_deflate_compress(t.c, b.input.constData(), size_t(b.input.size()), b.output.data() + 2, bound);
+    b.ok = packed > 0 && 2 + packed <= 0xFFFF;
+    b.output.resize(qsizetype(2 + packed));
     if (b.ok)
         b.checksum = blockChecksum(reinterpret_cast<const unsigned char*>(b.output.constData()), quint16(b.output.size()),
                                    quint16(b.input.size()));
+}
+
+// Adds the segments' bytes (data: where the first one starts) to the digest of the file being read
+// and keeps the digest of each file that ends. Files follow each other in the blocks, so one
+// digest is open at a time.
+void hashSegments(cabinet::Sha256& hash, std::vector<QByteArray>& digests, const std::vector<Segment>& segments,
+                  const char* data)
+{
+    for (const Segment& s : segments) {
+        if (s.length > 0) {
+            hash.add(data, s.length);
+            data += s.length;
+        }
+        if (!s.ends) continue;
+        if (digests.size() <= size_t(s.file)) digests.resize(size_t(s.file) + 1);
+        digests[size_t(s.file)] = hash.result();
+    }
+}
+
+void hashBlocks(cabinet::Sha256& hash, std::vector<QByteArray>& digests, const std::vector<Block>& blocks)
+{
+    for (const Block& b : blocks) hashSegments(hash, digests, b.segments, b.input.constData());
 }
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -165,10 +191,20 @@ struct CabinetWriter::Impl {
 
     QByteArray pending;      // input of the block being filled
     int pendingFill = 0;
+    std::vector<Segment> pendingSegments;
+    cabinet::Sha256 hash;                  // used by one hashing task at a time
+    std::vector<QByteArray> fileDigests;   // by file index, as the hashing tasks finish them
     std::vector<Block> batch;      // being filled
-    std::vector<Block> inFlight;   // compressing on the pool meanwhile, written before batch
-    QFuture<void> compressing;
-    bool inFlightRunning = false;
+    // Batches handed over and not written yet, oldest first: compressing on the pool while the
+    // next ones are read, written in order as they are done.
+    struct InFlight {
+        std::vector<Block> blocks;
+        QFuture<void> compressing;
+        QFuture<void> hashing;
+    };
+    std::deque<InFlight> inFlight;
+    std::unique_ptr<QThreadPool> hashPool;   // one thread: the digests are taken batch after batch
+    size_t batchesAhead = 3;
 
     int threads = 0;
     int level = 6;
@@ -193,6 +229,8 @@ void CabinetWriter::setThreadCount(int threads) { m_threads = std::max(0, thread
 
 void CabinetWriter::setFolderBlockLimit(int blocks) { m_folderBlocks = std::clamp(blocks, 1, kMaxBlocksPerFolder); }
 
+void CabinetWriter::setBatchesAhead(int batches) { m_batchesAhead = std::clamp(batches, 1, 16); }
+
 void CabinetWriter::setCompressionLevel(int level) { m_level = std::clamp(level, 1, 9); }
 
 int CabinetWriter::fileCount() const { return int(d->files.size()); }
@@ -208,6 +246,7 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
     discard();
     m_error.clear();
     m_skipped.clear();
+    m_digests.clear();
     m_bytesDone = 0;
     m_abort.store(false);
     d = std::make_unique<Impl>();
@@ -232,11 +271,14 @@ bool CabinetWriter::open(const QString& archivePath, int headerReserve)
         return fail(QStringLiteral("Cannot create a work file beside %1: %2").arg(nativePath(archivePath), why));
     }
     d->level = m_level;
+    d->batchesAhead = size_t(m_batchesAhead);
     d->folderBytes = qint64(m_folderBlocks) * kBlockSize;
     d->threads = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
     if (d->threads > 1) {
         d->pool = std::make_unique<QThreadPool>();
         d->pool->setMaxThreadCount(d->threads);
+        d->hashPool = std::make_unique<QThreadPool>();
+        d->hashPool->setMaxThreadCount(1);
     }
     d->pending = QByteArray(kBlockSize, Qt::Uninitialized);
     return true;
@@ -246,12 +288,12 @@ void CabinetWriter::discard()
 {
     if (!d) return;
     if (d->pool) d->pool->waitForDone();
+    if (d->hashPool) d->hashPool->waitForDone();
     if (d->out) d->out->cancelWriting();
     d->out.reset();
     d->spool.reset();   // removes the work file
     d->batch.clear();
     d->inFlight.clear();
-    d->inFlightRunning = false;
 }
 
 namespace {
@@ -287,32 +329,45 @@ bool writeBlocks(auto& d, std::vector<Block>& blocks, QString& error)
     return true;
 }
 
+// Waits for the oldest batch in flight and writes it.
+bool writeOldest(auto& d, QString& error)
+{
+    auto& oldest = d.inFlight.front();
+    oldest.compressing.waitForFinished();
+    oldest.hashing.waitForFinished();
+    const bool ok = writeBlocks(d, oldest.blocks, error);
+    d.inFlight.pop_front();
+    return ok;
+}
+
 // Hands the filled batch over to compression. With a pool the batch compresses in the background
-// while the next one is read, and the batch before it is written first; drain (at the end of a
-// cabinet folder) waits for everything and writes it.
+// while the next ones are read (its digests taken in order on a thread of their own), and the
+// batches before it are written in order as they are done, waiting only when too many are ahead;
+// drain (at the end of a cabinet folder) waits for everything and writes it.
 bool flushBatch(CabinetWriter::Progress& progress, qint64 bytesDone, auto& impl, QString& error, bool drain)
 {
     auto& d = impl;
-    if (d.inFlightRunning) {
-        d.compressing.waitForFinished();
-        d.inFlightRunning = false;
-        if (!writeBlocks(d, d.inFlight, error)) return false;
-    }
-    if (d.batch.empty()) return true;
     const int level = d.level;
     const auto compress = [level](Block& b) { compressBlock(b, level); };
-    if (d.pool && !drain) {
-        d.inFlight = std::move(d.batch);
-        d.batch.clear();
-        d.compressing = QtConcurrent::map(d.pool.get(), d.inFlight, compress);
-        d.inFlightRunning = true;
-    } else {
-        if (d.pool && d.batch.size() > 1)
-            QtConcurrent::blockingMap(d.pool.get(), d.batch, compress);
-        else
+    if (!d.batch.empty()) {
+        if (d.pool) {
+            d.inFlight.emplace_back();
+            auto& added = d.inFlight.back();   // a deque: stays where it is while others come and go
+            added.blocks = std::move(d.batch);
+            d.batch.clear();
+            std::vector<Block>* blocks = &added.blocks;
+            added.hashing = QtConcurrent::run(d.hashPool.get(), [&d, blocks] { hashBlocks(d.hash, d.fileDigests, *blocks); });
+            added.compressing = QtConcurrent::map(d.pool.get(), added.blocks, compress);
+        } else {
+            hashBlocks(d.hash, d.fileDigests, d.batch);
             for (Block& b : d.batch) compress(b);
-        if (!writeBlocks(d, d.batch, error)) return false;
+            if (!writeBlocks(d, d.batch, error)) return false;
+        }
     }
+    while (!d.inFlight.empty()
+           && (drain || d.inFlight.size() > d.batchesAhead
+               || (d.inFlight.front().compressing.isFinished() && d.inFlight.front().hashing.isFinished())))
+        if (!writeOldest(d, error)) return false;
     if (progress) progress(bytesDone);
     return true;
 }
@@ -322,6 +377,8 @@ void pushPending(auto& d)
     Block b;
     d.pending.resize(d.pendingFill);
     b.input = std::move(d.pending);
+    b.segments = std::move(d.pendingSegments);
+    d.pendingSegments.clear();
     d.batch.push_back(std::move(b));
     d.pending = QByteArray(kBlockSize, Qt::Uninitialized);
     d.pendingFill = 0;
@@ -404,6 +461,11 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
     d->entryBytes += kFileEntrySize + encoded.size() + 1;
     d->files.push_back(entry);
     folder.bytes += size;
+    const int index = int(d->files.size() - 1);
+    auto segment = [&]() -> Segment& {
+        if (d->pendingSegments.empty() || d->pendingSegments.back().file != index) d->pendingSegments.push_back({index, 0, false});
+        return d->pendingSegments.back();
+    };
 
     qint64 left = size;
     while (left > 0) {
@@ -416,6 +478,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         }
         if (got == 0) return fail(QStringLiteral("%1 became shorter while it was packed.").arg(nativePath(path)));
         d->pendingFill += int(got);
+        segment().length += int(got);
         left -= got;
         m_bytesDone += got;
         if (d->pendingFill == kBlockSize) {
@@ -430,6 +493,7 @@ bool CabinetWriter::addFile(const QString& path, const QString& entryName)
         extra = ::read(fd, &probe, 1);
     } while (extra < 0 && errno == EINTR);
     if (extra != 0) return fail(QStringLiteral("%1 became longer while it was packed.").arg(nativePath(path)));
+    segment().ends = true;
     if (d->headerBytes() + d->spoolSize > kMaxCabinetBytes)
         return fail(QStringLiteral("The archive would reach 4 GiB, more than a cabinet file can hold."));
     if (m_progress) m_progress(m_bytesDone);
@@ -503,6 +567,13 @@ bool CabinetWriter::finish()
     }
     if (m_error.isEmpty() && d->files.empty())
         fail(QStringLiteral("There is no file to pack: a cabinet file without files cannot be read back."));
+    if (m_error.isEmpty()) {
+        // Empty files behind the last block's bytes.
+        hashSegments(d->hash, d->fileDigests, d->pendingSegments, nullptr);
+        d->pendingSegments.clear();
+        if (d->fileDigests.size() != d->files.size())
+            fail(QStringLiteral("The digests of the packed files are incomplete."));
+    }
     if (!m_error.isEmpty()) {
         discard();
         return false;
@@ -561,6 +632,12 @@ bool CabinetWriter::finish()
         fail(QStringLiteral("Cannot write the archive %1: %2").arg(nativePath(d->path), why));
         discard();
         return false;
+    }
+    m_digests.clear();
+    m_digests.reserve(d->files.size());
+    for (size_t i = 0; i < d->files.size(); ++i) {
+        const FileEntry& f = d->files[i];
+        m_digests.push_back({QString::fromUtf8(f.name).replace('\\', '/'), qint64(f.size), d->fileDigests[i]});
     }
     d->out.reset();
     d->spool.reset();

@@ -1,5 +1,5 @@
 #pragma once
-// Writes one cabinet file ("MSCF") with MSZIP blocks deflated by zlib.
+// Writes one cabinet file ("MSCF") with MSZIP blocks deflated by libdeflate.
 //
 // Files are streamed: they are read 32 KiB at a time and the compressed blocks go to a spool file
 // beside the archive, so memory stays bounded whatever the file sizes; the finished archive is the
@@ -17,8 +17,14 @@
 // folder is not stored, and an archive without any file is not written at all (no reader takes a
 // cabinet without files). Files of the names given to setLeftOutNames are left out silently.
 //
+// While the files are read, a SHA-256 of each file's bytes is taken (on the compressing threads,
+// beside the compression): digests() gives, after a successful finish(), every entry as packed,
+// so that the archive can be read back and compared before anyone relies on it.
+//
 // A writer is used by one thread; requestAbort() may be called from any thread at any time. A
 // failed or aborted writer leaves no archive at the path.
+#include "suite/cabinet/CabinetFormat.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QSaveFile;
@@ -43,7 +50,11 @@ public:
 
     void setProgress(Progress progress);
     void setThreadCount(int threads);   // 0 = one per core (the default)
-    void setCompressionLevel(int level);   // zlib's 1..9, 6 by default
+    // Batches (4 blocks per thread each) that may be compressing while the next one is read: 3 by
+    // default, enough that no core waits for the slowest block of one batch; 1 waits for each
+    // batch before the next is handed over (the benchmark's peer).
+    void setBatchesAhead(int batches);
+    void setCompressionLevel(int level);   // 1..9 (as zlib counts them), 6 by default
     // Blocks per cabinet folder before a new one starts: 65535 (the format's bound) unless lowered,
     // which tests use to reach several folders with small files.
     void setFolderBlockLimit(int blocks);
@@ -69,6 +80,9 @@ public:
     QStringList skipped() const { return m_skipped; }   // the paths of links and special files
     qint64 bytesDone() const { return m_bytesDone; }
     int fileCount() const;
+    // Every entry in archive order with its size and the SHA-256 of the bytes that were read:
+    // complete after a successful finish().
+    const std::vector<cabinet::EntryDigest>& digests() const { return m_digests; }
 
 private:
     struct Impl;
@@ -80,9 +94,11 @@ private:
     QString m_error;
     QStringList m_skipped;
     QStringList m_leftOut;
+    std::vector<cabinet::EntryDigest> m_digests;
     qint64 m_bytesDone = 0;
     Progress m_progress;
     int m_threads = 0;
     int m_level = 6;
+    int m_batchesAhead = 3;
     int m_folderBlocks = 0xFFFF;
 };

@@ -147,9 +147,10 @@ TEST_F(ArchiveDiskFull, RestoringOverAProjectOnAFullDiskFailsAndKeepsTheOldProje
     };
     for (const Case& c : cases) {
         // Less room than the archive's files take is told before anything is written (61288, naming
-        // what is needed); with exactly that room the check passes, and the new project's own
-        // information file no longer fits beside them: the extraction fails (61246).
-        for (const qint64 freePages : {qint64(0), qint64(1), qint64(3), c.pages / 2, c.pages - 1, c.pages}) {
+        // what is needed). With exactly that room the check passes and the entries, written
+        // straight to their names, may just fit: an extraction that fails on the full disk once
+        // the check has passed is the last case below.
+        for (const qint64 freePages : {qint64(0), qint64(1), qint64(3), c.pages / 2, c.pages - 1}) {
             SCOPED_TRACE(QStringLiteral("%1, %2 of %3 pages free").arg(c.what).arg(freePages).arg(c.pages).toStdString());
             const bool told = freePages < c.pages;
             disk.fill(int(freePages));

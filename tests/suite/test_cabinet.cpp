@@ -442,3 +442,77 @@ TEST_F(CabinetTest, ProgressCountsEveryByteCumulatively)
     EXPECT_TRUE(monotonic);
     EXPECT_EQ(last, total);
 }
+
+TEST_F(CabinetTest, IntoAFreshPrivateFolderEntriesGoStraightToTheirNamesAndNeverThroughALink)
+{
+    const QList<testsupport::RawEntry> entries{
+        {"qv_proj.ini", "[Projekt]\nTitel=aus dem Archiv\n"}, {"Statik\\P1.pos", text(40000)}, {"Statik\\Tief\\P2.pos", "p2"}};
+    const QString archive = path("fresh.cab");
+    ASSERT_TRUE(writeAll(archive, testsupport::buildCabinet(entries)));
+    CabinetExtractOptions options;
+    options.freshTarget = true;
+
+    // What the fresh folder holds under an entry's name is replaced; the rest stays.
+    const QString target = dir("fresh");
+    ASSERT_TRUE(writeAll(target + "/qv_proj.ini", "[Projekt]\nTitel=neu\n"));
+    ASSERT_TRUE(writeAll(target + "/Statik/projekt.ini", "marker"));
+    ASSERT_EQ(fdiapi_DecompressCabinet(archive, target, options), 1);
+    EXPECT_EQ(treeOf(target), (QMap<QString, QByteArray>{{"qv_proj.ini", entries[0].content},
+                                                         {"Statik/P1.pos", entries[1].content},
+                                                         {"Statik/Tief/P2.pos", "p2"},
+                                                         {"Statik/projekt.ini", "marker"}}));
+    EXPECT_EQ(testsupport::everything(target).filter(".~cab").size(), 0);
+
+    // A link on the way is never followed: nothing reaches the folder it points to.
+    const QString outside = dir("outside");
+    const QString linked = dir("linked");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(linked + "/Statik").constData()), 0);
+    QString error;
+    options.error = &error;
+    EXPECT_EQ(fdiapi_DecompressCabinet(archive, linked, options), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(testsupport::everything(outside).isEmpty());
+    // A hostile name still refuses the archive before anything is written.
+    const QString hostile = path("hostile.cab");
+    ASSERT_TRUE(writeAll(hostile, testsupport::buildCabinet({{"a.txt", "a"}, {"..\\b.txt", "b"}})));
+    const QString untouched = dir("untouched");
+    EXPECT_EQ(fdiapi_DecompressCabinet(hostile, untouched, options), 0);
+    EXPECT_TRUE(testsupport::everything(untouched).isEmpty());
+}
+
+TEST_F(CabinetTest, OurArchivesComeOutOfSeveralCoresIntoAFreshFolderAsTheyWerePacked)
+{
+    const QString source = dir("source");
+    makeSampleTree(source);
+    const QString archive = path("ours.cab");
+    CabinetWriter w;
+    w.setFolderBlockLimit(4);   // several cabinet folders, files across blocks and windows
+    ASSERT_TRUE(w.open(archive, 6170));
+    ASSERT_TRUE(w.addDirectory(source, "", true)) << w.errorString().toStdString();
+    ASSERT_TRUE(w.finish()) << w.errorString().toStdString();
+
+    const QString target = dir("fresh");
+    ASSERT_TRUE(writeAll(target + "/qv_proj.ini", "made by the new project"));
+    CabinetExtractOptions options;
+    options.freshTarget = true;
+    options.leftOut = {"P007.pos"};
+    qint64 last = -1;
+    options.notify = [&](qint64 done) { last = done; };
+    QString error;
+    options.error = &error;
+    ASSERT_EQ(fdiapi_DecompressCabinet(archive, target, options), 1) << error.toStdString();
+    QMap<QString, QByteArray> expected = treeOf(source);
+    expected.remove("Statik/Positions/P007.pos");
+    EXPECT_EQ(treeOf(target), expected);
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(QFileInfo(target + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2,
+              QFileInfo(source + "/Statik/big.bin").lastModified().toSecsSinceEpoch() / 2);
+    EXPECT_EQ(QFileInfo(target + "/empty.dat").size(), 0);
+
+    // A damaged block is named and the caller throws the folder away.
+    QByteArray bytes = readAll(archive);
+    bytes[bytes.size() - 100] = char(bytes[bytes.size() - 100] ^ 0x55);
+    ASSERT_TRUE(writeAll(path("damaged.cab"), bytes));
+    EXPECT_EQ(fdiapi_DecompressCabinet(path("damaged.cab"), dir("fresh2"), options), 0);
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+}

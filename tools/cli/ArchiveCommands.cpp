@@ -7,14 +7,18 @@
 #include "platform/MessageService.h"
 #include "sections/Dirprjdc.h"
 #include "suite/positions/Calculation.h"
+#include "suite/cabinet/CabinetReader.h"
+#include "suite/cabinet/Sha256.h"
 #include "suite/positions/PositionService.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/projects/SectionTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -241,8 +245,89 @@ int runRestore(cli::Context& ctx)
     return cli::Ok;
 }
 
+// The files that packing the folder would take, by their names relative to it ("/" separated):
+// regular files only, no link followed, the suite's internal files and folders left out by name.
+void filesToPack(const QString& folder, const QString& prefix, const QStringList& leftOut, QMap<QString, QString>& files)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : entries) {
+        if (leftOut.contains(info.fileName()) || info.isSymLink()) continue;
+        const QString name = prefix + info.fileName();
+        if (info.isDir()) filesToPack(info.filePath(), name + '/', leftOut, files);
+        else if (info.isFile()) files.insert(name, info.filePath());
+    }
+}
+
+int runVerify(cli::Context& ctx)
+{
+    static const char* const kUsage = "verify ARCHIVE [--against GROUP PROJECT]";
+    QStringList args = ctx.args;
+    QStringList against;
+    const qsizetype at = args.indexOf("--against");
+    if (at >= 0) {
+        if (at + 2 >= args.size()) return usage(ctx, kUsage);
+        against = args.mid(at + 1, 2);
+        args.remove(at, 3);
+    }
+    if (args.size() != 1 || args[0].startsWith("--")) return usage(ctx, kUsage);
+    const QString path = QFileInfo(args[0]).absoluteFilePath();
+    if (!archive::IsRegularFile(path)) return refuse(ctx, QStringLiteral("%1 is not a regular file").arg(args[0]));
+
+    QString folder;
+    bool selected = false;
+    if (!against.isEmpty()) {
+        qint32 kind = archive::KindWholeProject;
+        quint8 whole = 1;
+        if (!archive::ReadArchiveInfo(path, kind, whole)) return refuse(ctx, archive::WhyNotAnArchive(args[0]));
+        const QString group = groupArg(against[0]);
+        if (!qvproj_ExistProject(group, against[1], QvTypeProject))
+            return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(against[1], against[0]));
+        qvproj_GetProjectDir(group, against[1], quint32(kind), folder);
+        if (folder.isEmpty()) return refuse(ctx, QStringLiteral("no project %1 in group %2").arg(against[1], against[0]));
+        selected = whole == 0;   // an archive of selected positions: only its own entries are compared
+    }
+
+    // Every block read and every entry's bytes hashed, whatever the comparison.
+    CabinetReader reader;
+    std::vector<cabinet::EntryDigest> entries;
+    if (!reader.digest(path, entries)) return refuse(ctx, reader.errorString());
+    if (against.isEmpty()) {
+        for (const cabinet::EntryDigest& e : entries)
+            ctx.out << e.name << '\t' << e.size << '\t' << QString::fromLatin1(e.sha256.toHex()) << '\n';
+        return cli::Ok;
+    }
+
+    QMap<QString, QString> files;
+    if (QFileInfo(folder).isDir()) filesToPack(folder, QString(), archive::InternalFileNames(), files);
+    int differing = 0;
+    for (const cabinet::EntryDigest& e : entries) {
+        const auto it = files.find(e.name);
+        const char* state = "EXTRA";
+        if (it != files.end()) {
+            QString why;
+            const QByteArray now = cabinet::sha256OfFile(it.value(), &why);
+            state = !now.isEmpty() && QFileInfo(it.value()).size() == e.size && now == e.sha256 ? "SAME" : "DIFFERENT";
+            files.erase(it);
+        }
+        if (std::strcmp(state, "SAME") != 0) ++differing;
+        ctx.out << state << '\t' << e.name << '\n';
+    }
+    if (!selected)
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            ++differing;
+            ctx.out << "MISSING\t" << it.key() << '\n';
+        }
+    if (differing > 0)
+        return refuse(ctx, QStringLiteral("the archive differs from %1 in %2 files").arg(QDir::toNativeSeparators(folder)).arg(differing));
+    return cli::Ok;
+}
+
 } // namespace
 
+DOSSIER_CLI_COMMAND("verify", "verify ARCHIVE [--against GROUP PROJECT]",
+                    "read every block of an archive; with --against compare each entry with the project's files (SAME, DIFFERENT, MISSING, EXTRA)",
+                    runVerify);
 DOSSIER_CLI_COMMAND("archive-info", "archive-info FILE", "the kind of a project archive: kind=<type> whole=<0|1>",
                     runArchiveInfo);
 DOSSIER_CLI_COMMAND("pack", "pack GROUP PROJECT OUT [--section TYPE] [--positions NAME,...]",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -133,4 +134,40 @@ TEST_F(MainFrameTest, ClosingTheWindowStoresTheProjectWindowsActiveFirstAndClose
     }
     EXPECT_EQ(stored, (QStringList{"Eins (" + group + ")", "Drei (" + group + ")", "Zwei (" + group + ")"}));
     EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+}
+
+namespace {
+// A main window that notes whether a wait cursor is set when it is created and shown.
+struct CursorWatchingFrame : CMainFrameHost {
+    QList<bool> overridden;
+    QSize screenSize() const override { return QSize(1024, 768); }
+    void setNormalRect(const app::WinRect&) override {}
+    void showWindow(int) override { overridden.append(QGuiApplication::overrideCursor() != nullptr); }
+    void reloadBackgroundOption() override {}
+    void activateWindow() override {}
+    int CreateProjectDialog(QString&, QString&, quint32&) override { return 0; }
+    QObject* windowObject() override { return nullptr; }
+};
+} // namespace
+
+// Setting an override cursor loads the cursor theme, which before the first window is shown
+// costs start-up time for nothing that could be seen.
+TEST(StartupCursor, NoWaitCursorBeforeTheFirstWindowNorAfterAStartWithNothingToOpen)
+{
+    ASSERT_TRUE(suite::makeSuiteHome(suite::defaultSuiteRoot()));
+    CDossierApp app;
+    CursorWatchingFrame* frame = nullptr;
+    bool overriddenAtCreation = true;
+    app.setFrameFactory([&](CDossierApp&) {
+        overriddenAtCreation = QGuiApplication::overrideCursor() != nullptr;
+        auto made = std::make_unique<CursorWatchingFrame>();
+        frame = made.get();
+        return made;
+    });
+    ASSERT_EQ(app.InitInstance({}), CDossierApp::Start::Run);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(overriddenAtCreation);
+    EXPECT_EQ(frame->overridden, QList<bool>{false});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    app.ExitInstance();
 }
