@@ -12,6 +12,7 @@
 #include "suite/runtime/FileIO.h"
 #include "Vt_8/Vt8prjdc.h"
 
+#include <QCoreApplication>
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
@@ -222,7 +223,7 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
     const bool saved = packed && (packFile == target || MoveArchiveOnto(packFile, target));
     // A saved archive is confirmed where the user looks next; a mail archive is the mail's affair.
     if (CSectionHostFrame* frame = host ? host->mainFrame() : nullptr; saved && !document.m_bSendMode && frame)
-        frame->setStatusPrompt(QString::fromUtf8("Архив сохранён: %1").arg(target));
+        frame->setStatusPrompt(QCoreApplication::translate("ArchiveRoads", "Архив сохранён: %1").arg(target));
     return saved;
 }
 

@@ -3,6 +3,7 @@
 #include "sections/Prdoctmp.h"
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include <QCoreApplication>
 
 
 namespace {
@@ -79,24 +80,24 @@ int CMainProjDoc::PrintContents(CContentsReport& report)
     const auto add = [&](const char* label, const QString& text) {
         const QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
         if (lines.isEmpty()) {
-            report.AddLine(QString::fromUtf8(label) + ": ");
+            report.AddLine(QCoreApplication::translate("Mainprdoc", label) + ": ");
             return;
         }
-        report.AddLine(QString::fromUtf8(label) + ": " + lines.first());
+        report.AddLine(QCoreApplication::translate("Mainprdoc", label) + ": " + lines.first());
         for (qsizetype i = 1; i < lines.size(); ++i) report.AddLine("    " + lines[i]);
     };
-    add("Проект", m_szProject);
-    add("Группа", m_szGroup);
-    add("Название", page.title);
-    add("Папка", page.folder);
-    add("Исполнитель", page.author);
-    add("Описание проекта", page.description);
-    add("Код 1", page.code1);
-    add("Код 2", page.code2);
-    add("Дата", page.date);
-    add("Архитектор", page.architect);
-    add("Застройщик", page.builder);
-    add("Сноска в документах", page.footer);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Проект"), m_szProject);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Группа"), m_szGroup);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Название"), page.title);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Папка"), page.folder);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Исполнитель"), page.author);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Описание проекта"), page.description);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Код 1"), page.code1);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Код 2"), page.code2);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Дата"), page.date);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Архитектор"), page.architect);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Застройщик"), page.builder);
+    add(QT_TRANSLATE_NOOP("Mainprdoc", "Сноска в документах"), page.footer);
     return 1;
 }
 

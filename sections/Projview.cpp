@@ -9,6 +9,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QItemSelection>
@@ -217,7 +218,7 @@ void CProjView::BuildSectionTabs()
     const int ownType = doc ? doc->GetSectionType() : 0;
     QvProjectRecord project;
     if (doc && qvproj_GetProjInfo(doc->m_szGroup, doc->m_szProject, project)) {
-        m_tabs.append(QString::fromUtf8("Проект"));
+        m_tabs.append(QCoreApplication::translate("Projview", "Проект"));
         for (quint32 type : kTabTypes) {
             if (!(project.sectionMask & type)) continue;
             QvSectionType info;
@@ -228,7 +229,7 @@ void CProjView::BuildSectionTabs()
     } else {
         QvSectionType info;
         if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(info.displayName);
-        else if (ownType == int(QvTypeProject)) m_tabs.append(QString::fromUtf8("Проект"));
+        else if (ownType == int(QvTypeProject)) m_tabs.append(QCoreApplication::translate("Projview", "Проект"));
     }
     if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
 }

@@ -1,5 +1,6 @@
 #include "PBrowser/ui/OpenProject.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -7,14 +8,14 @@
 COpenProject::COpenProject(QWidget* parent)
     : CProjectBrowser(115, parent, ~quint32(QvSubfolderTypes), QvTypeProject | QvTypeFolder)
 {
-    setWindowTitle(QStringLiteral("Открыть проект"));
+    setWindowTitle(QCoreApplication::translate("OpenProject", "Открыть проект"));
     // Opening a folder as a chosen section type comes with its own dialog; until then the
     // button is there but disabled.
-    auto* convert = new QPushButton(QStringLiteral("&Конвертировать..."), this);
+    auto* convert = new QPushButton(QCoreApplication::translate("OpenProject", "&Конвертировать..."), this);
     convert->setEnabled(false);
-    auto* groups = new QGroupBox(QStringLiteral("Группы"), this);
-    auto* add = new QPushButton(QStringLiteral("Добавить"), groups);
-    auto* remove = new QPushButton(QStringLiteral("Удалить"), groups);
+    auto* groups = new QGroupBox(QCoreApplication::translate("OpenProject", "Группы"), this);
+    auto* add = new QPushButton(QCoreApplication::translate("OpenProject", "Добавить"), groups);
+    auto* remove = new QPushButton(QCoreApplication::translate("OpenProject", "Удалить"), groups);
     auto* box = new QVBoxLayout(groups);
     box->addWidget(add);
     box->addWidget(remove);

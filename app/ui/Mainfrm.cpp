@@ -15,6 +15,7 @@
 #include "suite/settings/IniFile.h"
 #include "suite/ui/ProjectDialogs.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -327,7 +328,7 @@ int CMainFrame::DeleteGroupDialog(QString& name) { return qvproj_GroupDelete(thi
 void CMainFrame::OpenViewerDialog()
 {
     // The suite's viewer: a file is chosen and shown by the desktop's program for its type.
-    const QString file = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть Viewer"));
+    const QString file = QFileDialog::getOpenFileName(this, QCoreApplication::translate("Mainfrm", "Открыть Viewer"));
     if (file.isEmpty()) return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
         platform::ShowMessage(5, {file}, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
@@ -336,7 +337,7 @@ void CMainFrame::OpenViewerDialog()
 void CMainFrame::AboutDialog(const QString& /*helpFile*/, int /*helpContext*/)
 {
     QMessageBox::about(this, commandLabel(cmd::About).remove('&').remove("..."),
-                       QString::fromUtf8("<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
+                       QCoreApplication::translate("Mainfrm", "<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
                                          "Проекты, группы и разделы проектов пакета программ.")
                            .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
 }
@@ -539,7 +540,7 @@ void CMainFrame::BuildMenuBar(int resourceId)
         while (stack.size() > item.level) stack.removeLast();
         QMenu* parent = stack.isEmpty() ? nullptr : stack.last();
         if (item.id == 0 && item.text) {
-            QMenu* popup = parent ? parent->addMenu(QString::fromUtf8(item.text)) : bar->addMenu(QString::fromUtf8(item.text));
+            QMenu* popup = parent ? parent->addMenu(QCoreApplication::translate("CommandTable", item.text)) : bar->addMenu(QCoreApplication::translate("CommandTable", item.text));
             connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdateMenu(popup); });
             connect(popup, &QMenu::aboutToHide, this, &CMainFrame::RefreshStatusText);
             stack.append(popup);
@@ -552,7 +553,7 @@ void CMainFrame::BuildMenuBar(int resourceId)
             marker->setVisible(false);
         } else if (QAction* action = m_actions.value(item.id); action && parent && item.text) {
             // The same command under this menu's own text: its own item, the same id and route.
-            auto* own = new QAction(QString::fromUtf8(item.text), parent);
+            auto* own = new QAction(QCoreApplication::translate("CommandTable", item.text), parent);
             own->setData(item.id);
             own->setProperty("menuText", own->text());
             const int id = item.id;
@@ -608,7 +609,7 @@ void CMainFrame::UpdateRecentItems(QMenu* menu)
     if (!marker) return;
     QStringList items = m_app.recentList().UpdateMenu();
     const bool empty = items.isEmpty();
-    if (empty) items.append(QString::fromUtf8("Последние проекты"));
+    if (empty) items.append(QCoreApplication::translate("Mainfrm", "Последние проекты"));
     QList<QAction*> made;
     for (int i = 0; i < items.size(); ++i) {
         auto* action = new QAction(items[i], menu);

@@ -1,5 +1,6 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
+#include "platform/Translations.h"
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/projects/ProjectServices.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("dossier");
     QCoreApplication::setApplicationVersion(DOSSIER_VERSION);
+    // The suite's messages in the user's language (Russian, or English under an English locale).
+    platform::installTranslations();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
