@@ -1,6 +1,7 @@
 #include "platform/HelpService.h"
 
 #include "platform/MessageService.h"
+#include "platform/Translations.h"
 #include "base/Diagnostics.h"
 
 #include <QCoreApplication>
@@ -141,12 +142,19 @@ bool holdsHelp(const QString& folder)
     return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(kStartFile)).isFile();
 }
 
+QString guideInUserLanguage(const QString& folder)
+{
+    if (uiLanguage() != UiLanguage::English || folder.isEmpty()) return folder;
+    const QString english = QDir(folder).filePath(QStringLiteral("en"));
+    return holdsHelp(english) ? english : folder;
+}
+
 QString effectiveHelpFolder()
 {
     const QString configured = helpFolder();
-    if (holdsHelp(configured)) return QDir::cleanPath(QDir(configured).absolutePath());
+    if (holdsHelp(configured)) return guideInUserLanguage(QDir::cleanPath(QDir(configured).absolutePath()));
     const QString shipped = shippedHelpFolder();
-    return holdsHelp(shipped) ? shipped : QString();
+    return holdsHelp(shipped) ? guideInUserLanguage(shipped) : QString();
 }
 
 QUrl helpPageUrl(const QString& page)

@@ -21,14 +21,15 @@ QString translationsFolder()
     return QDir::cleanPath(programFolder + "/../share/dossier/translations");
 }
 
-UiLanguage installTranslations()
+UiLanguage installTranslations(QtOwnTexts qtTexts) { return installTranslations(QLocale::system().uiLanguages(), qtTexts); }
+
+UiLanguage installTranslations(const QStringList& uiLanguages, QtOwnTexts qtTexts)
 {
     if (!QCoreApplication::instance()) return g_language;
-    const QLocale locale = QLocale::system();
     // The first language of the user's list that is English or Russian decides; the program's
     // own language Russian answers every other list.
     UiLanguage language = UiLanguage::Russian;
-    for (const QString& name : locale.uiLanguages()) {
+    for (const QString& name : uiLanguages) {
         const QLocale::Language wanted = QLocale(name).language();
         if (wanted == QLocale::Russian) break;
         if (wanted == QLocale::English) {
@@ -47,7 +48,7 @@ UiLanguage installTranslations()
     }
     // Qt's own texts (the file dialogs, the buttons of message boxes) in the same language;
     // Qt's source texts are English.
-    if (language == UiLanguage::Russian) {
+    if (language == UiLanguage::Russian && qtTexts == QtOwnTexts::InUiLanguage) {
         auto* qt = new QTranslator(QCoreApplication::instance());
         if (qt->load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(qt);

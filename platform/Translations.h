@@ -4,15 +4,20 @@
 // under share/dossier/translations), that one is shown. Names of files, sections and settings keys
 // are never translated: other installations read them.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 enum class UiLanguage { Russian, English };
 
-// Loads the program's translation for the user's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) and
-// Qt's own texts in the language chosen; once, after the application object is made. Without a
-// translation for the locale, or without its file, the program stays Russian.
-UiLanguage installTranslations();
+// Loads the program's translation for the user's languages (by default the locale's: LANGUAGE,
+// LC_ALL, LC_MESSAGES, LANG) and Qt's own texts in the language chosen; once, after the application
+// object is made. Without a translation for them, or without its file, the program stays Russian.
+// Qt's own texts include its system error texts: dossier-cli, whose own messages are English,
+// keeps them English.
+enum class QtOwnTexts { InUiLanguage, English };
+UiLanguage installTranslations(const QStringList& uiLanguages, QtOwnTexts qtTexts = QtOwnTexts::InUiLanguage);
+UiLanguage installTranslations(QtOwnTexts qtTexts = QtOwnTexts::InUiLanguage);
 // The language installed (Russian before installTranslations).
 UiLanguage uiLanguage();
 // "en" for English, "ru" for Russian.

@@ -224,11 +224,11 @@ void CProjView::BuildSectionTabs()
             QvSectionType info;
             if (!qvproj_BGInfoByType(type, info)) continue;
             if (quint32(ownType) & type) m_nCurTab = int(m_tabs.size());
-            m_tabs.append(info.displayName);
+            m_tabs.append(QCoreApplication::translate("SectionTypes", info.displayName.toUtf8()));   // a built-in name in the user's language
         }
     } else {
         QvSectionType info;
-        if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(info.displayName);
+        if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(QCoreApplication::translate("SectionTypes", info.displayName.toUtf8()));
         else if (ownType == int(QvTypeProject)) m_tabs.append(QCoreApplication::translate("Projview", "Проект"));
     }
     if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);

@@ -1439,6 +1439,25 @@ The medium may not be inserted, or the network or server may be down.</translati
     </message>
 </context>
 <context>
+    <name>SectionTypes</name>
+    <message>
+        <source>ВЕЛТРА</source>
+        <translation>VELTRA</translation>
+    </message>
+    <message>
+        <source>ВЕЛТРА 7</source>
+        <translation>VELTRA 7</translation>
+    </message>
+    <message>
+        <source>КЭМ</source>
+        <translation>FEM</translation>
+    </message>
+    <message>
+        <source>Документы</source>
+        <translation>Documents</translation>
+    </message>
+</context>
+<context>
     <name>SortType</name>
     <message>
         <source>Сортировать</source>

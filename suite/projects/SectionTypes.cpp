@@ -38,12 +38,13 @@ bool parseType(const QString& text, quint32& type)
 
 QList<QvSectionType> SectionTypes::builtIn()
 {
+    // The display names stay as written (lookups compare them); the windows show them translated.
     static const QList<QvSectionType> table{
-        {QvTypeCalc, "Statik", "ВЕЛТРА"},
-        {QvTypeCalcOld, "Statik", "ВЕЛТРА 7"},
-        {QvTypeFem, "FEM", "КЭМ"},
+        {QvTypeCalc, "Statik", QT_TRANSLATE_NOOP("SectionTypes", "ВЕЛТРА")},
+        {QvTypeCalcOld, "Statik", QT_TRANSLATE_NOOP("SectionTypes", "ВЕЛТРА 7")},
+        {QvTypeFem, "FEM", QT_TRANSLATE_NOOP("SectionTypes", "КЭМ")},
         {QvTypeDrafta, "Drafta", "Drafta"},
-        {QvTypeWord, "Dokumente", "Документы"},
+        {QvTypeWord, "Dokumente", QT_TRANSLATE_NOOP("SectionTypes", "Документы")},
         {QvTypeZizez, "Zizez", "Zizez"},
         {QvTypeSektora, "Sektora", "Sektora"},
     };

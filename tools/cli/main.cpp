@@ -60,8 +60,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("dossier");
     QCoreApplication::setApplicationVersion(DOSSIER_VERSION);
-    // The suite's messages in the user's language (Russian, or English under an English locale).
-    platform::installTranslations();
+    // The suite's messages in the user's language (Russian, or English under an English locale);
+    // Qt's system error texts stay English like the program's own messages.
+    platform::installTranslations(platform::QtOwnTexts::English);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
