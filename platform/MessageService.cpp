@@ -113,6 +113,12 @@ QString messageText(int id, const QStringList& args)
     return text ? fillPlaceholders(QCoreApplication::translate("StringTable", text), args) : QString();
 }
 
+QString untranslatedText(int id, const QStringList& args)
+{
+    const char* text = findString(id);
+    return text ? fillPlaceholders(QString::fromUtf8(text), args) : QString();
+}
+
 bool hasMessageText(int id)
 {
     return findString(id) != nullptr;

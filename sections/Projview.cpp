@@ -210,6 +210,15 @@ bool CProjView::RebuildSectionTabs()
     return true;
 }
 
+// The tabs keep the sections' names as they are written (switching looks them up); the window shows
+// the built-in ones in the user's language.
+static QStringList shownTabs(const QStringList& tabs)
+{
+    QStringList shown;
+    for (const QString& tab : tabs) shown.append(QCoreApplication::translate("SectionTypes", tab.toUtf8()));
+    return shown;
+}
+
 void CProjView::BuildSectionTabs()
 {
     m_tabs.clear();
@@ -218,20 +227,20 @@ void CProjView::BuildSectionTabs()
     const int ownType = doc ? doc->GetSectionType() : 0;
     QvProjectRecord project;
     if (doc && qvproj_GetProjInfo(doc->m_szGroup, doc->m_szProject, project)) {
-        m_tabs.append(QCoreApplication::translate("Projview", "Проект"));
+        m_tabs.append(QString::fromUtf8(QT_TRANSLATE_NOOP("SectionTypes", "Проект")));
         for (quint32 type : kTabTypes) {
             if (!(project.sectionMask & type)) continue;
             QvSectionType info;
             if (!qvproj_BGInfoByType(type, info)) continue;
             if (quint32(ownType) & type) m_nCurTab = int(m_tabs.size());
-            m_tabs.append(QCoreApplication::translate("SectionTypes", info.displayName.toUtf8()));   // a built-in name in the user's language
+            m_tabs.append(info.displayName);
         }
     } else {
         QvSectionType info;
-        if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(QCoreApplication::translate("SectionTypes", info.displayName.toUtf8()));
-        else if (ownType == int(QvTypeProject)) m_tabs.append(QCoreApplication::translate("Projview", "Проект"));
+        if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(info.displayName);
+        else if (ownType == int(QvTypeProject)) m_tabs.append(QString::fromUtf8(QT_TRANSLATE_NOOP("SectionTypes", "Проект")));
     }
-    if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+    if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
 }
 
 bool CProjView::NewWindowOption()
@@ -243,7 +252,7 @@ bool CProjView::NewWindowOption()
 void CProjView::SwitchToSectionTab(int index)
 {
     if (index == m_nCurTab || index < 0 || index >= m_tabs.size()) {
-        if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+        if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
         return;
     }
     CProjDoc* doc = GetDocument();
@@ -262,7 +271,7 @@ void CProjView::SwitchToSectionTab(int index)
         // Only when the other section opened: the user keeps this window otherwise.
         if (opened && opened != doc) doc->PostCloseFrame();
     }
-    if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+    if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
 }
 
 // ---- window placement ----------------------------------------------------------------------------

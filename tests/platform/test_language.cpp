@@ -39,6 +39,9 @@ TEST(InterfaceLanguage, FollowsTheUsersLanguages_EnglishTextsAndGuideOnlyForEngl
     EXPECT_EQ(messageText(68), QString("The folder with DOSSIER.HLP was not found."));
     EXPECT_EQ(messageText(61236, {"P1 (Bridges)", "12", "3"}), QString("P1 (Bridges) - 12 position(s), 3 marked"));
     EXPECT_EQ(guideInUserLanguage(kGuide), QDir(kGuide).filePath("en"));
+    // The forms of the entries stored in dossier.ini stay as other installations read them.
+    EXPECT_EQ(messageText(27, {"P1", "G", "VELTRA"}), QString("P1 (G) opened as VELTRA"));
+    EXPECT_EQ(untranslatedText(27, {"P1", "G", "ВЕЛТРА"}), QString("P1 (G) открыт как ВЕЛТРА"));
     // A configured guide without an English translation stays the one it is.
     const QString russianOnly = QDir(kGuide).filePath("en/topics");
     EXPECT_EQ(guideInUserLanguage(russianOnly), russianOnly);
