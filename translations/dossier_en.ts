@@ -214,7 +214,7 @@ Cancel.</translation>
     </message>
     <message>
         <source>&amp;Послать по почте ...</source>
-        <translation>Send by &amp;Mail ...</translation>
+        <translation>Send by &amp;Mail...</translation>
     </message>
     <message>
         <source>Открыть Viewer...</source>
@@ -1395,13 +1395,6 @@ The medium may not be inserted, or the network or server may be down.</translati
     </message>
 </context>
 <context>
-    <name>Projview</name>
-    <message>
-        <source>Проект</source>
-        <translation>Project</translation>
-    </message>
-</context>
-<context>
     <name>QtMessagePresenter</name>
     <message>
         <source>Отмена</source>
@@ -1455,6 +1448,10 @@ The medium may not be inserted, or the network or server may be down.</translati
     <message>
         <source>Документы</source>
         <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Проект</source>
+        <translation>Project</translation>
     </message>
 </context>
 <context>

@@ -347,17 +347,20 @@ QString lockAgeText(qint64 s)
     return QCoreApplication::translate("LockView", "%1 дн %2 ч").arg(s / 86400).arg(s % 86400 / 3600);
 }
 
+// A built-in section type's name in the user's language; any other name as written.
+static QString shownSection(const LockEntry& lock) { return QCoreApplication::translate("SectionTypes", lock.section.toUtf8()); }
+
 QString lockSubject(const LockEntry& lock)
 {
     switch (lock.kind) {
     case LockKind::Project: return QCoreApplication::translate("LockView", "проект %1").arg(lock.project);
-    case LockKind::Section: return QCoreApplication::translate("LockView", "раздел %1 проекта %2").arg(lock.section, lock.project);
-    case LockKind::List: return QCoreApplication::translate("LockView", "список позиций раздела %1 проекта %2").arg(lock.section, lock.project);
+    case LockKind::Section: return QCoreApplication::translate("LockView", "раздел %1 проекта %2").arg(shownSection(lock), lock.project);
+    case LockKind::List: return QCoreApplication::translate("LockView", "список позиций раздела %1 проекта %2").arg(shownSection(lock), lock.project);
     case LockKind::Position:
-        return QCoreApplication::translate("LockView", "позиция %1 (раздел %2 проекта %3)").arg(lock.position, lock.section, lock.project);
+        return QCoreApplication::translate("LockView", "позиция %1 (раздел %2 проекта %3)").arg(lock.position, shownSection(lock), lock.project);
     case LockKind::Open:
         return lock.section.isEmpty() ? QCoreApplication::translate("LockView", "окно проекта %1").arg(lock.project)
-                                      : QCoreApplication::translate("LockView", "окно раздела %1 проекта %2").arg(lock.section, lock.project);
+                                      : QCoreApplication::translate("LockView", "окно раздела %1 проекта %2").arg(shownSection(lock), lock.project);
     }
     return {};
 }
