@@ -207,7 +207,7 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         if (type) {
             c.m_nType = type;
             c.m_szName = info.displayName;
-            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Раздел проекта %1").arg(info.displayName);
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Раздел проекта %1").arg(suite::SectionTypes::shownName(info.displayName));
         } else {
             c.m_nKind = BrowseItem::KindFolder;
             c.m_nType = QvTypeFolder;
@@ -223,7 +223,7 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         const quint32 best = qvproj_TryBestType(path) & QvSubfolderTypes;
         QString group;
         if (best && qvproj_BGInfoByType(lowestBit(best), info)) {
-            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Похоже на данные раздела %1, но без проекта").arg(info.displayName);
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Похоже на данные раздела %1, но без проекта").arg(suite::SectionTypes::shownName(info.displayName));
         } else if (!qvproj_GetGroupName(path, group)) {
             c.m_szInfo = QCoreApplication::translate("ProjectTree", "Папка %1").arg(fio_displayName(path));
         } else if (request.level > 0) {

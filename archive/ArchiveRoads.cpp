@@ -11,6 +11,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/FileIO.h"
 #include "Vt_8/Vt8prjdc.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QCoreApplication>
 #include <QCollator>
@@ -43,7 +44,7 @@ std::unique_ptr<CArchiveUi>& installedUi()
 QString sectionDisplayName(int type)
 {
     QvSectionType info;
-    return qvproj_BGInfoByType(quint32(type), info) ? info.displayName : QString();
+    return qvproj_BGInfoByType(quint32(type), info) ? suite::SectionTypes::shownName(info.displayName) : QString();
 }
 
 // The device of the file system that holds path (the folder of a file that does not exist yet).

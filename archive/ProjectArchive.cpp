@@ -15,6 +15,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/Programs.h"
 #include "suite/runtime/TestHooks.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -262,7 +263,7 @@ bool replaceAgreed(const QString& group, const QString& project, quint32 type)
     } else {
         QvSectionType info;
         qvproj_BGInfoByType(type, info);
-        answer = platform::ShowMessage(61248, {info.displayName, project, group}, platform::MsgButtons::YesNo,
+        answer = platform::ShowMessage(61248, {suite::SectionTypes::shownName(info.displayName), project, group}, platform::MsgButtons::YesNo,
                                        platform::MsgIcon::Question);
     }
     return answer == platform::IdYes;

@@ -8,6 +8,7 @@
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/settings/IniFile.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -215,7 +216,7 @@ bool CProjView::RebuildSectionTabs()
 static QStringList shownTabs(const QStringList& tabs)
 {
     QStringList shown;
-    for (const QString& tab : tabs) shown.append(QCoreApplication::translate("SectionTypes", tab.toUtf8()));
+    for (const QString& tab : tabs) shown.append(suite::SectionTypes::shownName(tab));
     return shown;
 }
 

@@ -348,7 +348,7 @@ QString lockAgeText(qint64 s)
 }
 
 // A built-in section type's name in the user's language; any other name as written.
-static QString shownSection(const LockEntry& lock) { return QCoreApplication::translate("SectionTypes", lock.section.toUtf8()); }
+static QString shownSection(const LockEntry& lock) { return SectionTypes::shownName(lock.section); }
 
 QString lockSubject(const LockEntry& lock)
 {

@@ -5,6 +5,7 @@
 #include "base/IniDocument.h"
 #include "suite/settings/SuiteHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -101,6 +102,11 @@ bool SectionTypes::bySubFolder(const QString& subFolder, QvSectionType& info)
     for (const QvSectionType& t : all())
         if (t.subFolder.compare(name, Qt::CaseInsensitive) == 0) { info = t; return true; }
     return false;
+}
+
+QString SectionTypes::shownName(const QString& displayName)
+{
+    return QCoreApplication::translate("SectionTypes", displayName.toUtf8());
 }
 
 bool SectionTypes::byDisplayName(const QString& displayName, QvSectionType& info)

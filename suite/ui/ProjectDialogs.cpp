@@ -40,7 +40,7 @@ bool ask(const QString& text)
 QString sectionName(quint32 type)
 {
     QvSectionType info;
-    return qvproj_BGInfoByType(type, info) ? info.displayName : QString::number(type);
+    return qvproj_BGInfoByType(type, info) ? suite::SectionTypes::shownName(info.displayName) : QString::number(type);
 }
 
 QDialogButtonBox* okCancel(QDialog* dialog)

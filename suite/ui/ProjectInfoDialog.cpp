@@ -77,7 +77,7 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     auto* sectionBox = new QGroupBox(QCoreApplication::translate("ProjectInfoDialog", "Разделы"), this);
     auto* sectionLayout = new QVBoxLayout(sectionBox);
     for (const QvSectionType& t : SectionTypes::all()) {
-        auto* box = new QCheckBox(t.displayName, sectionBox);
+        auto* box = new QCheckBox(suite::SectionTypes::shownName(t.displayName), sectionBox);
         box->setObjectName(QStringLiteral("section%1").arg(t.type));
         sectionLayout->addWidget(box);
         m_sectionBoxes.append({t.type, box});
