@@ -409,7 +409,7 @@ Cancel.</translation>
     </message>
     <message>
         <source>Вид</source>
-        <translation>View</translation>
+        <translation>Kind</translation>
     </message>
     <message>
         <source>В&amp;се</source>
