@@ -398,6 +398,23 @@ Cancel.</translation>
     </message>
 </context>
 <context>
+    <name>Convert</name>
+    <message>
+        <source>Папка %1 заблокирована процессом, который уже завершён (%2).
+Снять эту блокировку и заблокировать папку для себя?</source>
+        <translation type="vanished">The folder %1 is locked by a process that has already ended (%2).
+Release this lock and lock the folder for yourself?</translation>
+    </message>
+    <message>
+        <source>Папка %1 заблокирована: %2.</source>
+        <translation type="vanished">The folder %1 is locked: %2.</translation>
+    </message>
+    <message>
+        <source>Папка %1 не может принять данные из папки %2.</source>
+        <translation type="vanished">The folder %1 cannot take the data of the folder %2.</translation>
+    </message>
+</context>
+<context>
     <name>CopyFemPosDlg</name>
     <message>
         <source>Копировать модели</source>
@@ -840,6 +857,37 @@ Cancel.</translation>
     <message>
         <source>Домашняя папка (%1)</source>
         <translation>Home folder (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>OpenAsDlg</name>
+    <message>
+        <source>Открыть как</source>
+        <translation type="vanished">Open As</translation>
+    </message>
+    <message>
+        <source>Конвертировать</source>
+        <translation type="vanished">Convert</translation>
+    </message>
+    <message>
+        <source>Менеджер проектов не может однозначно определить тип проекта. Выберите, пожалуйста, подходящий раздел.</source>
+        <translation type="vanished">The Project Manager cannot tell the type of the project for certain. Please choose the fitting section.</translation>
+    </message>
+    <message>
+        <source>Какой проект в папке</source>
+        <translation type="vanished">Which project is in the folder</translation>
+    </message>
+    <message>
+        <source>&amp;Конвертировать</source>
+        <translation type="vanished">&amp;Convert</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="vanished">Cancel</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation type="vanished">Help</translation>
     </message>
 </context>
 <context>
@@ -1392,6 +1440,13 @@ The medium may not be inserted, or the network or server may be down.</translati
     <message>
         <source>Файл qv.ini не найден.</source>
         <translation>The file qv.ini was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>QtConvertUi</name>
+    <message>
+        <source>Отмена</source>
+        <translation type="vanished">Cancel</translation>
     </message>
 </context>
 <context>
