@@ -163,7 +163,11 @@ QUrl helpPageUrl(const QString& page)
     if (folder.isEmpty()) return QUrl();
     QString anchor;
     const QString name = splitPage(page, &anchor);
-    const QDir dir(folder);
+    QDir dir(folder);
+    // A page the English guide does not have yet is opened from the Russian guide above it.
+    if (!QFileInfo(dir.filePath(name + ".html")).isFile() && uiLanguage() == UiLanguage::English
+        && dir.dirName() == u"en" && QFileInfo(QDir(folder + "/..").filePath(name + ".html")).isFile())
+        dir.setPath(QDir::cleanPath(folder + "/.."));
     // A page of its own for an anchor: launchers drop the anchor of a file address.
     if (!anchor.isEmpty()) {
         const QString topic = dir.filePath(QString("topics/%1.%2.html").arg(name, anchor));

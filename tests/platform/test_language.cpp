@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -45,23 +48,64 @@ TEST(InterfaceLanguage, FollowsTheUsersLanguages_EnglishTextsAndGuideOnlyForEngl
     // A configured guide without an English translation stays the one it is.
     const QString russianOnly = QDir(kGuide).filePath("en/topics");
     EXPECT_EQ(guideInUserLanguage(russianOnly), russianOnly);
+
+    // F1 opens the English pages; one the English guide does not have yet comes from the Russian.
+    setHelpFolder(kGuide);
+    EXPECT_EQ(helpPageUrl("calc#rename").toLocalFile(), QDir(kGuide).filePath("en/topics/calc.rename.html"));
+    EXPECT_EQ(helpPageUrl(QString()).toLocalFile(), QDir(kGuide).filePath("en/index.html"));
+    QTemporaryDir partial;
+    ASSERT_TRUE(partial.isValid());
+    ASSERT_TRUE(QDir().mkpath(partial.filePath("en")));
+    for (const char* file : {"index.html", "only-russian.html", "both.html", "en/index.html", "en/both.html"}) {
+        QFile page(partial.filePath(file));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
+    setHelpFolder(partial.path());
+    EXPECT_EQ(helpPageUrl("both").toLocalFile(), partial.filePath("en/both.html"));
+    EXPECT_EQ(helpPageUrl("only-russian").toLocalFile(), partial.filePath("only-russian.html"));
+    EXPECT_EQ(helpPageUrl("nowhere").toLocalFile(), partial.filePath("en/index.html"));
+    setHelpFolder(QString());
     qunsetenv("DOSSIER_TRANSLATIONS");
 }
 
-TEST(EnglishGuide, HoldsEveryPageAndAnchorTheProgramNames)
+namespace {
+QByteArray readPage(const QString& path)
 {
-    const QDir dir(QDir(kGuide).filePath("en"));
-    ASSERT_TRUE(QFileInfo(dir.filePath("index.html")).isFile());
-    ASSERT_TRUE(QFileInfo(dir.filePath("guide.css")).isFile());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList anchorsOf(const QByteArray& html)
+{
+    static const QRegularExpression anchor(QStringLiteral("<a name=\"([A-Za-z0-9_-]+)\">"));
+    QStringList names;
+    for (auto it = anchor.globalMatch(QString::fromUtf8(html)); it.hasNext();) names.append(it.next().captured(1));
+    return names;
+}
+} // namespace
+
+TEST(EnglishGuide, HoldsThePagesTheProgramNames_EachPageWithTheAnchorsOfItsRussianPage)
+{
+    const QDir russian(kGuide);
+    const QDir english(russian.filePath("en"));
+    ASSERT_TRUE(QFileInfo(english.filePath("index.html")).isFile());
+    ASSERT_TRUE(QFileInfo(english.filePath("guide.css")).isFile());
     for (const char* page : help::allPages()) {
         const QString name = QString(page).section('#', 0, 0);
         const QString anchor = QString(page).section('#', 1);
-        QFile file(dir.filePath(name + ".html"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
-        const QByteArray html = file.readAll();
+        const QByteArray html = readPage(english.filePath(name + ".html"));
+        ASSERT_FALSE(html.isEmpty()) << page;
         EXPECT_TRUE(html.contains("lang=\"en\"")) << page;
         if (anchor.isEmpty()) continue;
-        EXPECT_TRUE(html.contains(QByteArray("<a name=\"" + anchor.toUtf8() + "\">"))) << page;
-        EXPECT_TRUE(QFileInfo(dir.filePath("topics/" + name + '.' + anchor + ".html")).isFile()) << page;
+        EXPECT_TRUE(anchorsOf(html).contains(anchor)) << page;
+        EXPECT_TRUE(QFileInfo(english.filePath("topics/" + name + '.' + anchor + ".html")).isFile()) << page;
+    }
+    // An English page has every section of its Russian page: links and F1 land alike in either.
+    for (const QString& file : english.entryList({"*.html"}, QDir::Files)) {
+        const QByteArray ru = readPage(russian.filePath(file));
+        if (ru.isEmpty()) continue;
+        const QStringList en = anchorsOf(readPage(english.filePath(file)));
+        for (const QString& anchor : anchorsOf(ru))
+            EXPECT_TRUE(en.contains(anchor)) << qPrintable(file + '#' + anchor) << " has no English section";
     }
 }
