@@ -396,6 +396,18 @@ Cancel.</translation>
         <source>&amp;Вид</source>
         <translation>&amp;View</translation>
     </message>
+    <message>
+        <source>КЭ-&amp;модель</source>
+        <translation type="vanished">FE &amp;Model</translation>
+    </message>
+    <message>
+        <source>П&amp;рофиль</source>
+        <translation type="vanished">P&amp;rofile</translation>
+    </message>
+    <message>
+        <source>&amp;Новая	Shift+N</source>
+        <translation type="vanished">&amp;New	Shift+N</translation>
+    </message>
 </context>
 <context>
     <name>Convert</name>
@@ -456,6 +468,90 @@ Release this lock and lock the folder for yourself?</translation>
     <message>
         <source>Проект %1 (%2) скопирован в %3 (%4).</source>
         <translation>The project %1 (%2) was copied to %3 (%4).</translation>
+    </message>
+</context>
+<context>
+    <name>FemCommandLine</name>
+    <message>
+        <source>Секция &quot;%1&quot; или запись &quot;%2&quot; в qv.ini не найдены</source>
+        <translation type="vanished">The section &quot;%1&quot; or the entry &quot;%2&quot; was not found in qv.ini</translation>
+    </message>
+</context>
+<context>
+    <name>FemLibrary</name>
+    <message>
+        <source>Модель</source>
+        <translation type="vanished">Model</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation type="vanished">State</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation type="vanished">Title</translation>
+    </message>
+    <message>
+        <source>Узлы</source>
+        <translation type="vanished">Nodes</translation>
+    </message>
+    <message>
+        <source>Элементы</source>
+        <translation type="vanished">Elements</translation>
+    </message>
+    <message>
+        <source>Расчёт</source>
+        <translation type="vanished">Calculation</translation>
+    </message>
+    <message>
+        <source>Новая</source>
+        <translation type="vanished">New</translation>
+    </message>
+    <message>
+        <source>Ввод</source>
+        <translation type="vanished">Input</translation>
+    </message>
+    <message>
+        <source>Рассчитана</source>
+        <translation type="vanished">Calculated</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation type="vanished">Error</translation>
+    </message>
+</context>
+<context>
+    <name>FemUi</name>
+    <message>
+        <source>Копирование модели %1 с результатами...</source>
+        <translation type="vanished">Copying the model %1 with its results...</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="vanished">Cancel</translation>
+    </message>
+    <message>
+        <source>Копирование</source>
+        <translation type="vanished">Copying</translation>
+    </message>
+</context>
+<context>
+    <name>Fmdeldlg</name>
+    <message>
+        <source>Удалить</source>
+        <translation type="vanished">Delete</translation>
+    </message>
+    <message>
+        <source>Только &amp;результаты</source>
+        <translation type="vanished">&amp;Results only</translation>
+    </message>
+    <message>
+        <source>&amp;Все</source>
+        <translation type="vanished">&amp;All</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation type="vanished">Cancel</translation>
     </message>
 </context>
 <context>
@@ -2465,6 +2561,13 @@ This lock cannot be released: close the section or position in that program.</tr
 Эту блокировку система снимает сама, когда процесс завершится; снять её вручную нельзя.</source>
         <translation>%1 is being changed right now by process %2 (user %3, computer %4).
 The system releases this lock by itself when the process ends; it cannot be released by hand.</translation>
+    </message>
+</context>
+<context>
+    <name>femview</name>
+    <message>
+        <source>Запущено: %1</source>
+        <translation type="vanished">Started: %1</translation>
     </message>
 </context>
 </TS>
