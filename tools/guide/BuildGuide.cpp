@@ -5,7 +5,8 @@
 // page that leads on to NAME.html#id, since desktop launchers drop the anchor of a file address.
 // Links to "other.md#id" become "other.html#id". A link to a page or anchor that does not exist
 // fails the build. A translation of the guide (SOURCE/en) has a frame of its own and takes the
-// style sheet of the folder above when it has none; its topic pages speak the frame's language.
+// style sheet and the pictures of the folder above when it has none; its topic pages speak the
+// frame's language.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,10 @@ int main(int argc, char* argv[])
     const QString css = QFileInfo::exists(source.filePath("guide.css")) ? source.filePath("guide.css")
                                                                       : source.filePath("../guide.css");
     writeFile(output + "/guide.css", readFile(css));
-    const QDir images(source.filePath("images"));
+    // A translation shows the pictures of the guide above it unless it has its own.
+    const QDir images(QFileInfo::exists(source.filePath("images")) || !QFileInfo::exists(source.filePath("../images"))
+                          ? source.filePath("images")
+                          : source.filePath("../images"));
     if (images.exists()) {
         QDir().mkpath(output + "/images");
         for (const QString& file : images.entryList(QDir::Files))
