@@ -1,5 +1,6 @@
 #include "PBrowser/MountedDrives.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,8 +89,8 @@ QList<MountedDrives::Mount> MountedDrives::parseMountInfo(const QByteArray& text
 
 QString MountedDrives::displayName(const QString& path, const QString& homeFolder)
 {
-    if (path == "/") return QStringLiteral("Файловая система (/)");
-    if (path == homeFolder) return QStringLiteral("Домашняя папка (%1)").arg(path);
+    if (path == "/") return QCoreApplication::translate("MountedDrives", "Файловая система (/)");
+    if (path == homeFolder) return QCoreApplication::translate("MountedDrives", "Домашняя папка (%1)").arg(path);
     return QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), path);
 }
 

@@ -8,6 +8,7 @@
 #include "suite/projects/SectionTypes.h"
 
 #include <QHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -207,11 +208,11 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         if (type) {
             c.m_nType = type;
             c.m_szName = info.displayName;
-            c.m_szInfo = QStringLiteral("Раздел проекта %1").arg(info.displayName);
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Раздел проекта %1").arg(suite::SectionTypes::shownName(info.displayName));
         } else {
             c.m_nKind = BrowseItem::KindFolder;
             c.m_nType = QvTypeFolder;
-            c.m_szInfo = QStringLiteral("Папка %1").arg(fio_displayName(path));
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Папка %1").arg(fio_displayName(path));
         }
     } else if (suite::readProjectTitleAt(folderFd, QByteArray::fromRawData(encodedName, qsizetype(std::strlen(encodedName))),
                                          path, c.m_szInfo)) {
@@ -223,14 +224,14 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
         const quint32 best = qvproj_TryBestType(path) & QvSubfolderTypes;
         QString group;
         if (best && qvproj_BGInfoByType(lowestBit(best), info)) {
-            c.m_szInfo = QStringLiteral("Похоже на данные раздела %1, но без проекта").arg(info.displayName);
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Похоже на данные раздела %1, но без проекта").arg(suite::SectionTypes::shownName(info.displayName));
         } else if (!qvproj_GetGroupName(path, group)) {
-            c.m_szInfo = QStringLiteral("Папка %1").arg(fio_displayName(path));
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Папка %1").arg(fio_displayName(path));
         } else if (request.level > 0) {
             c.m_nKind = BrowseItem::KindGroup;
             QString note;
             const bool hasNote = qvproj_GetGroupNote(group, note);
-            c.m_szInfo = QStringLiteral("Группа %1 %2").arg(group, hasNote ? QString('(' + note + ')') : QString());
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Группа %1 %2").arg(group, hasNote ? QString('(' + note + ')') : QString());
         } else {
             c.m_nType = 0;   // shown at the top already
         }
@@ -239,7 +240,7 @@ void classify(BrowseItem& c, const char* encodedName, int folderFd, const Projec
     QString groupNote;
     if (c.m_nKind == BrowseItem::KindFolder && c.m_nType && suite::readGroupFile(path, groupName, groupNote)) {
         c.m_bGroupFile = true;
-        c.m_szInfo = QStringLiteral("Незарегистрированная группа %1 (%2)").arg(groupName, groupNote);
+        c.m_szInfo = QCoreApplication::translate("ProjectTree", "Незарегистрированная группа %1 (%2)").arg(groupName, groupNote);
     }
 }
 
@@ -342,8 +343,8 @@ void ProjectTree::build()
     }
     if (m_showMask & QvTypeDrive) {
         auto root = std::make_unique<BrowseItem>();
-        root->m_szName = QStringLiteral("Диски");
-        root->m_szInfo = QStringLiteral("Жесткие и сетевые диски, дискеты");
+        root->m_szName = QCoreApplication::translate("ProjectTree", "Диски");
+        root->m_szInfo = QCoreApplication::translate("ProjectTree", "Жесткие и сетевые диски, дискеты");
         root->m_nKind = BrowseItem::KindDrivesRoot;
         root->m_nType = 0;
         top.push_back(std::move(root));
@@ -430,7 +431,7 @@ ProjectTree::Listing ProjectTree::listChildren(const ListingRequest& request)
             BrowseItem c;
             c.m_szName = d.displayName;
             c.m_szPath = d.path;
-            c.m_szInfo = QStringLiteral("Диск ") + d.displayName;
+            c.m_szInfo = QCoreApplication::translate("ProjectTree", "Диск ") + d.displayName;
             c.m_nKind = BrowseItem::KindDrive;
             c.m_nType = QvTypeDrive;
             c.m_nLevel = request.level + 1;
@@ -526,9 +527,9 @@ int ProjectTree::open(int row)
     if (!inTime || !result->reachable) {
         platform::MessageRequest box;
         box.text = platform::fillPlaceholders(
-            QStringLiteral("Папка %s недоступна.\nВозможно не вставлена дискета, недоступна сеть или сервер."),
+            QCoreApplication::translate("ProjectTree", "Папка %s недоступна.\nВозможно не вставлена дискета, недоступна сеть или сервер."),
             {node->m_szPath});
-        box.caption = QStringLiteral("Менеджер проектов");
+        box.caption = QCoreApplication::translate("ProjectTree", "Менеджер проектов");
         box.icon = platform::MsgIcon::Stop;
         platform::ShowRequest(box);
         setKind(row, kindAfterExpansion(node->m_nKind, false));
@@ -779,7 +780,7 @@ bool ProjectTree::registerGroup(const QString& folder, QString& name, QString& e
     QString qvIni;
     if (qv_suche_datei(QString(), QString(), QString(), qvIni) != 0) {
         qv_message("Cannot find qv.ini", QString(), QString(), kUnit, __LINE__);
-        error = QStringLiteral("Файл qv.ini не найден.");
+        error = QCoreApplication::translate("ProjectTree", "Файл qv.ini не найден.");
         return false;
     }
     return suite::registerGroupFolder(folder, name, error);
@@ -790,7 +791,7 @@ bool ProjectTree::removeGroup(const QString& name, QString& error)
     QString qvIni;
     if (qv_suche_datei(QString(), QString(), QString(), qvIni) != 0) {
         qv_message("Cannot find qv.ini", QString(), QString(), kUnit, __LINE__);
-        error = QStringLiteral("Файл qv.ini не найден.");
+        error = QCoreApplication::translate("ProjectTree", "Файл qv.ini не найден.");
         return false;
     }
     return suite::unregisterGroup(name, error);

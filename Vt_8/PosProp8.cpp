@@ -7,6 +7,7 @@
 #include "suite/settings/EnvTree.h"
 #include "Vt_8/Vt8prjdc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -49,12 +50,12 @@ CVT8PosProp::~CVT8PosProp()
 
 QString CVT8PosProp::Caption() const
 {
-    return platform::fillPlaceholders(QStringLiteral("Переименовать позицию %s"), {m_strName});
+    return platform::fillPlaceholders(QCoreApplication::translate("PosProp8", "Переименовать позицию %s"), {m_strName});
 }
 
 QString CVT8PosProp::InUseText() const
 {
-    return platform::fillPlaceholders(QStringLiteral("В данный момент с позицией работает %s! Попробуйте попозже."),
+    return platform::fillPlaceholders(QCoreApplication::translate("PosProp8", "В данный момент с позицией работает %s! Попробуйте попозже."),
                                       {m_info.user});
 }
 

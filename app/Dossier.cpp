@@ -714,7 +714,7 @@ void CDossierApp::OnCopyProject()
     QString project = current.project;
     // The dialog leaves the copy's group and name in the buffers.
     if (m_mainFrame->CopyProjectDialog(group, project))
-        m_mainFrame->setStatusPrompt(QString::fromUtf8("Проект %1 (%2) скопирован в %3 (%4).")
+        m_mainFrame->setStatusPrompt(QCoreApplication::translate("Dossier", "Проект %1 (%2) скопирован в %3 (%4).")
                                          .arg(current.project, current.group, project, group));
 }
 

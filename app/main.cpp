@@ -5,6 +5,7 @@
 #include "app/ui/ToolBarIcons.h"
 #include "archive/ArchiveRoads.h"
 #include "archive/ui/ArchiveDialogs.h"
+#include "platform/Translations.h"
 #include "platform/ui/HelpKey.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "sections/ui/TransferDialogs.h"
@@ -18,9 +19,6 @@
 #include "suite/ui/QtIndicatorBackend.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -79,10 +77,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("dossier");
     QApplication::setApplicationVersion(DOSSIER_VERSION);
     QApplication::setWindowIcon(ProgramIcon());
-    // The program speaks Russian; Qt's own dialogs (the file dialogs of the archive roads) follow.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The program speaks Russian, or English under an English locale; Qt's own dialogs (the file
+    // dialogs of the archive roads) follow.
+    platform::installTranslations();
     ExitAfterFirstShow exitAfterShow;
     if (qEnvironmentVariable("DOSSIER_EXIT_AFTER_SHOW") == "1") app.installEventFilter(&exitAfterShow);
     suite::ui::installQtIndicatorBackend();

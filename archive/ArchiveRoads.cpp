@@ -11,7 +11,9 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/FileIO.h"
 #include "Vt_8/Vt8prjdc.h"
+#include "suite/projects/SectionTypes.h"
 
+#include <QCoreApplication>
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
@@ -42,7 +44,7 @@ std::unique_ptr<CArchiveUi>& installedUi()
 QString sectionDisplayName(int type)
 {
     QvSectionType info;
-    return qvproj_BGInfoByType(quint32(type), info) ? info.displayName : QString();
+    return qvproj_BGInfoByType(quint32(type), info) ? suite::SectionTypes::shownName(info.displayName) : QString();
 }
 
 // The device of the file system that holds path (the folder of a file that does not exist yet).
@@ -222,7 +224,7 @@ bool SaveArchive(CProjDoc& document, const QString& fileName)
     const bool saved = packed && (packFile == target || MoveArchiveOnto(packFile, target));
     // A saved archive is confirmed where the user looks next; a mail archive is the mail's affair.
     if (CSectionHostFrame* frame = host ? host->mainFrame() : nullptr; saved && !document.m_bSendMode && frame)
-        frame->setStatusPrompt(QString::fromUtf8("Архив сохранён: %1").arg(target));
+        frame->setStatusPrompt(QCoreApplication::translate("ArchiveRoads", "Архив сохранён: %1").arg(target));
     return saved;
 }
 

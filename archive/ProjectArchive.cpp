@@ -15,6 +15,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/Programs.h"
 #include "suite/runtime/TestHooks.h"
+#include "suite/projects/SectionTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,9 +183,9 @@ QString kilobytes(double bytes) { return QString::asprintf("%.2fKB", bytes / 102
 // A size as a reader takes it in at a glance.
 QString sizeText(double bytes)
 {
-    if (bytes < 1024.0 * 1024.0) return QString::asprintf("%.1f КБ", bytes / 1024.0);
-    if (bytes < 1024.0 * 1024.0 * 1024.0) return QString::asprintf("%.1f МБ", bytes / (1024.0 * 1024.0));
-    return QString::asprintf("%.2f ГБ", bytes / (1024.0 * 1024.0 * 1024.0));
+    if (bytes < 1024.0 * 1024.0) return QCoreApplication::translate("ProjectArchive", "%1 КБ").arg(bytes / 1024.0, 0, 'f', 1);
+    if (bytes < 1024.0 * 1024.0 * 1024.0) return QCoreApplication::translate("ProjectArchive", "%1 МБ").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
+    return QCoreApplication::translate("ProjectArchive", "%1 ГБ").arg(bytes / (1024.0 * 1024.0 * 1024.0), 0, 'f', 2);
 }
 
 // The checks of a cabinet archive before anything is written: a sound cabinet holding files, a
@@ -264,7 +265,7 @@ bool replaceAgreed(const QString& group, const QString& project, quint32 type)
     } else {
         QvSectionType info;
         qvproj_BGInfoByType(type, info);
-        answer = platform::ShowMessage(61248, {info.displayName, project, group}, platform::MsgButtons::YesNo,
+        answer = platform::ShowMessage(61248, {suite::SectionTypes::shownName(info.displayName), project, group}, platform::MsgButtons::YesNo,
                                        platform::MsgIcon::Question);
     }
     return answer == platform::IdYes;
@@ -284,7 +285,7 @@ QString whyNotCreatable(const QString& groupPath, const QString& project, const 
     if (!why.isEmpty()) return why;
     const QString parent = QFileInfo(projectDir).isDir() ? projectDir : groupPath;
     if (::access(QFile::encodeName(parent).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("Нет права записи в папку %1.").arg(QDir::toNativeSeparators(parent));
+        return QCoreApplication::translate("ProjectArchive", "Нет права записи в папку %1.").arg(QDir::toNativeSeparators(parent));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/HelpService.h"
 
 #include "platform/MessageService.h"
+#include "platform/Translations.h"
 #include "base/Diagnostics.h"
 
 #include <QCoreApplication>
@@ -149,12 +150,19 @@ bool holdsHelp(const QString& folder)
     return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(kStartFile)).isFile();
 }
 
+QString guideInUserLanguage(const QString& folder)
+{
+    if (uiLanguage() != UiLanguage::English || folder.isEmpty()) return folder;
+    const QString english = QDir(folder).filePath(QStringLiteral("en"));
+    return holdsHelp(english) ? english : folder;
+}
+
 QString effectiveHelpFolder()
 {
     const QString configured = helpFolder();
-    if (holdsHelp(configured)) return QDir::cleanPath(QDir(configured).absolutePath());
+    if (holdsHelp(configured)) return guideInUserLanguage(QDir::cleanPath(QDir(configured).absolutePath()));
     const QString shipped = shippedHelpFolder();
-    return holdsHelp(shipped) ? shipped : QString();
+    return holdsHelp(shipped) ? guideInUserLanguage(shipped) : QString();
 }
 
 QUrl helpPageUrl(const QString& page)
@@ -163,7 +171,11 @@ QUrl helpPageUrl(const QString& page)
     if (folder.isEmpty()) return QUrl();
     QString anchor;
     const QString name = splitPage(page, &anchor);
-    const QDir dir(folder);
+    QDir dir(folder);
+    // A page the English guide does not have yet is opened from the Russian guide above it.
+    if (!QFileInfo(dir.filePath(name + ".html")).isFile() && uiLanguage() == UiLanguage::English
+        && dir.dirName() == u"en" && QFileInfo(QDir(folder + "/..").filePath(name + ".html")).isFile())
+        dir.setPath(QDir::cleanPath(folder + "/.."));
     // A page of its own for an anchor: launchers drop the anchor of a file address.
     if (!anchor.isEmpty()) {
         const QString topic = dir.filePath(QString("topics/%1.%2.html").arg(name, anchor));

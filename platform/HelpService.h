@@ -61,11 +61,14 @@ QString helpFolder();
 // The guide built with the program: share/dossier/help beside its bin folder.
 QString shippedHelpFolder();
 bool holdsHelp(const QString& folder);
+// The guide in the user's language: under an English interface the folder's "en" sub-folder when
+// it holds the guide, else the folder itself (the Russian guide).
+QString guideInUserLanguage(const QString& folder);
 // The folder pages are opened from: the configured one when it holds the guide, else the shipped
-// one; empty when neither does.
+// one, each in the user's language; empty when neither does.
 QString effectiveHelpFolder();
-// The file URL of a page in the effective folder (the start page for an empty name); empty when
-// there is no guide or no such page.
+// The file URL of a page in the effective folder (the start page for an empty name; under English
+// a page the English guide lacks comes from the Russian guide); empty when there is no guide.
 QUrl helpPageUrl(const QString& page);
 
 // The page an object carries; helpPageOf looks up the parent chain and gives the nearest.

@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
@@ -107,6 +108,12 @@ QString fillPlaceholders(const QString& text, const QStringList& args)
 }
 
 QString messageText(int id, const QStringList& args)
+{
+    const char* text = findString(id);
+    return text ? fillPlaceholders(QCoreApplication::translate("StringTable", text), args) : QString();
+}
+
+QString untranslatedText(int id, const QStringList& args)
 {
     const char* text = findString(id);
     return text ? fillPlaceholders(QString::fromUtf8(text), args) : QString();

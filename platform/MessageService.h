@@ -33,9 +33,12 @@ public:
     virtual bool presentsOnAnyThread() const { return false; }
 };
 
-// The text of a string id: "%1".."%9" and, in order, "%s"/"%d" are replaced by args.
+// The text of a string id in the user's language: "%1".."%9" and, in order, "%s"/"%d" are replaced by args.
 // Unknown ids give an empty text.
 QString messageText(int id, const QStringList& args = {});
+// The same text as written in the table, never translated: for texts that are stored in files other
+// installations read (the entries of the recent list and of the windows to open again).
+QString untranslatedText(int id, const QStringList& args = {});
 bool hasMessageText(int id);
 // The same filling for any text: "%1".."%9" take args by number, "%s"/"%d" the next argument in
 // order; "%%" gives "%"; a placeholder without an argument stays as it stands.

@@ -1,5 +1,6 @@
 #include "sections/CommandTable.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
@@ -8,8 +9,8 @@ namespace {
 // clang-format off
 // Sorted by id.
 constexpr CCommandInfo kCommands[] = {
-    {32772, "&Краткий\tCtrl+K", "Ctrl+K"},
-    {32783, "Пе&реместить...", ""},
+    {32772, QT_TRANSLATE_NOOP("CommandTable", "&Краткий\tCtrl+K"), "Ctrl+K"},
+    {32783, QT_TRANSLATE_NOOP("CommandTable", "Пе&реместить..."), ""},
     {32788, "1", ""},
     {32789, "2", ""},
     {32790, "3", ""},
@@ -18,26 +19,26 @@ constexpr CCommandInfo kCommands[] = {
     {32793, "6", ""},
     {32794, "7", ""},
     {32795, "8", ""},
-    {32810, "&Удалить...\tCtrl+Del", "Ctrl+Del"},
-    {32814, "&Рассчитать\tF12", "F12"},
-    {32817, "&Обновить\tF5", "F5"},
-    {32825, "&Список проектов...", ""},
-    {32848, "Создать", ""},
-    {32849, "Открыть", ""},
-    {32850, "Расчёт", ""},
-    {32851, "Краткая/Развернутая форма", ""},
-    {32852, "&Информация о проекте...\tCtrl+W", "Ctrl+W"},
-    {32854, "&Удалить отметку пакета", ""},
-    {32860, "&Создать...\tShift+N", "Shift+N"},
-    {32861, "&Открыть\tShift+O", "Shift+O"},
-    {32863, "&Создать копию...\tCtrl+D", "Ctrl+D"},
+    {32810, QT_TRANSLATE_NOOP("CommandTable", "&Удалить...\tCtrl+Del"), "Ctrl+Del"},
+    {32814, QT_TRANSLATE_NOOP("CommandTable", "&Рассчитать\tF12"), "F12"},
+    {32817, QT_TRANSLATE_NOOP("CommandTable", "&Обновить\tF5"), "F5"},
+    {32825, QT_TRANSLATE_NOOP("CommandTable", "&Список проектов..."), ""},
+    {32848, QT_TRANSLATE_NOOP("CommandTable", "Создать"), ""},
+    {32849, QT_TRANSLATE_NOOP("CommandTable", "Открыть"), ""},
+    {32850, QT_TRANSLATE_NOOP("CommandTable", "Расчёт"), ""},
+    {32851, QT_TRANSLATE_NOOP("CommandTable", "Краткая/Развернутая форма"), ""},
+    {32852, QT_TRANSLATE_NOOP("CommandTable", "&Информация о проекте...\tCtrl+W"), "Ctrl+W"},
+    {32854, QT_TRANSLATE_NOOP("CommandTable", "&Удалить отметку пакета"), ""},
+    {32860, QT_TRANSLATE_NOOP("CommandTable", "&Создать...\tShift+N"), "Shift+N"},
+    {32861, QT_TRANSLATE_NOOP("CommandTable", "&Открыть\tShift+O"), "Shift+O"},
+    {32863, QT_TRANSLATE_NOOP("CommandTable", "&Создать копию...\tCtrl+D"), "Ctrl+D"},
     {32865, "9", ""},
     {32866, "10", ""},
     {32867, "11", ""},
-    {32868, "Закрыть все окна", ""},
-    {32869, "&Переименовать\tF2", "F2"},
-    {32871, "Удалить &все отметки пакета", ""},
-    {32872, "&Копировать...", ""},
+    {32868, QT_TRANSLATE_NOOP("CommandTable", "Закрыть все окна"), ""},
+    {32869, QT_TRANSLATE_NOOP("CommandTable", "&Переименовать\tF2"), "F2"},
+    {32871, QT_TRANSLATE_NOOP("CommandTable", "Удалить &все отметки пакета"), ""},
+    {32872, QT_TRANSLATE_NOOP("CommandTable", "&Копировать..."), ""},
     {32878, "12", ""},
     {32879, "13", ""},
     {32880, "14", ""},
@@ -52,45 +53,45 @@ constexpr CCommandInfo kCommands[] = {
     {32889, "24", ""},
     {32890, "25", ""},
     {32891, "18", ""},
-    {32892, "Освободить позицию", ""},
-    {32899, "&Настройка...", ""},
-    {32906, "Распечатать данные плана позиций", ""},
-    {32907, "Восстановить поврежденный проект...", ""},
-    {32908, "Сохранить...", ""},
-    {32909, "Открыть &архив...", ""},
-    {32910, "&Послать по почте ...", ""},
-    {32911, "Открыть Viewer...", ""},
-    {32953, "По&дробный\tCtrl+L", "Ctrl+L"},
-    {32954, "&Содержание...\tCtrl+I", "Ctrl+I"},
-    {32955, "Данные плана позиций, создать отчет", ""},
-    {32956, "Arka+ анализ версии...", ""},
-    {32958, "&Типы документов...", ""},
-    {32965, "Основные &данные проекта...", ""},
-    {33010, "&Блокировки...", ""},
-    {33020, "&Найти...\tCtrl+Shift+F", "Ctrl+Shift+F"},
-    {57600, "&Создать...\tCtrl+N", "Ctrl+N"},
-    {57601, "&Открыть...\tCtrl+O", "Ctrl+O"},
-    {57602, "&Закрыть окно\tCtrl+F4", "Ctrl+F4"},
-    {57632, "У&далить...\tDel", "Del"},
-    {57633, "&Все удалить...", ""},
-    {57634, "&Копировать...", ""},
-    {57642, "Все &отметить\tCtrl+A", "Ctrl+A"},
-    {57650, "&Каскадом", ""},
-    {57651, "&Мозаикой", ""},
-    {57664, "О Менеджере проектов...", ""},
-    {57665, "В&ыход", ""},
-    {57669, "Справка", "Shift+F1"},
-    {57680, "&Следующее окно\tCtrl+Tab", "Ctrl+Tab"},
-    {57681, "&Предыдущее окно\tCtrl+Shift+Tab", "Ctrl+Shift+Tab"},
-    {60931, "&Расчёт\tF12", "F12"},
-    {60932, "Расчёт...\tShift+F12", "Shift+F12"},
-    {60933, "&Протокол ввода", ""},
-    {60934, "Протокол ввода...", ""},
-    {60937, "Все &скопировать...\tShift+Ctrl+C", "Shift+Ctrl+C"},
-    {60938, "Сор&тировать...", ""},
-    {60939, "Все пере&местить...\tShift+Ctrl+V", "Shift+Ctrl+V"},
-    {61014, "&Создать...", ""},
-    {61015, "&Удалить...", ""},
+    {32892, QT_TRANSLATE_NOOP("CommandTable", "Освободить позицию"), ""},
+    {32899, QT_TRANSLATE_NOOP("CommandTable", "&Настройка..."), ""},
+    {32906, QT_TRANSLATE_NOOP("CommandTable", "Распечатать данные плана позиций"), ""},
+    {32907, QT_TRANSLATE_NOOP("CommandTable", "Восстановить поврежденный проект..."), ""},
+    {32908, QT_TRANSLATE_NOOP("CommandTable", "Сохранить..."), ""},
+    {32909, QT_TRANSLATE_NOOP("CommandTable", "Открыть &архив..."), ""},
+    {32910, QT_TRANSLATE_NOOP("CommandTable", "&Послать по почте ..."), ""},
+    {32911, QT_TRANSLATE_NOOP("CommandTable", "Открыть Viewer..."), ""},
+    {32953, QT_TRANSLATE_NOOP("CommandTable", "По&дробный\tCtrl+L"), "Ctrl+L"},
+    {32954, QT_TRANSLATE_NOOP("CommandTable", "&Содержание...\tCtrl+I"), "Ctrl+I"},
+    {32955, QT_TRANSLATE_NOOP("CommandTable", "Данные плана позиций, создать отчет"), ""},
+    {32956, QT_TRANSLATE_NOOP("CommandTable", "Arka+ анализ версии..."), ""},
+    {32958, QT_TRANSLATE_NOOP("CommandTable", "&Типы документов..."), ""},
+    {32965, QT_TRANSLATE_NOOP("CommandTable", "Основные &данные проекта..."), ""},
+    {33010, QT_TRANSLATE_NOOP("CommandTable", "&Блокировки..."), ""},
+    {33020, QT_TRANSLATE_NOOP("CommandTable", "&Найти...\tCtrl+Shift+F"), "Ctrl+Shift+F"},
+    {57600, QT_TRANSLATE_NOOP("CommandTable", "&Создать...\tCtrl+N"), "Ctrl+N"},
+    {57601, QT_TRANSLATE_NOOP("CommandTable", "&Открыть...\tCtrl+O"), "Ctrl+O"},
+    {57602, QT_TRANSLATE_NOOP("CommandTable", "&Закрыть окно\tCtrl+F4"), "Ctrl+F4"},
+    {57632, QT_TRANSLATE_NOOP("CommandTable", "У&далить...\tDel"), "Del"},
+    {57633, QT_TRANSLATE_NOOP("CommandTable", "&Все удалить..."), ""},
+    {57634, QT_TRANSLATE_NOOP("CommandTable", "&Копировать..."), ""},
+    {57642, QT_TRANSLATE_NOOP("CommandTable", "Все &отметить\tCtrl+A"), "Ctrl+A"},
+    {57650, QT_TRANSLATE_NOOP("CommandTable", "&Каскадом"), ""},
+    {57651, QT_TRANSLATE_NOOP("CommandTable", "&Мозаикой"), ""},
+    {57664, QT_TRANSLATE_NOOP("CommandTable", "О Менеджере проектов..."), ""},
+    {57665, QT_TRANSLATE_NOOP("CommandTable", "В&ыход"), ""},
+    {57669, QT_TRANSLATE_NOOP("CommandTable", "Справка"), "Shift+F1"},
+    {57680, QT_TRANSLATE_NOOP("CommandTable", "&Следующее окно\tCtrl+Tab"), "Ctrl+Tab"},
+    {57681, QT_TRANSLATE_NOOP("CommandTable", "&Предыдущее окно\tCtrl+Shift+Tab"), "Ctrl+Shift+Tab"},
+    {60931, QT_TRANSLATE_NOOP("CommandTable", "&Расчёт\tF12"), "F12"},
+    {60932, QT_TRANSLATE_NOOP("CommandTable", "Расчёт...\tShift+F12"), "Shift+F12"},
+    {60933, QT_TRANSLATE_NOOP("CommandTable", "&Протокол ввода"), ""},
+    {60934, QT_TRANSLATE_NOOP("CommandTable", "Протокол ввода..."), ""},
+    {60937, QT_TRANSLATE_NOOP("CommandTable", "Все &скопировать...\tShift+Ctrl+C"), "Shift+Ctrl+C"},
+    {60938, QT_TRANSLATE_NOOP("CommandTable", "Сор&тировать..."), ""},
+    {60939, QT_TRANSLATE_NOOP("CommandTable", "Все пере&местить...\tShift+Ctrl+V"), "Shift+Ctrl+V"},
+    {61014, QT_TRANSLATE_NOOP("CommandTable", "&Создать..."), ""},
+    {61015, QT_TRANSLATE_NOOP("CommandTable", "&Удалить..."), ""},
 };
 
 // A menu bar is put together from popups and runs of items; the section menus share theirs.
@@ -104,7 +105,7 @@ constexpr auto joinMenu(const std::array<CMenuItemDef, N>&... parts)
 }
 
 constexpr auto kGroupPopup = std::to_array<CMenuItemDef>({
-        {1, 0, "&Группа"},
+        {1, 0, QT_TRANSLATE_NOOP("CommandTable", "&Группа")},
             {2, 61014, nullptr},
             {2, 61015, nullptr},
 });
@@ -117,15 +118,15 @@ constexpr auto kRecentAndExit = std::to_array<CMenuItemDef>({
 });
 
 constexpr auto kHelpPopup = std::to_array<CMenuItemDef>({
-    {0, 0, "По&мощь"},
-        {1, 57669, "&Справка\tF1"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "По&мощь")},
+        {1, 57669, QT_TRANSLATE_NOOP("CommandTable", "&Справка\tF1")},
         {1, 0, nullptr},
         {1, 57664, nullptr},
 });
 
 constexpr auto kMainMenu = joinMenu(
     std::to_array<CMenuItemDef>({
-    {0, 0, "&Проект"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Проект")},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
         {1, 33020, nullptr},
@@ -155,7 +156,7 @@ constexpr auto kMainMenu = joinMenu(
 constexpr std::array<CMenuItemDef, 18> sectionProjectPopup(const char* contentsText, const char* mailText)
 {
     return {{
-    {0, 0, "П&роект"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "П&роект")},
         {1, 57600, nullptr},
         {1, 57601, nullptr},
         {1, 33020, nullptr},
@@ -168,9 +169,9 @@ constexpr std::array<CMenuItemDef, 18> sectionProjectPopup(const char* contentsT
         {1, 0, nullptr},
         {1, 32954, contentsText},
         {1, 0, nullptr},
-        {1, 0, "&Архив"},
-            {2, 32908, "&Создать..."},
-            {2, 32909, "&Открыть..."},
+        {1, 0, QT_TRANSLATE_NOOP("CommandTable", "&Архив")},
+            {2, 32908, QT_TRANSLATE_NOOP("CommandTable", "&Создать...")},
+            {2, 32909, QT_TRANSLATE_NOOP("CommandTable", "&Открыть...")},
         {1, 32910, mailText},
         {1, 32911, nullptr},
     }};
@@ -188,7 +189,7 @@ constexpr auto kTransferItems = std::to_array<CMenuItemDef>({
 });
 
 constexpr auto kWindowPopup = std::to_array<CMenuItemDef>({
-    {0, 0, "&Окна"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Окна")},
         {1, 57650, nullptr},
         {1, 57651, nullptr},
         {1, 0, nullptr},
@@ -204,14 +205,14 @@ constexpr auto kSectionMenu = joinMenu(sectionProjectPopup(nullptr, nullptr), kR
 
 // The project page (resource 82): the section commands with the page's own texts.
 constexpr auto kProjectMenu = joinMenu(
-    sectionProjectPopup("&Отчет с информацией о проекте...\tCtrl+I", "О&тправить по e-mail..."),
+    sectionProjectPopup(QT_TRANSLATE_NOOP("CommandTable", "&Отчет с информацией о проекте...\tCtrl+I"), QT_TRANSLATE_NOOP("CommandTable", "О&тправить по e-mail...")),
     std::to_array<CMenuItemDef>({
         {1, 0, nullptr},
     }),
     kGroupPopup,
     kRecentAndExit,
     std::to_array<CMenuItemDef>({
-    {0, 0, "Пр&авка"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "Пр&авка")},
     }),
     kTransferItems,
     kWindowPopup,
@@ -219,12 +220,12 @@ constexpr auto kProjectMenu = joinMenu(
 
 // The calculation section's menu (resource 109).
 constexpr auto kCalcMenu = joinMenu(
-    sectionProjectPopup("Список &позиций...\tCtrl+I", nullptr),
+    sectionProjectPopup(QT_TRANSLATE_NOOP("CommandTable", "Список &позиций...\tCtrl+I"), nullptr),
     kRecentAndExit,
     std::to_array<CMenuItemDef>({
-    {0, 0, "По&зиция"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "По&зиция")},
         {1, 32860, nullptr},
-        {1, 32861, "&Открыть...\tShift+O"},
+        {1, 32861, QT_TRANSLATE_NOOP("CommandTable", "&Открыть...\tShift+O")},
         {1, 0, nullptr},
         {1, 60931, nullptr},
         {1, 60932, nullptr},
@@ -237,16 +238,16 @@ constexpr auto kCalcMenu = joinMenu(
         {1, 32892, nullptr},
         {1, 32854, nullptr},
         {1, 32871, nullptr},
-    {0, 0, "Пр&авка"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "Пр&авка")},
         {1, 32863, nullptr},
-        {1, 32869, "&Переименовать...\tF2"},
+        {1, 32869, QT_TRANSLATE_NOOP("CommandTable", "&Переименовать...\tF2")},
         {1, 0, nullptr},
     }),
     kTransferItems,
     std::to_array<CMenuItemDef>({
         {1, 0, nullptr},
         {1, 32907, nullptr},
-    {0, 0, "&Вид"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Вид")},
         {1, 32851, nullptr},
         {1, 60938, nullptr},
         {1, 32817, nullptr},
@@ -260,7 +261,7 @@ constexpr auto kFemMenu = joinMenu(
     sectionProjectPopup(nullptr, nullptr),
     kRecentAndExit,
     std::to_array<CMenuItemDef>({
-    {0, 0, "КЭ-&модель"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "КЭ-&модель")},
         {1, 32788, nullptr},
         {1, 32789, nullptr},
         {1, 32790, nullptr},
@@ -289,14 +290,14 @@ constexpr auto kFemMenu = joinMenu(
         {1, 0, nullptr},
         {1, 32817, nullptr},
         {1, 0, "Viewer"},
-    {0, 0, "Пр&авка"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "Пр&авка")},
         {1, 32863, nullptr},
-        {1, 32869, "&Переименовать...\tF2"},
+        {1, 32869, QT_TRANSLATE_NOOP("CommandTable", "&Переименовать...\tF2")},
         {1, 0, nullptr},
     }),
     kTransferItems,
     std::to_array<CMenuItemDef>({
-    {0, 0, "&Вид"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Вид")},
         {1, 32851, nullptr},
         {1, 60938, nullptr},
     }),
@@ -308,16 +309,16 @@ constexpr auto kSektoraMenu = joinMenu(
     sectionProjectPopup(nullptr, nullptr),
     kRecentAndExit,
     std::to_array<CMenuItemDef>({
-    {0, 0, "П&рофиль"},
-        {1, 32860, "&Новая\tShift+N"},
-        {1, 32861, "&Открыть\tShift+O"},
-    {0, 0, "Пр&авка"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "П&рофиль")},
+        {1, 32860, QT_TRANSLATE_NOOP("CommandTable", "&Новая\tShift+N")},
+        {1, 32861, QT_TRANSLATE_NOOP("CommandTable", "&Открыть\tShift+O")},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "Пр&авка")},
         {1, 32869, nullptr},
         {1, 0, nullptr},
     }),
     kTransferItems,
     std::to_array<CMenuItemDef>({
-    {0, 0, "&Вид"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Вид")},
         {1, 32851, nullptr},
         {1, 32817, nullptr},
     }),
@@ -329,10 +330,10 @@ constexpr auto kDocumentsMenu = joinMenu(
     sectionProjectPopup(nullptr, nullptr),
     kRecentAndExit,
     std::to_array<CMenuItemDef>({
-    {0, 0, "&Документ"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Документ")},
         {1, 32860, nullptr},
         {1, 32861, nullptr},
-    {0, 0, "Пр&авка"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "Пр&авка")},
         {1, 57634, nullptr},
         {1, 32783, nullptr},
         {1, 57632, nullptr},
@@ -341,7 +342,7 @@ constexpr auto kDocumentsMenu = joinMenu(
         {1, 60937, nullptr},
         {1, 60939, nullptr},
         {1, 57633, nullptr},
-    {0, 0, "&Вид"},
+    {0, 0, QT_TRANSLATE_NOOP("CommandTable", "&Вид")},
         {1, 32851, nullptr},
         {1, 32817, nullptr},
         {1, 0, nullptr},
@@ -367,7 +368,7 @@ const CCommandInfo* findCommand(int id)
 QString commandMenuText(int id)
 {
     const CCommandInfo* info = findCommand(id);
-    return info ? QString::fromUtf8(info->text) : QString();
+    return info ? QCoreApplication::translate("CommandTable", info->text) : QString();
 }
 
 QString commandLabel(int id) { return commandMenuText(id).section('\t', 0, 0); }
@@ -393,7 +394,7 @@ QList<CMenuEntry> menuEntries(int resourceId)
 {
     QList<CMenuEntry> entries;
     for (const CMenuItemDef& item : menuLayout(resourceId))
-        entries.append({item.level, item.id, item.text ? QString::fromUtf8(item.text) : QString()});
+        entries.append({item.level, item.id, item.text ? QCoreApplication::translate("CommandTable", item.text) : QString()});
     return entries;
 }
 

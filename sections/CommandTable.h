@@ -60,7 +60,8 @@ enum : int {
 
 struct CCommandInfo {
     int id;
-    const char* text;       // menu text, "&" marks the mnemonic, "\t" the shown accelerator
+    const char* text;       // menu text, "&" marks the mnemonic, "\t" the shown accelerator; marked
+                            // for the translation (context "CommandTable"), commandMenuText translates
     const char* shortcut;   // the key (portable key sequence text), empty when none
 };
 

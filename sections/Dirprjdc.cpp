@@ -7,6 +7,7 @@
 #include "suite/runtime/FileIO.h"
 #include "suite/projects/ProjectServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -87,7 +88,7 @@ CDirProjDoc::CDirProjDoc(const QString& extension)
     OnCommand(kRefreshCommand, [this](int) { OnRefresh(); });
     OnUpdateCommand(kRefreshCommand, [](CCmdUI& ui) {
         ui.Enable(true);
-        ui.SetText(QStringLiteral("&Актуализировать\tF5"));
+        ui.SetText(QCoreApplication::translate("Dirprjdc", "&Актуализировать\tF5"));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "sections/Protokoll.h"
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
+#include <QCoreApplication>
 
 
 namespace {

@@ -8,7 +8,9 @@
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/settings/IniFile.h"
+#include "suite/projects/SectionTypes.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QItemSelection>
@@ -209,6 +211,15 @@ bool CProjView::RebuildSectionTabs()
     return true;
 }
 
+// The tabs keep the sections' names as they are written (switching looks them up); the window shows
+// the built-in ones in the user's language.
+static QStringList shownTabs(const QStringList& tabs)
+{
+    QStringList shown;
+    for (const QString& tab : tabs) shown.append(suite::SectionTypes::shownName(tab));
+    return shown;
+}
+
 void CProjView::BuildSectionTabs()
 {
     m_tabs.clear();
@@ -217,7 +228,7 @@ void CProjView::BuildSectionTabs()
     const int ownType = doc ? doc->GetSectionType() : 0;
     QvProjectRecord project;
     if (doc && qvproj_GetProjInfo(doc->m_szGroup, doc->m_szProject, project)) {
-        m_tabs.append(QString::fromUtf8("Проект"));
+        m_tabs.append(QString::fromUtf8(QT_TRANSLATE_NOOP("SectionTypes", "Проект")));
         for (quint32 type : kTabTypes) {
             if (!(project.sectionMask & type)) continue;
             QvSectionType info;
@@ -228,9 +239,9 @@ void CProjView::BuildSectionTabs()
     } else {
         QvSectionType info;
         if (qvproj_BGInfoByType(quint32(ownType) & ~quint32(QvTypeFolder), info)) m_tabs.append(info.displayName);
-        else if (ownType == int(QvTypeProject)) m_tabs.append(QString::fromUtf8("Проект"));
+        else if (ownType == int(QvTypeProject)) m_tabs.append(QString::fromUtf8(QT_TRANSLATE_NOOP("SectionTypes", "Проект")));
     }
-    if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+    if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
 }
 
 bool CProjView::NewWindowOption()
@@ -242,7 +253,7 @@ bool CProjView::NewWindowOption()
 void CProjView::SwitchToSectionTab(int index)
 {
     if (index == m_nCurTab || index < 0 || index >= m_tabs.size()) {
-        if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+        if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
         return;
     }
     CProjDoc* doc = GetDocument();
@@ -261,7 +272,7 @@ void CProjView::SwitchToSectionTab(int index)
         // Only when the other section opened: the user keeps this window otherwise.
         if (opened && opened != doc) doc->PostCloseFrame();
     }
-    if (m_pWnd) m_pWnd->ShowSectionTabs(m_tabs, m_nCurTab);
+    if (m_pWnd) m_pWnd->ShowSectionTabs(shownTabs(m_tabs), m_nCurTab);
 }
 
 // ---- window placement ----------------------------------------------------------------------------

@@ -20,7 +20,7 @@ constexpr int kOpenedAsForm = 27;
 QString FormatSectionEntry(int type, const QString& /*folder*/, const QString& project, const QString& group,
                            bool longForm)
 {
-    if (type == int(QvTypeProject)) return platform::messageText(kShortForm, {project, group});
+    if (type == int(QvTypeProject)) return platform::untranslatedText(kShortForm, {project, group});
     const quint32 ownType = quint32(type) & ~quint32(QvTypeFolder);
     QvSectionType info;
     if (!qvproj_BGInfoByType(ownType, info)) {
@@ -31,9 +31,9 @@ QString FormatSectionEntry(int type, const QString& /*folder*/, const QString& p
         info.displayName.clear();
     }
     const bool openedAs = (type & QvTypeFolder) || !(type & QvSubfolderTypes);
-    if (longForm) return platform::messageText(kLongForm, {project, group, info.displayName});
-    if (openedAs) return platform::messageText(kOpenedAsForm, {project, group, info.displayName});
-    return platform::messageText(kShortForm, {project, group});
+    if (longForm) return platform::untranslatedText(kLongForm, {project, group, info.displayName});
+    if (openedAs) return platform::untranslatedText(kOpenedAsForm, {project, group, info.displayName});
+    return platform::untranslatedText(kShortForm, {project, group});
 }
 
 namespace {
@@ -41,7 +41,7 @@ namespace {
 // The words between the group and the type's name in the short form of a folder opened as a type.
 QString openedAsWords()
 {
-    const QString format = platform::messageText(kOpenedAsForm, {QString(), QString(), QString()});
+    const QString format = platform::untranslatedText(kOpenedAsForm, {QString(), QString(), QString()});
     const qsizetype close = format.indexOf(')');
     return close < 0 ? QString() : format.mid(close + 1).trimmed();
 }

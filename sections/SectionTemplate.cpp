@@ -8,6 +8,7 @@
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/FileIO.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr char kUnit[] = "Dossier";
 constexpr int kNoFolderMessage = 25;
 // The open-as dialog (resource 124) and the first sentence of its text.
 constexpr int kOpenAsDialog = 124;
-constexpr char kNoSectionTypeFits[] = "Менеджер проектов не может однозначно определить тип проекта.";
+constexpr char kNoSectionTypeFits[] = QT_TRANSLATE_NOOP("SectionTemplate", "Менеджер проектов не может однозначно определить тип проекта.");
 
 // No template fits: a missing folder is asked for, a folder of no known kind is named.
 QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int type, const QString& folder,
@@ -47,7 +48,7 @@ QObject* OpenUnknownFolder(std::span<CSectionTemplate* const> templates, int typ
     }
     qv_message("OpenProjectSection: no section template fits and the open-as dialog is not available", folder,
                request, kUnit, __LINE__);
-    platform::ShowMessageText(kOpenAsDialog, QString::fromUtf8(kNoSectionTypeFits) + "\n\n" + folder,
+    platform::ShowMessageText(kOpenAsDialog, QCoreApplication::translate("SectionTemplate", kNoSectionTypeFits) + "\n\n" + folder,
                               platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     return nullptr;
 }

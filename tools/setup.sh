@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-tools-dev
   libmspack-dev zlib1g-dev libgsf-1-dev libssl-dev libdeflate-dev
   libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "PBrowser/ui/CopyFemPosDlg.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -8,10 +9,10 @@ CCopyFemPosDlg::CCopyFemPosDlg(quint32 typeMask, bool browsing, QWidget* sourceV
     : CCopyPosDlg(typeMask, sourceView, browsing ? 120 : 125)
 {
     m_bBrowse = browsing;
-    setWindowTitle(QStringLiteral("Копировать модели"));
-    auto* box = new QGroupBox(browsing ? QStringLiteral("Объем:") : QStringLiteral("Вид"), this);
-    m_all = new QRadioButton(QStringLiteral("В&се"), box);
-    m_input = new QRadioButton(QStringLiteral("&Ввод"), box);
+    setWindowTitle(QCoreApplication::translate("CopyFemPosDlg", "Копировать модели"));
+    auto* box = new QGroupBox(browsing ? QCoreApplication::translate("CopyFemPosDlg", "Объем:") : QCoreApplication::translate("CopyFemPosDlg", "Вид"), this);
+    m_all = new QRadioButton(QCoreApplication::translate("CopyFemPosDlg", "В&се"), box);
+    m_input = new QRadioButton(QCoreApplication::translate("CopyFemPosDlg", "&Ввод"), box);
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(m_all);
     layout->addWidget(m_input);

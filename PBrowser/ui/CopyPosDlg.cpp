@@ -3,6 +3,7 @@
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
@@ -11,7 +12,7 @@ CCopyPosDlg::CCopyPosDlg(quint32 typeMask, QWidget* sourceView, int resource)
                       typeMask | ~quint32(QvSubfolderTypes), typeMask),
       m_pSourceView(sourceView)
 {
-    setWindowTitle(QStringLiteral("Копировать позиции"));
+    setWindowTitle(QCoreApplication::translate("CopyPosDlg", "Копировать позиции"));
     platform::setHelpPage(this, platform::help::kTransferTarget);
 }
 

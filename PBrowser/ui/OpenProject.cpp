@@ -1,5 +1,6 @@
 #include "PBrowser/ui/OpenProject.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -7,11 +8,11 @@
 COpenProject::COpenProject(QWidget* parent)
     : CProjectBrowser(115, parent, ~quint32(QvSubfolderTypes), QvTypeProject | QvTypeFolder)
 {
-    setWindowTitle(QStringLiteral("Открыть проект"));
-    auto* convert = new QPushButton(QStringLiteral("&Конвертировать..."), this);
-    auto* groups = new QGroupBox(QStringLiteral("Группы"), this);
-    auto* add = new QPushButton(QStringLiteral("Добавить"), groups);
-    auto* remove = new QPushButton(QStringLiteral("Удалить"), groups);
+    setWindowTitle(QCoreApplication::translate("OpenProject", "Открыть проект"));
+    auto* convert = new QPushButton(QCoreApplication::translate("OpenProject", "&Конвертировать..."), this);
+    auto* groups = new QGroupBox(QCoreApplication::translate("OpenProject", "Группы"), this);
+    auto* add = new QPushButton(QCoreApplication::translate("OpenProject", "Добавить"), groups);
+    auto* remove = new QPushButton(QCoreApplication::translate("OpenProject", "Удалить"), groups);
     auto* box = new QVBoxLayout(groups);
     box->addWidget(add);
     box->addWidget(remove);

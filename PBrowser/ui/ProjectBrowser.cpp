@@ -10,6 +10,7 @@
 #include "platform/WaitCursor.h"
 #include "base/Diagnostics.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,8 +47,8 @@ CProjectBrowser::CProjectBrowser(int resource, QWidget* parent, quint32 showMask
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* help = new QPushButton(QStringLiteral("Справка"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("ProjectBrowser", "Отмена"), this);
+    auto* help = new QPushButton(QCoreApplication::translate("ProjectBrowser", "Справка"), this);
     platform::setHelpPage(this, platform::help::kBrowser);
     platform::ui::connectHelpButton(help, this);
 

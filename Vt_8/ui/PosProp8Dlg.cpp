@@ -3,6 +3,7 @@
 #include "platform/HelpService.h"
 #include "Vt_8/Vt8prjdc.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -19,16 +20,16 @@ CVT8PosPropDlg::CVT8PosPropDlg(CVT8ProjDoc& document, CVT8ProjPos& position, QWi
     setWindowTitle(m_state.Caption());
     platform::setHelpPage(this, platform::help::kCalcProperties);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Новое обозначение позиции"), m_pName);
-    form->addRow(QStringLiteral("Нач. стр."), m_pPage);
-    form->addRow(QStringLiteral("Название позиции"), m_pTitle);
+    form->addRow(QCoreApplication::translate("PosProp8Dlg", "Новое обозначение позиции"), m_pName);
+    form->addRow(QCoreApplication::translate("PosProp8Dlg", "Нач. стр."), m_pPage);
+    form->addRow(QCoreApplication::translate("PosProp8Dlg", "Название позиции"), m_pTitle);
     m_pInUse->setAlignment(Qt::AlignCenter);
     m_pInUse->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_pOk = buttons->button(QDialogButtonBox::Ok);
     m_pOk->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("О&тменить"));
-    buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Помощь"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("PosProp8Dlg", "О&тменить"));
+    buttons->button(QDialogButtonBox::Help)->setText(QCoreApplication::translate("PosProp8Dlg", "&Помощь"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { platform::ShowHelpFor(this); });

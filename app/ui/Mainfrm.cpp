@@ -18,6 +18,7 @@
 #include "suite/settings/IniFile.h"
 #include "suite/ui/ProjectDialogs.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -357,7 +358,7 @@ void CMainFrame::OpenViewerDialog(const QString& group, const QString& project)
 void CMainFrame::AboutDialog(const QString& /*helpFile*/, int /*helpContext*/)
 {
     QMessageBox::about(this, commandLabel(cmd::About).remove('&').remove("..."),
-                       QString::fromUtf8("<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
+                       QCoreApplication::translate("Mainfrm", "<b>Менеджер проектов DOSSIER</b><br>Версия %1<br><br>"
                                          "Проекты, группы и разделы проектов пакета программ.")
                            .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
 }
@@ -632,7 +633,7 @@ void CMainFrame::UpdateRecentItems(QMenu* menu)
     if (!marker) return;
     QStringList items = m_app.recentList().UpdateMenu();
     const bool empty = items.isEmpty();
-    if (empty) items.append(QString::fromUtf8("Последние проекты"));
+    if (empty) items.append(QCoreApplication::translate("Mainfrm", "Последние проекты"));
     QList<QAction*> made;
     for (int i = 0; i < items.size(); ++i) {
         auto* action = new QAction(items[i], menu);

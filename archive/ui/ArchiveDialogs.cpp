@@ -8,6 +8,7 @@
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ QWidget* mainWindow()
 QGroupBox* makeScopePanel(QWidget* parent, const QStringList& texts, const ScopeButtons& rules,
                           QButtonGroup*& group, QHash<int, QWidget*>& controls)
 {
-    auto* box = new QGroupBox(QStringLiteral("Архивировать..."), parent);
+    auto* box = new QGroupBox(QCoreApplication::translate("ArchiveDialogs", "Архивировать..."), parent);
     auto* layout = new QVBoxLayout(box);
     group = new QButtonGroup(box);
     const int ids[] = {IdScopeWhole, IdScopeSection, IdScopeSelected};
@@ -88,7 +89,7 @@ CBackupDlg::CBackupDlg(const BackupRequest& request, QWidget* parent)
 
     const ScopeButtons rules = ScopeButtonsFor(request, true);
     m_nScope = rules.scope;
-    QGroupBox* panel = makeScopePanel(this, {"весь проект", "текущий раздел", "выделенные позиции/файлы"}, rules,
+    QGroupBox* panel = makeScopePanel(this, {QCoreApplication::translate("ArchiveDialogs", "весь проект"), QCoreApplication::translate("ArchiveDialogs", "текущий раздел"), QCoreApplication::translate("ArchiveDialogs", "выделенные позиции/файлы")}, rules,
                                       m_scope, m_controls);
     // The panel goes above the standard controls: every cell of the dialog's grid moves one row down.
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
@@ -118,15 +119,15 @@ CWhatBackupDlg::CWhatBackupDlg(const BackupRequest& request, QWidget* parent)
     : QDialog(parent), m_strSectionName(request.sectionName), m_nSectionType(request.sectionType),
       m_nSelectedCount(request.selectedCount)
 {
-    setWindowTitle(QStringLiteral("Объем архива"));
+    setWindowTitle(QCoreApplication::translate("ArchiveDialogs", "Объем архива"));
     platform::setHelpPage(this, platform::help::kArchiveSave);
     const ScopeButtons rules = ScopeButtonsFor(request, false);
     m_nScope = rules.scope;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeScopePanel(this, {"целый проект", "текущий раздел", "выбранные позиции/модели"}, rules,
+    layout->addWidget(makeScopePanel(this, {QCoreApplication::translate("ArchiveDialogs", "целый проект"), QCoreApplication::translate("ArchiveDialogs", "текущий раздел"), QCoreApplication::translate("ArchiveDialogs", "выбранные позиции/модели")}, rules,
                                      m_scope, m_controls));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("ArchiveDialogs", "Отмена"));
     m_controls.insert(IdOk, buttons->button(QDialogButtonBox::Ok));
     m_controls.insert(IdCancel, buttons->button(QDialogButtonBox::Cancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -146,7 +147,7 @@ CUnpackToDlg::CUnpackToDlg(qint32 kind, quint8 wholeFolder, QWidget* parent) : Q
 {
     m_target.m_nArchiveKind = kind;
     m_target.m_bWholeFolder = wholeFolder;
-    setWindowTitle(QStringLiteral("Распаковать архив"));
+    setWindowTitle(QCoreApplication::translate("ArchiveDialogs", "Распаковать архив"));
     auto* grid = new QGridLayout(this);
     m_project = new QComboBox(this);
     m_project->setEditable(true);
@@ -155,16 +156,16 @@ CUnpackToDlg::CUnpackToDlg(qint32 kind, quint8 wholeFolder, QWidget* parent) : Q
     m_group = new QLineEdit(this);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setFixedWidth(32);
-    grid->addWidget(new QLabel(QStringLiteral("Проект"), this), 0, 0);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ArchiveDialogs", "Проект"), this), 0, 0);
     grid->addWidget(m_project, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Группа"), this), 1, 0);
+    grid->addWidget(new QLabel(QCoreApplication::translate("ArchiveDialogs", "Группа"), this), 1, 0);
     grid->addWidget(m_group, 1, 1);
     grid->addWidget(browse, 1, 2);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* help = new QPushButton(QStringLiteral("Справка"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("ArchiveDialogs", "Отмена"), this);
+    auto* help = new QPushButton(QCoreApplication::translate("ArchiveDialogs", "Справка"), this);
     platform::setHelpPage(this, platform::help::kArchiveRestore);
     platform::ui::connectHelpButton(help, this);
     auto* side = new QVBoxLayout;
@@ -269,7 +270,7 @@ void CUnpackToDlg::accept()
 
 CCompressionProgressDlg::CCompressionProgressDlg(const PackJob& job, QWidget* parent) : QDialog(parent), m_job(job)
 {
-    setWindowTitle(QStringLiteral("Сжать файлы ..."));
+    setWindowTitle(QCoreApplication::translate("ArchiveDialogs", "Сжать файлы ..."));
     platform::setHelpPage(this, platform::help::kArchive);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* layout = new QVBoxLayout(this);
@@ -277,13 +278,13 @@ CCompressionProgressDlg::CCompressionProgressDlg(const PackJob& job, QWidget* pa
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
     top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(new QLabel(QStringLiteral("Идет архивация.\nЭтот процесс можно остановить, нажав кнопку \nОтменить."), this), 1);
+    top->addWidget(new QLabel(QCoreApplication::translate("ArchiveDialogs", "Идет архивация.\nЭтот процесс можно остановить, нажав кнопку \nОтменить."), this), 1);
     layout->addLayout(top);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     layout->addWidget(m_progress);
-    m_cancel = new QPushButton(QStringLiteral("Отменить"), this);
+    m_cancel = new QPushButton(QCoreApplication::translate("ArchiveDialogs", "Отменить"), this);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(m_cancel);

@@ -1,5 +1,6 @@
 #include "platform/ui/QtMessagePresenter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,10 +32,10 @@ struct ButtonSpec {
 QList<ButtonSpec> buttonSpecs(MsgButtons buttons)
 {
     const ButtonSpec ok{IdOk, "OK", QMessageBox::AcceptRole};
-    const ButtonSpec cancel{IdCancel, "Отмена", QMessageBox::RejectRole};
-    const ButtonSpec yes{IdYes, "Да", QMessageBox::YesRole};
-    const ButtonSpec no{IdNo, "Нет", QMessageBox::NoRole};
-    const ButtonSpec retry{IdRetry, "Повтор", QMessageBox::AcceptRole};
+    const ButtonSpec cancel{IdCancel, QT_TRANSLATE_NOOP("QtMessagePresenter", "Отмена"), QMessageBox::RejectRole};
+    const ButtonSpec yes{IdYes, QT_TRANSLATE_NOOP("QtMessagePresenter", "Да"), QMessageBox::YesRole};
+    const ButtonSpec no{IdNo, QT_TRANSLATE_NOOP("QtMessagePresenter", "Нет"), QMessageBox::NoRole};
+    const ButtonSpec retry{IdRetry, QT_TRANSLATE_NOOP("QtMessagePresenter", "Повтор"), QMessageBox::AcceptRole};
     switch (buttons) {
     case MsgButtons::Ok: return {ok};
     case MsgButtons::OkCancel: return {ok, cancel};
@@ -62,7 +63,7 @@ QMessageBox* QtMessagePresenter::createBox(const MessageRequest& request, QWidge
     QPushButton* last = nullptr;
     QPushButton* chosenDefault = nullptr;
     for (const ButtonSpec& button : buttonSpecs(request.buttons)) {
-        last = box->addButton(QString::fromUtf8(button.text), button.role);
+        last = box->addButton(QCoreApplication::translate("QtMessagePresenter", button.text), button.role);
         last->setProperty(kAnswerProperty, int(button.answer));
         if (!first) first = last;
         if (button.answer == request.defaultButton) chosenDefault = last;

@@ -2,6 +2,7 @@
 
 #include "sections/Mainprdoc.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,16 +17,16 @@ struct FieldDef {
     bool multiLine;
 };
 constexpr FieldDef kFields[] = {
-    {CMainProjPage::IdTitle, "Название", false},
-    {CMainProjPage::IdFolder, "Папка", false},
-    {CMainProjPage::IdAuthor, "Исполнитель", false},
-    {CMainProjPage::IdDescription, "Описание проекта", true},
-    {CMainProjPage::IdCode1, "Код 1", false},
-    {CMainProjPage::IdCode2, "Код 2", false},
-    {CMainProjPage::IdDate, "Дата", false},
-    {CMainProjPage::IdArchitect, "Архитектор", true},
-    {CMainProjPage::IdBuilder, "Застройщик", true},
-    {CMainProjPage::IdFooter, "Сноска в документах", false},
+    {CMainProjPage::IdTitle, QT_TRANSLATE_NOOP("MainProjPage", "Название"), false},
+    {CMainProjPage::IdFolder, QT_TRANSLATE_NOOP("MainProjPage", "Папка"), false},
+    {CMainProjPage::IdAuthor, QT_TRANSLATE_NOOP("MainProjPage", "Исполнитель"), false},
+    {CMainProjPage::IdDescription, QT_TRANSLATE_NOOP("MainProjPage", "Описание проекта"), true},
+    {CMainProjPage::IdCode1, QT_TRANSLATE_NOOP("MainProjPage", "Код 1"), false},
+    {CMainProjPage::IdCode2, QT_TRANSLATE_NOOP("MainProjPage", "Код 2"), false},
+    {CMainProjPage::IdDate, QT_TRANSLATE_NOOP("MainProjPage", "Дата"), false},
+    {CMainProjPage::IdArchitect, QT_TRANSLATE_NOOP("MainProjPage", "Архитектор"), true},
+    {CMainProjPage::IdBuilder, QT_TRANSLATE_NOOP("MainProjPage", "Застройщик"), true},
+    {CMainProjPage::IdFooter, QT_TRANSLATE_NOOP("MainProjPage", "Сноска в документах"), false},
 };
 } // namespace
 
@@ -62,7 +63,7 @@ CMainProjPage::CMainProjPage(CMainProjView& view, QWidget* parent) : QScrollArea
         }
         edit->setObjectName(QString::number(def.id));
         m_controls.insert(def.id, edit);
-        fields->addRow(QString::fromUtf8(def.label), edit);
+        fields->addRow(QCoreApplication::translate("MainProjPage", def.label), edit);
     }
     column->addLayout(fields);
     column->addStretch();

@@ -2,6 +2,7 @@
 
 #include "platform/HelpService.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,15 +13,15 @@ CPosDuplDlg::CPosDuplDlg(const QString& oldName, sections::PositionNameCheck che
     : QDialog(parent), m_strOldName(oldName), m_strNewName(oldName), m_check(check),
       m_pOld(new QLineEdit(oldName, this)), m_pNew(new QLineEdit(oldName, this))
 {
-    setWindowTitle(QStringLiteral("Создать копию"));
+    setWindowTitle(QCoreApplication::translate("PosDuplDlg", "Создать копию"));
     platform::setHelpPage(this, platform::help::kCalcDuplicate);
     m_pOld->setReadOnly(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Копию для"), m_pOld);
-    form->addRow(QStringLiteral("Новое обозначение"), m_pNew);
+    form->addRow(QCoreApplication::translate("PosDuplDlg", "Копию для"), m_pOld);
+    form->addRow(QCoreApplication::translate("PosDuplDlg", "Новое обозначение"), m_pNew);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOk = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("PosDuplDlg", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pNew, &QLineEdit::textChanged, this, &CPosDuplDlg::UpdateOk);

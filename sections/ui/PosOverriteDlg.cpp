@@ -3,6 +3,7 @@
 #include "platform/HelpService.h"
 #include "platform/MessageService.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -13,13 +14,13 @@ CPosOverriteDlg::CPosOverriteDlg(const QString& targetTitle, const QString& name
     : QDialog(parent), m_strTargetTitle(targetTitle), m_strName(name), m_pTitle(new QLineEdit(targetTitle, this)),
       m_pName(new QLineEdit(name, this))
 {
-    setWindowTitle(QStringLiteral("Позиция уже существует"));
+    setWindowTitle(QCoreApplication::translate("PosOverriteDlg", "Позиция уже существует"));
     platform::setHelpPage(this, platform::help::kTransferOverwrite);
     m_pTitle->setReadOnly(true);
     m_pName->setReadOnly(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Проект:"), m_pTitle);
-    form->addRow(QStringLiteral("Позиция:"), m_pName);
+    form->addRow(QCoreApplication::translate("PosOverriteDlg", "Проект:"), m_pTitle);
+    form->addRow(QCoreApplication::translate("PosOverriteDlg", "Позиция:"), m_pName);
     auto* buttons = new QDialogButtonBox(this);
     auto add = [&](const QString& text, int answer, bool isDefault) {
         QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
@@ -30,10 +31,10 @@ CPosOverriteDlg::CPosOverriteDlg(const QString& targetTitle, const QString& name
             done(answer);
         });
     };
-    add(QStringLiteral("&Да"), platform::IdYes, true);
-    add(QStringLiteral("&Все"), platform::IdOk, false);
-    add(QStringLiteral("&Нет"), platform::IdNo, false);
-    add(QStringLiteral("&Отменить"), platform::IdCancel, false);
+    add(QCoreApplication::translate("PosOverriteDlg", "&Да"), platform::IdYes, true);
+    add(QCoreApplication::translate("PosOverriteDlg", "&Все"), platform::IdOk, false);
+    add(QCoreApplication::translate("PosOverriteDlg", "&Нет"), platform::IdNo, false);
+    add(QCoreApplication::translate("PosOverriteDlg", "&Отменить"), platform::IdCancel, false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -4,6 +4,7 @@
 #include "sections/Lnprdoc.h"
 #include "sections/NameRule.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +14,10 @@
 CRenameDlg::CRenameDlg(const QString& oldName, CProjViewWnd::NameCheck check, int maxChars, QWidget* parent)
     : QDialog(parent), m_strOldName(oldName), m_check(check)
 {
-    setWindowTitle(QString::fromUtf8("Переименовать"));
+    setWindowTitle(QCoreApplication::translate("RenameDlg", "Переименовать"));
     platform::setHelpPage(this, platform::help::kCalcRename);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("Новое имя:"), this));
+    layout->addWidget(new QLabel(QCoreApplication::translate("RenameDlg", "Новое имя:"), this));
     m_pEdit = new QLineEdit(oldName, this);
     m_pEdit->setMaxLength(maxChars > 0 ? maxChars : CProjPos::kNameChars);
     m_pEdit->selectAll();

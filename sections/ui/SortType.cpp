@@ -2,6 +2,7 @@
 
 #include "platform/HelpService.h"
 
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -11,15 +12,15 @@
 
 CSortType::CSortType(bool pageNumberAllowed, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Сортировать"));
+    setWindowTitle(QCoreApplication::translate("SortType", "Сортировать"));
     platform::setHelpPage(this, platform::help::kCalcSort);
-    auto* keys = new QGroupBox(QStringLiteral("Сортировать по"), this);
+    auto* keys = new QGroupBox(QCoreApplication::translate("SortType", "Сортировать по"), this);
     auto* keyLayout = new QVBoxLayout(keys);
     const QString texts[4] = {
-        QStringLiteral("обозначению, алфавитно-&цифровая \n(например: 'A2' , 'A10' , 'B1')"),
-        QStringLiteral("обозначению, по &алфавиту\n(например: 'A10' , 'A2' , 'B1')"),
-        QStringLiteral("&номеру страницы"),
-        QStringLiteral("&дате"),
+        QCoreApplication::translate("SortType", "обозначению, алфавитно-&цифровая \n(например: 'A2' , 'A10' , 'B1')"),
+        QCoreApplication::translate("SortType", "обозначению, по &алфавиту\n(например: 'A10' , 'A2' , 'B1')"),
+        QCoreApplication::translate("SortType", "&номеру страницы"),
+        QCoreApplication::translate("SortType", "&дате"),
     };
     auto* keyGroup = new QButtonGroup(this);
     for (int key = 0; key < 4; ++key) {
@@ -30,16 +31,16 @@ CSortType::CSortType(bool pageNumberAllowed, QWidget* parent) : QDialog(parent)
     m_pKeys[0]->setChecked(true);
     m_pKeys[2]->setEnabled(pageNumberAllowed);
 
-    auto* direction = new QGroupBox(QStringLiteral("Порядок"), this);
+    auto* direction = new QGroupBox(QCoreApplication::translate("SortType", "Порядок"), this);
     auto* directionLayout = new QVBoxLayout(direction);
-    m_pAscending = new QRadioButton(QStringLiteral("&прямой (по увеличению)"), direction);
-    m_pDescending = new QRadioButton(QStringLiteral("&обратный (по уменьшению)"), direction);
+    m_pAscending = new QRadioButton(QCoreApplication::translate("SortType", "&прямой (по увеличению)"), direction);
+    m_pDescending = new QRadioButton(QCoreApplication::translate("SortType", "&обратный (по уменьшению)"), direction);
     directionLayout->addWidget(m_pAscending);
     directionLayout->addWidget(m_pDescending);
     m_pAscending->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("SortType", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "suite/projects/SectionTypes.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -253,7 +254,7 @@ QString ownerHost(const LockEntry& lock) { return lock.owner.host.isEmpty() ? QS
 QString ownerSince(const LockEntry& lock)
 {
     return lock.owner.since.isValid() ? lock.owner.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                                      : QStringLiteral("время неизвестно");
+                                      : QCoreApplication::translate("LockView", "время неизвестно");
 }
 
 std::function<void(QObject*, const QString&, const QString&)>& backend()
@@ -339,24 +340,27 @@ qint64 lockAgeSeconds(const LockEntry& lock)
 
 QString lockAgeText(qint64 s)
 {
-    if (s < 0) return QStringLiteral("время неизвестно");
-    if (s < 60) return QStringLiteral("%1 с").arg(s);
-    if (s < 3600) return QStringLiteral("%1 мин").arg(s / 60);
-    if (s < 86400) return QStringLiteral("%1 ч %2 мин").arg(s / 3600).arg(s % 3600 / 60);
-    return QStringLiteral("%1 дн %2 ч").arg(s / 86400).arg(s % 86400 / 3600);
+    if (s < 0) return QCoreApplication::translate("LockView", "время неизвестно");
+    if (s < 60) return QCoreApplication::translate("LockView", "%1 с").arg(s);
+    if (s < 3600) return QCoreApplication::translate("LockView", "%1 мин").arg(s / 60);
+    if (s < 86400) return QCoreApplication::translate("LockView", "%1 ч %2 мин").arg(s / 3600).arg(s % 3600 / 60);
+    return QCoreApplication::translate("LockView", "%1 дн %2 ч").arg(s / 86400).arg(s % 86400 / 3600);
 }
+
+// A built-in section type's name in the user's language; any other name as written.
+static QString shownSection(const LockEntry& lock) { return SectionTypes::shownName(lock.section); }
 
 QString lockSubject(const LockEntry& lock)
 {
     switch (lock.kind) {
-    case LockKind::Project: return QStringLiteral("проект %1").arg(lock.project);
-    case LockKind::Section: return QStringLiteral("раздел %1 проекта %2").arg(lock.section, lock.project);
-    case LockKind::List: return QStringLiteral("список позиций раздела %1 проекта %2").arg(lock.section, lock.project);
+    case LockKind::Project: return QCoreApplication::translate("LockView", "проект %1").arg(lock.project);
+    case LockKind::Section: return QCoreApplication::translate("LockView", "раздел %1 проекта %2").arg(shownSection(lock), lock.project);
+    case LockKind::List: return QCoreApplication::translate("LockView", "список позиций раздела %1 проекта %2").arg(shownSection(lock), lock.project);
     case LockKind::Position:
-        return QStringLiteral("позиция %1 (раздел %2 проекта %3)").arg(lock.position, lock.section, lock.project);
+        return QCoreApplication::translate("LockView", "позиция %1 (раздел %2 проекта %3)").arg(lock.position, shownSection(lock), lock.project);
     case LockKind::Open:
-        return lock.section.isEmpty() ? QStringLiteral("окно проекта %1").arg(lock.project)
-                                      : QStringLiteral("окно раздела %1 проекта %2").arg(lock.section, lock.project);
+        return lock.section.isEmpty() ? QCoreApplication::translate("LockView", "окно проекта %1").arg(lock.project)
+                                      : QCoreApplication::translate("LockView", "окно раздела %1 проекта %2").arg(shownSection(lock), lock.project);
     }
     return {};
 }
@@ -380,7 +384,7 @@ QString releaseText(const LockEntry& lock)
     switch (releaseRule(lock)) {
     case ReleaseRule::Never:
         return platform::messageText(kLiveLock, {lockSubject(lock), pid, ownerUser(lock), ownerSince(lock),
-                                                 lock.ours ? QStringLiteral(" (эта программа)") : QString()});
+                                                 lock.ours ? QCoreApplication::translate("LockView", " (эта программа)") : QString()});
     case ReleaseRule::AfterQuestion:
         return platform::messageText(kQuestionStale, {lockSubject(lock), pid, ownerUser(lock), ownerSince(lock)});
     case ReleaseRule::AfterWarning: break;

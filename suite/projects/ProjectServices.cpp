@@ -15,6 +15,7 @@
 #include "suite/settings/SuiteHome.h"
 #include "suite/runtime/TestHooks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -339,16 +340,16 @@ QString checkInfo(const suite::ProjectInfo& info)
         const QString& text;
         int size;
         const char* what;
-    } fields[] = {{r.title, qvsize::Title, "Название"},   {r.code1, qvsize::Code, "Код 1"},
-                  {r.code2, qvsize::Code, "Код 2"},        {r.author, qvsize::Author, "Исполнитель"},
-                  {r.date, qvsize::Date, "Дата"},          {info.footer, qvsize::Footer, "Сноска в документах"}};
+    } fields[] = {{r.title, qvsize::Title, QT_TRANSLATE_NOOP("ProjectServices", "Название")},   {r.code1, qvsize::Code, QT_TRANSLATE_NOOP("ProjectServices", "Код 1")},
+                  {r.code2, qvsize::Code, QT_TRANSLATE_NOOP("ProjectServices", "Код 2")},        {r.author, qvsize::Author, QT_TRANSLATE_NOOP("ProjectServices", "Исполнитель")},
+                  {r.date, qvsize::Date, QT_TRANSLATE_NOOP("ProjectServices", "Дата")},          {info.footer, qvsize::Footer, QT_TRANSLATE_NOOP("ProjectServices", "Сноска в документах")}};
     for (const auto& f : fields)
         if (singleLine(f.text).size() >= f.size)
-            return QStringLiteral("Поле «%1» длиннее %2 символов.").arg(QString::fromUtf8(f.what)).arg(f.size - 1);
+            return QStringLiteral("Поле «%1» длиннее %2 символов.").arg(QCoreApplication::translate("ProjectServices", f.what)).arg(f.size - 1);
     for (const QStringList& block : info.blocks)
         for (const QString& line : block)
             if (singleLine(line).size() >= qvsize::InfoLine)
-                return QStringLiteral("Строка описания длиннее %1 символов.").arg(qvsize::InfoLine - 1);
+                return QCoreApplication::translate("ProjectServices", "Строка описания длиннее %1 символов.").arg(qvsize::InfoLine - 1);
     return {};
 }
 
@@ -374,7 +375,7 @@ bool saveProject(const QString& folder, const suite::ProjectInfo& info, quint32 
             doc.setValue(block, QStringLiteral("Zeile%1").arg(i + 1), singleLine(lines[i]));
     }
     if (!doc.save(path, &error)) {
-        if (error.isEmpty()) error = QStringLiteral("Не удалось записать %1.").arg(path);
+        if (error.isEmpty()) error = QCoreApplication::translate("ProjectServices", "Не удалось записать %1.").arg(path);
         return false;
     }
     return true;
@@ -408,13 +409,13 @@ bool makeSections(const QString& folder, quint32 mask, QString& error)
         if (!(mask & t.type)) continue;
         const QString sub = folder + '/' + t.subFolder;
         if (!QFileInfo(sub).isDir() && !QDir().mkdir(sub)) {
-            error = QStringLiteral("Не удалось создать папку %1.").arg(sub);
+            error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(sub);
             return false;
         }
         if (sharesCalcFolder(t.type) && SectionTypes::typeOfSectionFolder(sub) == 0) {
             QFile marker(sub + '/' + (t.type == QvTypeCalc ? SectionTypes::markerCalc : SectionTypes::markerOld));
             if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                error = QStringLiteral("Не удалось создать файл %1.").arg(marker.fileName());
+                error = QCoreApplication::translate("ProjectServices", "Не удалось создать файл %1.").arg(marker.fileName());
                 return false;
             }
         }
@@ -488,7 +489,7 @@ bool removeTree(const QString& folder)
 bool writable(const QString& folder, QString& error)
 {
     if (fio_isExactName(folder)) return true;
-    error = QStringLiteral("Имя папки %1 записано не в UTF-8: изменить её может только копия с новым именем.")
+    error = QCoreApplication::translate("ProjectServices", "Имя папки %1 записано не в UTF-8: изменить её может только копия с новым именем.")
                 .arg(fio_displayName(folder));
     return false;
 }
@@ -675,7 +676,7 @@ int qvproj_EditProject(const QString& group, const QString& project, quint32 mas
     error.clear();
     QString folder;
     if (!projectFolder(group, project, folder) || !qvproj_IsProject(folder)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
+        error = QCoreApplication::translate("ProjectServices", "Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
         return 0;
     }
     if (!writable(folder, error)) return 0;
@@ -684,7 +685,7 @@ int qvproj_EditProject(const QString& group, const QString& project, quint32 mas
     if (!makeSections(folder, mask, error)) return 0;
     const quint32 now = sectionMaskOf(folder, stored | (mask & QvSubfolderTypes));
     if (!updateStoredMask(folder, now)) {
-        error = QStringLiteral("Не удалось записать %1.").arg(folder + '/' + kProjectFile);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось записать %1.").arg(folder + '/' + kProjectFile);
         return 0;
     }
     return 1;
@@ -786,7 +787,7 @@ int qvproj_LockProject(const QString& group, const QString& project, quint32 typ
         return QvLocked;
     case ProjectLock::Stale: {
         ProjectLock::inspect(target, &owner);
-        const QString text = QStringLiteral("Раздел %1 заблокирован процессом, который уже завершён (%2).\n"
+        const QString text = QCoreApplication::translate("ProjectServices", "Раздел %1 заблокирован процессом, который уже завершён (%2).\n"
                                             "Снять эту блокировку и заблокировать раздел для себя?")
                                  .arg(target, owner.describe());
         if (platform::ShowMessageText(0, text, platform::MsgButtons::YesNo, platform::MsgIcon::Question)
@@ -845,25 +846,25 @@ namespace suite {
 
 QString checkName(const QString& name, int size)
 {
-    if (name.trimmed().isEmpty()) return QStringLiteral("Имя не задано.");
-    if (name.size() >= size) return QStringLiteral("Имя длиннее %1 символов.").arg(size - 1);
-    if (name == "." || name == "..") return QStringLiteral("Имя «%1» недопустимо.").arg(name);
+    if (name.trimmed().isEmpty()) return QCoreApplication::translate("ProjectServices", "Имя не задано.");
+    if (name.size() >= size) return QCoreApplication::translate("ProjectServices", "Имя длиннее %1 символов.").arg(size - 1);
+    if (name == "." || name == "..") return QCoreApplication::translate("ProjectServices", "Имя «%1» недопустимо.").arg(name);
     if (name != name.trimmed() || name.endsWith('.'))
-        return QStringLiteral("Имя не может начинаться или кончаться пробелом, а также кончаться точкой.");
+        return QCoreApplication::translate("ProjectServices", "Имя не может начинаться или кончаться пробелом, а также кончаться точкой.");
     for (const QChar c : name)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return QStringLiteral("Имя содержит недопустимый символ «%1».").arg(c.unicode() < 0x20 ? QStringLiteral("^") : QString(c));
+            return QCoreApplication::translate("ProjectServices", "Имя содержит недопустимый символ «%1».").arg(c.unicode() < 0x20 ? QStringLiteral("^") : QString(c));
     return {};
 }
 
 QString checkFoundName(const QString& name)
 {
-    if (name.isEmpty()) return QStringLiteral("Имя не задано.");
-    if (name == "." || name == "..") return QStringLiteral("Имя «%1» недопустимо.").arg(name);
+    if (name.isEmpty()) return QCoreApplication::translate("ProjectServices", "Имя не задано.");
+    if (name == "." || name == "..") return QCoreApplication::translate("ProjectServices", "Имя «%1» недопустимо.").arg(name);
     if (name.contains('/') || name.contains(QChar(0)))
-        return QStringLiteral("Имя содержит недопустимый символ «%1».").arg(name.contains('/') ? QStringLiteral("/") : QStringLiteral("^"));
+        return QCoreApplication::translate("ProjectServices", "Имя содержит недопустимый символ «%1».").arg(name.contains('/') ? QStringLiteral("/") : QStringLiteral("^"));
     if (fio_encodeName(name).size() > kFioNameMax)
-        return QStringLiteral("Имя длиннее %1 байт, которые принимает файловая система.").arg(kFioNameMax);
+        return QCoreApplication::translate("ProjectServices", "Имя длиннее %1 байт, которые принимает файловая система.").arg(kFioNameMax);
     return {};
 }
 
@@ -872,7 +873,7 @@ QString checkGroupName(const QString& name)
 {
     QString why = checkName(name, qvsize::GroupName);
     if (why.isEmpty() && (!IniDocument::validName(name, true) || name.startsWith('[') || name.startsWith(';')))
-        why = QStringLiteral("Имя «%1» недопустимо для группы.").arg(name);
+        why = QCoreApplication::translate("ProjectServices", "Имя «%1» недопустимо для группы.").arg(name);
     return why;
 }
 
@@ -881,7 +882,7 @@ bool qvIniForWriting(IniDocument& doc, QString& error)
     const QString path = qvIniPath();
     if (!QFileInfo(path).isFile() || !doc.load(path, &error) || !doc.exists()) {
         qv_message("Cannot find qv.ini", path, QString(), kUnit, __LINE__);
-        error = QStringLiteral("Файл %1 не найден.").arg(path);
+        error = QCoreApplication::translate("ProjectServices", "Файл %1 не найден.").arg(path);
         return false;
     }
     return true;
@@ -962,7 +963,7 @@ bool writeProjectInfo(const QString& group, const ProjectInfo& info, QString& er
     error.clear();
     QString folder;
     if (!projectFolder(group, info.record.name, folder) || !qvproj_IsProject(folder)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(info.record.name), group);
+        error = QCoreApplication::translate("ProjectServices", "Проект %1 в группе %2 не найден.").arg(fio_displayName(info.record.name), group);
         return false;
     }
     if (!writable(folder, error)) return false;
@@ -979,16 +980,16 @@ bool createProject(const QString& group, const ProjectInfo& info, QString& error
     const QString& name = info.record.name;
     const QString why = checkName(name, qvsize::ProjectName);
     if (!why.isEmpty()) {
-        error = QStringLiteral("Недопустимое имя проекта «%1»: %2").arg(name, why);
+        error = QCoreApplication::translate("ProjectServices", "Недопустимое имя проекта «%1»: %2").arg(name, why);
         return false;
     }
     QString base;
     if (!groupFolder(group, base)) {
-        error = QStringLiteral("Группа %1 не найдена.").arg(group);
+        error = QCoreApplication::translate("ProjectServices", "Группа %1 не найдена.").arg(group);
         return false;
     }
     if (!isDirectory(base)) {
-        error = QStringLiteral("Папка группы %1 не найдена.").arg(fio_displayName(base));
+        error = QCoreApplication::translate("ProjectServices", "Папка группы %1 не найдена.").arg(fio_displayName(base));
         return false;
     }
     if (!writable(base, error)) return false;
@@ -996,16 +997,16 @@ bool createProject(const QString& group, const ProjectInfo& info, QString& error
     if (!error.isEmpty()) return false;
     const QString folder = base + '/' + name;
     if (fio_check_path(folder) != FioPathOk) {
-        error = QStringLiteral("Путь %1 длиннее, чем принимает файловая система.").arg(folder);
+        error = QCoreApplication::translate("ProjectServices", "Путь %1 длиннее, чем принимает файловая система.").arg(folder);
         return false;
     }
     if (existsOrLink(folder)) {
-        error = qvproj_IsProject(folder) ? QStringLiteral("Проект %1 уже есть в группе %2.").arg(name, group)
-                                         : QStringLiteral("Папка %1 уже существует.").arg(folder);
+        error = qvproj_IsProject(folder) ? QCoreApplication::translate("ProjectServices", "Проект %1 уже есть в группе %2.").arg(name, group)
+                                         : QCoreApplication::translate("ProjectServices", "Папка %1 уже существует.").arg(folder);
         return false;
     }
     if (!QDir().mkdir(folder)) {
-        error = QStringLiteral("Не удалось создать папку %1.").arg(folder);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(folder);
         return false;
     }
     // The information file comes last: until it is there the folder is no project.
@@ -1036,11 +1037,11 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
     if (!error.isEmpty()) return false;
     const QString dir = cleanFolder(folder);
     if (dir.isEmpty() || !QDir::isAbsolutePath(folder.trimmed()) || dir.size() >= qvsize::GroupPath) {
-        error = QStringLiteral("Папка группы должна быть задана полным путём короче %1 символов.").arg(qvsize::GroupPath);
+        error = QCoreApplication::translate("ProjectServices", "Папка группы должна быть задана полным путём короче %1 символов.").arg(qvsize::GroupPath);
         return false;
     }
     if (singleLine(note).size() >= qvsize::GroupNote) {
-        error = QStringLiteral("Описание группы длиннее %1 символов.").arg(qvsize::GroupNote - 1);
+        error = QCoreApplication::translate("ProjectServices", "Описание группы длиннее %1 символов.").arg(qvsize::GroupNote - 1);
         return false;
     }
     const suite::FileChangeLock qvLock(qvIniPath());   // no other change of qv.ini in between
@@ -1050,21 +1051,21 @@ bool createGroup(const QString& folder, const QString& name, const QString& note
     registeredGroups(groups);
     for (const QvGroupEntry& g : groups) {
         if (g.name.compare(name, Qt::CaseInsensitive) == 0) {
-            error = QStringLiteral("Группа %1 уже есть.").arg(g.name);
+            error = QCoreApplication::translate("ProjectServices", "Группа %1 уже есть.").arg(g.name);
             return false;
         }
         if (g.folder == dir) {
-            error = QStringLiteral("Папка %1 уже зарегистрирована как группа %2.").arg(dir, g.name);
+            error = QCoreApplication::translate("ProjectServices", "Папка %1 уже зарегистрирована как группа %2.").arg(dir, g.name);
             return false;
         }
     }
     QString existingName, existingNote;
     if (readGroupFile(dir, existingName, existingNote) && existingName.compare(name, Qt::CaseInsensitive) != 0) {
-        error = QStringLiteral("Папка %1 уже принадлежит группе %2.").arg(dir, existingName);
+        error = QCoreApplication::translate("ProjectServices", "Папка %1 уже принадлежит группе %2.").arg(dir, existingName);
         return false;
     }
     if (!QDir().mkpath(dir)) {
-        error = QStringLiteral("Не удалось создать папку %1.").arg(dir);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(dir);
         return false;
     }
     IniDocument groupFile;
@@ -1087,7 +1088,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
     QString note;
     const QString dir = cleanFolder(folder);
     if (!readGroupFile(dir, name, note)) {
-        error = QStringLiteral("В папке %1 нет файла группы.").arg(dir);
+        error = QCoreApplication::translate("ProjectServices", "В папке %1 нет файла группы.").arg(dir);
         return false;
     }
     if (!checkGroupName(name).isEmpty()) {
@@ -1102,7 +1103,7 @@ bool registerGroupFolder(const QString& folder, QString& name, QString& error)
     for (const QvGroupEntry& g : groups) {
         if (g.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         if (g.folder != dir) {
-            error = QStringLiteral("Группа %1 уже есть (папка %2).").arg(g.name, g.folder);
+            error = QCoreApplication::translate("ProjectServices", "Группа %1 уже есть (папка %2).").arg(g.name, g.folder);
             return false;
         }
         return true;   // registered so already: its line stays as the Windows installations wrote it
@@ -1122,7 +1123,7 @@ bool unregisterGroup(const QString& name, QString& error)
     IniDocument qv;
     if (!qvIniForWriting(qv, error)) return false;
     if (!qv.removeKey(kGroupsSection, name.trimmed())) {
-        error = QStringLiteral("Группа %1 не зарегистрирована.").arg(name);
+        error = QCoreApplication::translate("ProjectServices", "Группа %1 не зарегистрирована.").arg(name);
         return false;
     }
     if (!qv.saveCached(qvIniPath(), &error)) {
@@ -1257,32 +1258,32 @@ bool copyProjectStaged(const QString& group, const QString& project, const QStri
     error.clear();
     QString source;
     if (!projectFolder(group, project, source) || !qvproj_IsProject(source)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
+        error = QCoreApplication::translate("ProjectServices", "Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
         return false;
     }
     const QString why = checkName(targetProject, qvsize::ProjectName);
     if (!why.isEmpty()) {
-        error = QStringLiteral("Недопустимое имя проекта «%1»: %2").arg(targetProject, why);
+        error = QCoreApplication::translate("ProjectServices", "Недопустимое имя проекта «%1»: %2").arg(targetProject, why);
         return false;
     }
     QString base;
     if (!groupFolder(targetGroup, base) || !isDirectory(base)) {
-        error = QStringLiteral("Папка группы %1 не найдена.").arg(targetGroup);
+        error = QCoreApplication::translate("ProjectServices", "Папка группы %1 не найдена.").arg(targetGroup);
         return false;
     }
     if (!writable(base, error)) return false;
     const QString target = base + '/' + targetProject;
     if (existsOrLink(target)) {
-        error = QStringLiteral("Папка %1 уже существует.").arg(target);
+        error = QCoreApplication::translate("ProjectServices", "Папка %1 уже существует.").arg(target);
         return false;
     }
     if (fio_check_path(target) != FioPathOk) {
-        error = QStringLiteral("Путь %1 длиннее, чем принимает файловая система.").arg(target);
+        error = QCoreApplication::translate("ProjectServices", "Путь %1 длиннее, чем принимает файловая система.").arg(target);
         return false;
     }
     struct stat sourceStat {}, baseStat {};
     if (!statOf(source, sourceStat) || !statOf(base, baseStat)) {
-        error = QStringLiteral("Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
+        error = QCoreApplication::translate("ProjectServices", "Проект %1 в группе %2 не найден.").arg(fio_displayName(project), group);
         return false;
     }
     // Into itself: the target group is the project folder or lies in it (links followed).
@@ -1292,7 +1293,7 @@ bool copyProjectStaged(const QString& group, const QString& project, const QStri
     for (QString up = resolvedBase; !up.isEmpty();) {
         struct stat st {};
         if (statOf(up, st) && st.st_dev == sourceStat.st_dev && st.st_ino == sourceStat.st_ino) {
-            error = QStringLiteral("Проект нельзя копировать в свою же папку.");
+            error = QCoreApplication::translate("ProjectServices", "Проект нельзя копировать в свою же папку.");
             return false;
         }
         const QString parent = QFileInfo(up).path();
@@ -1304,12 +1305,12 @@ bool copyProjectStaged(const QString& group, const QString& project, const QStri
     // not at all, and a copy cut short is removed at the next start.
     PrivateFolder work;
     if (!work.create(base, "copy", targetProject)) {
-        error = QStringLiteral("Не удалось создать папку в %1.").arg(base);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку в %1.").arg(base);
         return false;
     }
     const QString staging = work.path() + '/' + targetProject;
     if (!makeFolder(staging)) {
-        error = QStringLiteral("Не удалось создать папку в %1.").arg(base);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку в %1.").arg(base);
         return false;
     }
     const QStringList files = projectFiles(source);
@@ -1319,19 +1320,19 @@ bool copyProjectStaged(const QString& group, const QString& project, const QStri
         const QString from = source + '/' + (isFolder ? rel.chopped(1) : rel);
         const QString to = staging + '/' + (isFolder ? rel.chopped(1) : rel);
         if (!copyEntry(from, to, isFolder)) {
-            error = QStringLiteral("Не удалось скопировать %1.").arg(fio_displayName(from));
+            error = QCoreApplication::translate("ProjectServices", "Не удалось скопировать %1.").arg(fio_displayName(from));
             return false;
         }
         ++done;
         suite::killPoint("copy-partly-done");
         if (progress && !progress(done, int(files.size()))) {
-            error = QStringLiteral("Копирование прервано.");
+            error = QCoreApplication::translate("ProjectServices", "Копирование прервано.");
             return false;
         }
     }
     if (prepare && !prepare(staging, error)) return false;
     if (fio_rename(staging, target) != 0) {
-        error = QStringLiteral("Не удалось создать папку %1.").arg(target);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(target);
         return false;
     }
     return true;
@@ -1612,7 +1613,7 @@ bool isWorkFolderName(const char* name)
 bool makeProjectAt(const QString& folder, const QString& project, quint32 mask, QString& error)
 {
     if (!QDir().mkdir(folder)) {
-        error = QStringLiteral("Не удалось создать папку %1.").arg(folder);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(folder);
         return false;
     }
     suite::ProjectInfo info;
@@ -1648,7 +1649,7 @@ bool PrivateFolder::create(const QString& parent, const QString& what, const QSt
             const int why = errno;
             remove();
             if (why == EEXIST) continue;
-            if (error) *error = QStringLiteral("Не удалось создать папку %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(why)));
+            if (error) *error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(why)));
             return false;
         }
         m_lockFd = lockAt(path + '/' + kWorkLock, true);
@@ -1661,7 +1662,7 @@ bool PrivateFolder::create(const QString& parent, const QString& what, const QSt
         removeWorkFolder(path);
         remove();
     }
-    if (error) *error = QStringLiteral("Не удалось создать рабочую папку в %1.").arg(parent);
+    if (error) *error = QCoreApplication::translate("ProjectServices", "Не удалось создать рабочую папку в %1.").arg(parent);
     return false;
 }
 
@@ -1726,16 +1727,16 @@ bool RestoreStaging::begin(const QString& group, const QString& project, quint32
     QString groupPath;
     QString projectDir;
     if (!groupFolder(group, groupPath) || !QFileInfo(groupPath).isDir()) {
-        error = QStringLiteral("Папка группы %1 не найдена.").arg(group);
+        error = QCoreApplication::translate("ProjectServices", "Папка группы %1 не найдена.").arg(group);
         return false;
     }
     if (!projectFolder(group, project, projectDir)) {
-        error = QStringLiteral("Недопустимое имя проекта «%1».").arg(project);
+        error = QCoreApplication::translate("ProjectServices", "Недопустимое имя проекта «%1».").arg(project);
         return false;
     }
     m_target = type == QvTypeProject ? projectDir : sectionFolder(projectDir, type);
     if (m_target.isEmpty()) {
-        error = QStringLiteral("Тип раздела %1 неизвестен.").arg(type);
+        error = QCoreApplication::translate("ProjectServices", "Тип раздела %1 неизвестен.").arg(type);
         return false;
     }
     recoverInterruptedWork(groupPath);
@@ -1758,7 +1759,7 @@ bool RestoreStaging::begin(const QString& group, const QString& project, quint32
     if (!calc.isEmpty()) ::unlink(local(calc + QStringLiteral("/projekt.ini")).constData());
     m_fresh = type == QvTypeProject ? fresh : sectionFolder(fresh, type);
     if (!QFileInfo(m_fresh).isDir()) {
-        error = QStringLiteral("Не удалось создать папку %1.").arg(m_fresh);
+        error = QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1.").arg(m_fresh);
         m_work.remove();
         return false;
     }
@@ -1769,7 +1770,7 @@ RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
 {
     error.clear();
     if (!m_work.isValid()) {
-        error = QStringLiteral("Нет ничего для замены.");
+        error = QCoreApplication::translate("ProjectServices", "Нет ничего для замены.");
         return Result::Failed;
     }
     const QByteArray target = local(m_target);
@@ -1783,7 +1784,7 @@ RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
         QString who;
         if (foreignLockIn(m_target, who)) {
             if (holder) *holder = who;
-            error = QStringLiteral("Папка %1 заблокирована: %2.").arg(m_target, who);
+            error = QCoreApplication::translate("ProjectServices", "Папка %1 заблокирована: %2.").arg(m_target, who);
             return Result::Locked;
         }
         const QByteArray fresh = local(m_fresh);
@@ -1792,7 +1793,7 @@ RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
             suite::killPoint("restore-exchanged");
         } else {
             if (exchange && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-                return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+                return failed(QCoreApplication::translate("ProjectServices", "Не удалось заменить %1").arg(m_target));
             // No exchange on this file system: the old folder goes into the private folder first,
             // with a record from which recovery can tell whether the new one got in.
             struct stat f {};
@@ -1805,13 +1806,13 @@ RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
                 return Result::Failed;
             }
             const QByteArray old = local(m_work.path() + '/' + kOldAside);
-            if (::rename(target.constData(), old.constData()) != 0) return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+            if (::rename(target.constData(), old.constData()) != 0) return failed(QCoreApplication::translate("ProjectServices", "Не удалось заменить %1").arg(m_target));
             suite::killPoint("restore-old-aside");
             if (fio_rename(m_fresh, m_target) != 0) {
                 const int why = errno;
                 ::rename(old.constData(), target.constData());
                 errno = why;
-                return failed(QStringLiteral("Не удалось заменить %1").arg(m_target));
+                return failed(QCoreApplication::translate("ProjectServices", "Не удалось заменить %1").arg(m_target));
             }
         }
     } else {
@@ -1822,7 +1823,7 @@ RestoreStaging::Result RestoreStaging::commit(QString& error, QString* holder)
         const bool wholeNew = m_type != QvTypeProject && !QFileInfo(projectDir).isDir();
         const QString from = wholeNew ? m_work.path() + '/' + m_project : m_fresh;
         const QString to = wholeNew ? projectDir : m_target;
-        if (fio_rename(from, to) != 0) return failed(QStringLiteral("Не удалось создать папку %1").arg(to));
+        if (fio_rename(from, to) != 0) return failed(QCoreApplication::translate("ProjectServices", "Не удалось создать папку %1").arg(to));
     }
     syncFolder(targetParent);
     if (m_type != QvTypeProject) {

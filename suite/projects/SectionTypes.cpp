@@ -5,6 +5,7 @@
 #include "base/IniDocument.h"
 #include "suite/settings/SuiteHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -38,12 +39,13 @@ bool parseType(const QString& text, quint32& type)
 
 QList<QvSectionType> SectionTypes::builtIn()
 {
+    // The display names stay as written (lookups compare them); the windows show them translated.
     static const QList<QvSectionType> table{
-        {QvTypeCalc, "Statik", "ВЕЛТРА"},
-        {QvTypeCalcOld, "Statik", "ВЕЛТРА 7"},
-        {QvTypeFem, "FEM", "КЭМ"},
+        {QvTypeCalc, "Statik", QT_TRANSLATE_NOOP("SectionTypes", "ВЕЛТРА")},
+        {QvTypeCalcOld, "Statik", QT_TRANSLATE_NOOP("SectionTypes", "ВЕЛТРА 7")},
+        {QvTypeFem, "FEM", QT_TRANSLATE_NOOP("SectionTypes", "КЭМ")},
         {QvTypeDrafta, "Drafta", "Drafta"},
-        {QvTypeWord, "Dokumente", "Документы"},
+        {QvTypeWord, "Dokumente", QT_TRANSLATE_NOOP("SectionTypes", "Документы")},
         {QvTypeZizez, "Zizez", "Zizez"},
         {QvTypeSektora, "Sektora", "Sektora"},
     };
@@ -100,6 +102,11 @@ bool SectionTypes::bySubFolder(const QString& subFolder, QvSectionType& info)
     for (const QvSectionType& t : all())
         if (t.subFolder.compare(name, Qt::CaseInsensitive) == 0) { info = t; return true; }
     return false;
+}
+
+QString SectionTypes::shownName(const QString& displayName)
+{
+    return QCoreApplication::translate("SectionTypes", displayName.toUtf8());
 }
 
 bool SectionTypes::byDisplayName(const QString& displayName, QvSectionType& info)

@@ -25,6 +25,9 @@ public:
     static bool byType(quint32 type, QvSectionType& info);
     static bool bySubFolder(const QString& subFolder, QvSectionType& info);   // first type of that folder
     static bool byDisplayName(const QString& displayName, QvSectionType& info);
+    // A type's name as a window shows it: a built-in one in the user's language, any other as
+    // written. Lookups and stored texts take the name as written.
+    static QString shownName(const QString& displayName);
 
     // The type of an existing section folder named after a type's sub-folder: the marker rule for
     // the shared calculation folder (0 when it holds neither marker), else the type of the folder's

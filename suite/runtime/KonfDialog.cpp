@@ -6,6 +6,7 @@
 #include "suite/runtime/Programs.h"
 #include "suite/settings/SuiteHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -108,12 +109,12 @@ bool applyKonfProgramEntries(const QList<KonfProgramEntry>& entries, QString* er
     };
     for (const KonfProgramEntry& e : entries) {
         if (e.section.trimmed().compare(kGroupSection, Qt::CaseInsensitive) == 0)
-            return fail(QString::fromUtf8("Группы изменяются командами группы, не здесь."));
+            return fail(QCoreApplication::translate("KonfDialog", "Группы изменяются командами группы, не здесь."));
         if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty()
             || !IniDocument::validName(e.section.trimmed(), false) || !IniDocument::validName(e.key.trimmed(), true))
-            return fail(QString::fromUtf8("Недопустимое имя: [%1] %2").arg(e.section, e.key));
+            return fail(QCoreApplication::translate("KonfDialog", "Недопустимое имя: [%1] %2").arg(e.section, e.key));
         if (!IniDocument::validValue(e.value.trimmed()))
-            return fail(QString::fromUtf8("Недопустимое значение: %1").arg(e.value));
+            return fail(QCoreApplication::translate("KonfDialog", "Недопустимое значение: %1").arg(e.value));
     }
     const QString qvIni = qvIniPath();
     const QList<KonfProgramEntry> current = readKonfProgramEntries();

@@ -3,6 +3,7 @@
 #include "suite/settings/IniFile.h"
 #include "suite/settings/SuiteHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -70,16 +71,16 @@ int atini_GetProg(QString& path, const QString& programKey)
 int abbox_get_string(int number, QString& text)
 {
     switch (number) {
-    case 288: text = QStringLiteral("Досье"); break;
-    case 289: text = QStringLiteral("не рассчитана"); break;
-    case 290: text = QStringLiteral("рассчитана"); break;
-    case 291: text = QStringLiteral("рассчитана с замечаниями"); break;
-    case 292: text = QStringLiteral("ошибка расчёта"); break;
-    case 293: text = QStringLiteral("Список групп проектов"); break;
-    case 294: text = QStringLiteral("Группы и проекты"); break;
-    case 295: text = QStringLiteral("План позиций"); break;
-    case 296: text = QStringLiteral("%1: проект %2, группа %3"); break;
-    case 297: text = QStringLiteral("%1: проект %2, группа %3"); break;
+    case 288: text = QCoreApplication::translate("AtIni", "Досье"); break;
+    case 289: text = QCoreApplication::translate("AtIni", "не рассчитана"); break;
+    case 290: text = QCoreApplication::translate("AtIni", "рассчитана"); break;
+    case 291: text = QCoreApplication::translate("AtIni", "рассчитана с замечаниями"); break;
+    case 292: text = QCoreApplication::translate("AtIni", "ошибка расчёта"); break;
+    case 293: text = QCoreApplication::translate("AtIni", "Список групп проектов"); break;
+    case 294: text = QCoreApplication::translate("AtIni", "Группы и проекты"); break;
+    case 295: text = QCoreApplication::translate("AtIni", "План позиций"); break;
+    case 296: text = QCoreApplication::translate("AtIni", "%1: проект %2, группа %3"); break;
+    case 297: text = QCoreApplication::translate("AtIni", "%1: проект %2, группа %3"); break;
     default: text.clear(); return 1;
     }
     return 0;

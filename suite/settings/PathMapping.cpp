@@ -2,6 +2,7 @@
 
 #include "platform/RegistryStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -123,7 +124,7 @@ std::shared_ptr<const Table> table()
 
 } // namespace
 
-QString noPathMappingReason() { return QStringLiteral("нет соответствия пути"); }
+QString noPathMappingReason() { return QCoreApplication::translate("PathMapping", "нет соответствия пути"); }
 
 bool isWindowsPath(const QString& path)
 {

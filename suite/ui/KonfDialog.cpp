@@ -4,6 +4,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/ui/ProjectDialogs.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -32,7 +33,7 @@ QWidget* folderRow(QLineEdit* edit, QWidget* parent)
     layout->addWidget(edit, 1);
     layout->addWidget(browse);
     QObject::connect(browse, &QToolButton::clicked, row, [edit, row] {
-        const QString chosen = QFileDialog::getExistingDirectory(row, QString::fromUtf8("Выбор папки"), edit->text());
+        const QString chosen = QFileDialog::getExistingDirectory(row, QCoreApplication::translate("KonfDialog", "Выбор папки"), edit->text());
         if (!chosen.isEmpty()) edit->setText(chosen);
     });
     return row;
@@ -42,14 +43,14 @@ QWidget* folderRow(QLineEdit* edit, QWidget* parent)
 
 KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8("Общая конфигурация"));
+    setWindowTitle(QCoreApplication::translate("KonfDialog", "Общая конфигурация"));
     platform::setHelpPage(this, platform::help::kConfiguration);
     const KonfValues current = readKonfValues();
     m_rootFixed = current.rootFixed;
     auto* layout = new QVBoxLayout(this);
     if (mode == 3 || mode == 1) {
-        auto* reason = new QLabel(mode == 3 ? QString::fromUtf8("Файл dossier.ini не найден.")
-                                            : QString::fromUtf8("Папка с DOSSIER.HLP не найдена."),
+        auto* reason = new QLabel(mode == 3 ? QCoreApplication::translate("KonfDialog", "Файл dossier.ini не найден.")
+                                            : QCoreApplication::translate("KonfDialog", "Папка с DOSSIER.HLP не найдена."),
                                   this);
         reason->setObjectName("reason");
         layout->addWidget(reason);
@@ -59,16 +60,16 @@ KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
     m_root->setReadOnly(m_rootFixed);
     m_program = new QLineEdit(current.programFolder, this);
     m_help = new QLineEdit(current.helpFolder, this);
-    form->addRow(QString::fromUtf8("Папка установки:"), folderRow(m_root, this));
-    form->addRow(QString::fromUtf8("Папка настроек (dossier.ini):"), folderRow(m_program, this));
-    form->addRow(QString::fromUtf8("Папка справки:"), folderRow(m_help, this));
+    form->addRow(QCoreApplication::translate("KonfDialog", "Папка установки:"), folderRow(m_root, this));
+    form->addRow(QCoreApplication::translate("KonfDialog", "Папка настроек (dossier.ini):"), folderRow(m_program, this));
+    form->addRow(QCoreApplication::translate("KonfDialog", "Папка справки:"), folderRow(m_help, this));
     auto* pages = new QTabWidget(this);
     auto* paths = new QWidget(pages);
     paths->setLayout(form);
-    pages->addTab(paths, QString::fromUtf8("Папки"));
-    pages->addTab(ProgramsPage(), QString::fromUtf8("Программы"));
-    pages->addTab(GroupsPage(), QString::fromUtf8("Группы"));
-    pages->addTab(PathMapPage(), QString::fromUtf8("Пути"));
+    pages->addTab(paths, QCoreApplication::translate("KonfDialog", "Папки"));
+    pages->addTab(ProgramsPage(), QCoreApplication::translate("KonfDialog", "Программы"));
+    pages->addTab(GroupsPage(), QCoreApplication::translate("KonfDialog", "Группы"));
+    pages->addTab(PathMapPage(), QCoreApplication::translate("KonfDialog", "Пути"));
     layout->addWidget(pages);
     m_error = new QLabel(this);
     m_error->setObjectName("error");
@@ -76,7 +77,7 @@ KonfDialog::KonfDialog(int mode, QWidget* parent) : QDialog(parent)
     m_error->hide();
     layout->addWidget(m_error);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("KonfDialog", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &KonfDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &KonfDialog::reject);
     layout->addWidget(buttons);
@@ -92,7 +93,7 @@ QWidget* KonfDialog::ProgramsPage()
     m_programs = new QTableWidget(0, 3, page);
     m_programs->setObjectName("programs");
     m_programs->setHorizontalHeaderLabels(
-        {QString::fromUtf8("Раздел"), QString::fromUtf8("Ключ"), QString::fromUtf8("Значение")});
+        {QCoreApplication::translate("KonfDialog", "Раздел"), QCoreApplication::translate("KonfDialog", "Ключ"), QCoreApplication::translate("KonfDialog", "Значение")});
     m_programs->horizontalHeader()->setStretchLastSection(true);
     m_programs->verticalHeader()->hide();
     for (const KonfProgramEntry& e : readKonfProgramEntries()) {
@@ -109,8 +110,8 @@ QWidget* KonfDialog::ProgramsPage()
     }
     layout->addWidget(m_programs);
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QString::fromUtf8("Добавить"), page);
-    auto* remove = new QPushButton(QString::fromUtf8("Удалить"), page);
+    auto* add = new QPushButton(QCoreApplication::translate("KonfDialog", "Добавить"), page);
+    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить"), page);
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();
@@ -135,8 +136,8 @@ QWidget* KonfDialog::GroupsPage()
     m_groups->setObjectName("groups");
     layout->addWidget(m_groups);
     auto* buttons = new QHBoxLayout;
-    auto* create = new QPushButton(QString::fromUtf8("Создать..."), page);
-    auto* remove = new QPushButton(QString::fromUtf8("Удалить..."), page);
+    auto* create = new QPushButton(QCoreApplication::translate("KonfDialog", "Создать..."), page);
+    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить..."), page);
     buttons->addWidget(create);
     buttons->addWidget(remove);
     buttons->addStretch();
@@ -172,14 +173,14 @@ QWidget* KonfDialog::PathMapPage()
     auto* page = new QWidget(this);
     platform::setHelpPage(page, platform::help::kPathMap);
     auto* layout = new QVBoxLayout(page);
-    auto* note = new QLabel(QString::fromUtf8("Где папки, которые общие файлы называют путями Windows, находятся на этом компьютере "
+    auto* note = new QLabel(QCoreApplication::translate("KonfDialog", "Где папки, которые общие файлы называют путями Windows, находятся на этом компьютере "
                                               "(например, P:\\Projekte → /mnt/projekte)."),
                             page);
     note->setWordWrap(true);
     layout->addWidget(note);
     m_pathMap = new QTableWidget(0, 2, page);
     m_pathMap->setObjectName("pathMap");
-    m_pathMap->setHorizontalHeaderLabels({QString::fromUtf8("Путь Windows"), QString::fromUtf8("Папка на этом компьютере")});
+    m_pathMap->setHorizontalHeaderLabels({QCoreApplication::translate("KonfDialog", "Путь Windows"), QCoreApplication::translate("KonfDialog", "Папка на этом компьютере")});
     m_pathMap->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_pathMap->verticalHeader()->hide();
     for (const PathMapEntry& e : pathMappings()) {
@@ -190,8 +191,8 @@ QWidget* KonfDialog::PathMapPage()
     }
     layout->addWidget(m_pathMap);
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QString::fromUtf8("Добавить"), page);
-    auto* remove = new QPushButton(QString::fromUtf8("Удалить"), page);
+    auto* add = new QPushButton(QCoreApplication::translate("KonfDialog", "Добавить"), page);
+    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить"), page);
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();
@@ -245,11 +246,11 @@ QString KonfDialog::pathMapProblem() const
         };
         if (text(0).isEmpty() && text(1).isEmpty()) continue;
         if (!isWindowsPath(text(0)))
-            return QString::fromUtf8("Пути, строка %1: «%2» — не путь Windows (P:\\папка или \\\\сервер\\ресурс).")
+            return QCoreApplication::translate("KonfDialog", "Пути, строка %1: «%2» — не путь Windows (P:\\папка или \\\\сервер\\ресурс).")
                 .arg(row + 1)
                 .arg(text(0));
         if (!QDir::isAbsolutePath(text(1)))
-            return QString::fromUtf8("Пути, строка %1: папку на этом компьютере для %2 задайте полным путём.").arg(row + 1).arg(text(0));
+            return QCoreApplication::translate("KonfDialog", "Пути, строка %1: папку на этом компьютере для %2 задайте полным путём.").arg(row + 1).arg(text(0));
     }
     return {};
 }

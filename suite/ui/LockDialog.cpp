@@ -56,9 +56,9 @@ QThreadPool* readingPool()
 QString LockDialog::stateText(LockState state, bool ours)
 {
     switch (state) {
-    case LockState::Live: return ours ? QStringLiteral("работает (эта программа)") : QStringLiteral("работает");
-    case LockState::Stale: return QStringLiteral("осталась (процесс завершён)");
-    case LockState::Elsewhere: return QStringLiteral("на другом компьютере");
+    case LockState::Live: return ours ? QCoreApplication::translate("LockDialog", "работает (эта программа)") : QCoreApplication::translate("LockDialog", "работает");
+    case LockState::Stale: return QCoreApplication::translate("LockDialog", "осталась (процесс завершён)");
+    case LockState::Elsewhere: return QCoreApplication::translate("LockDialog", "на другом компьютере");
     }
     return {};
 }
@@ -66,11 +66,11 @@ QString LockDialog::stateText(LockState state, bool ours)
 QString LockDialog::kindText(LockKind kind)
 {
     switch (kind) {
-    case LockKind::Project: return QStringLiteral("проект");
-    case LockKind::Section: return QStringLiteral("раздел");
-    case LockKind::List: return QStringLiteral("запись списка позиций");
-    case LockKind::Position: return QStringLiteral("позиция");
-    case LockKind::Open: return QStringLiteral("открыт в окне");
+    case LockKind::Project: return QCoreApplication::translate("LockDialog", "проект");
+    case LockKind::Section: return QCoreApplication::translate("LockDialog", "раздел");
+    case LockKind::List: return QCoreApplication::translate("LockDialog", "запись списка позиций");
+    case LockKind::Position: return QCoreApplication::translate("LockDialog", "позиция");
+    case LockKind::Open: return QCoreApplication::translate("LockDialog", "открыт в окне");
     }
     return {};
 }
@@ -78,14 +78,14 @@ QString LockDialog::kindText(LockKind kind)
 LockDialog::LockDialog(const QString& group, const QString& project, QWidget* parent)
     : QDialog(parent), m_group(group), m_project(project)
 {
-    setWindowTitle(QStringLiteral("Блокировки"));
+    setWindowTitle(QCoreApplication::translate("LockDialog", "Блокировки"));
     platform::setHelpPage(this, platform::help::kLocks);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     m_scope = new QLabel(this);
     m_scope->setObjectName("scope");
     top->addWidget(m_scope, 1);
-    m_wholeGroup = new QCheckBox(QStringLiteral("Все проекты группы"), this);
+    m_wholeGroup = new QCheckBox(QCoreApplication::translate("LockDialog", "Все проекты группы"), this);
     m_wholeGroup->setObjectName("wholeGroup");
     m_wholeGroup->setChecked(project.isEmpty());
     m_wholeGroup->setEnabled(!project.isEmpty());
@@ -95,9 +95,9 @@ LockDialog::LockDialog(const QString& group, const QString& project, QWidget* pa
     m_list = new QTreeWidget(this);
     m_list->setObjectName("locks");
     m_list->setColumnCount(ColumnCount);
-    m_list->setHeaderLabels({QStringLiteral("Что"), QStringLiteral("Вид"), QStringLiteral("Пользователь"),
-                             QStringLiteral("Компьютер"), QStringLiteral("Процесс"), QStringLiteral("Начало"),
-                             QStringLiteral("Возраст"), QStringLiteral("Состояние")});
+    m_list->setHeaderLabels({QCoreApplication::translate("LockDialog", "Что"), QCoreApplication::translate("LockDialog", "Вид"), QCoreApplication::translate("LockDialog", "Пользователь"),
+                             QCoreApplication::translate("LockDialog", "Компьютер"), QCoreApplication::translate("LockDialog", "Процесс"), QCoreApplication::translate("LockDialog", "Начало"),
+                             QCoreApplication::translate("LockDialog", "Возраст"), QCoreApplication::translate("LockDialog", "Состояние")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -114,10 +114,10 @@ LockDialog::LockDialog(const QString& group, const QString& project, QWidget* pa
     layout->addWidget(m_detail);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_release = buttons->addButton(QStringLiteral("Снять блокировку..."), QDialogButtonBox::ActionRole);
+    m_release = buttons->addButton(QCoreApplication::translate("LockDialog", "Снять блокировку..."), QDialogButtonBox::ActionRole);
     m_release->setObjectName("release");
-    auto* refresh = buttons->addButton(QStringLiteral("Обновить"), QDialogButtonBox::ActionRole);
-    auto* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+    auto* refresh = buttons->addButton(QCoreApplication::translate("LockDialog", "Обновить"), QDialogButtonBox::ActionRole);
+    auto* close = buttons->addButton(QCoreApplication::translate("LockDialog", "Закрыть"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(m_release, &QPushButton::clicked, this, &LockDialog::releaseSelected);
     connect(refresh, &QPushButton::clicked, this, &LockDialog::startRefresh);
@@ -157,8 +157,8 @@ void LockDialog::startRefresh()
     }
     const QString group = m_group;
     const QString project = m_wholeGroup->isChecked() ? QString() : m_project;
-    m_scope->setText(project.isEmpty() ? QStringLiteral("Группа %1").arg(group)
-                                       : QStringLiteral("Проект %1 (%2)").arg(project, group));
+    m_scope->setText(project.isEmpty() ? QCoreApplication::translate("LockDialog", "Группа %1").arg(group)
+                                       : QCoreApplication::translate("LockDialog", "Проект %1 (%2)").arg(project, group));
     m_reading.setFuture(QtConcurrent::run(readingPool(), [group, project] {
         Reading r;
         listLocks(group, project, r.locks, &r.error);
@@ -233,7 +233,7 @@ void LockDialog::showLocks(const QList<LockEntry>& locks, const QString& error)
     if (stillSelected) stillSelected->setSelected(true);
     for (int c = 0; c < ColState; ++c) m_list->resizeColumnToContents(c);
     if (!error.isEmpty()) m_scope->setText(m_scope->text() + QStringLiteral(": ") + error);
-    else if (m_locks.isEmpty()) m_scope->setText(m_scope->text() + QStringLiteral(": блокировок нет"));
+    else if (m_locks.isEmpty()) m_scope->setText(m_scope->text() + QCoreApplication::translate("LockDialog", ": блокировок нет"));
     updateDetail();
     Q_EMIT refreshed();
 }
@@ -244,7 +244,7 @@ void LockDialog::updateDetail()
     const LockEntry* lock = item && item->isSelected() ? lockAt(m_list->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item))) : nullptr;
     m_release->setEnabled(lock && releaseRule(*lock) != ReleaseRule::Never);
     if (!lock) {
-        m_detail->setText(QStringLiteral("Выберите блокировку в списке."));
+        m_detail->setText(QCoreApplication::translate("LockDialog", "Выберите блокировку в списке."));
         return;
     }
     if (releaseRule(*lock) == ReleaseRule::Never) {
@@ -252,8 +252,8 @@ void LockDialog::updateDetail()
         return;
     }
     m_detail->setText(QStringLiteral("%1\n%2").arg(lock->path, lock->state == LockState::Stale
-                                                                   ? QStringLiteral("Процесс, который её поставил, завершён: блокировку можно снять.")
-                                                                   : QStringLiteral("Держит программа на компьютере %1: снять можно только после предупреждения.").arg(lock->owner.host.isEmpty() ? QStringLiteral("?") : lock->owner.host)));
+                                                                   ? QCoreApplication::translate("LockDialog", "Процесс, который её поставил, завершён: блокировку можно снять.")
+                                                                   : QCoreApplication::translate("LockDialog", "Держит программа на компьютере %1: снять можно только после предупреждения.").arg(lock->owner.host.isEmpty() ? QStringLiteral("?") : lock->owner.host)));
 }
 
 void LockDialog::releaseSelected()
@@ -271,7 +271,7 @@ void LockDialog::releaseSelected()
     platform::MessageRequest question;
     question.id = rule == ReleaseRule::AfterWarning ? 61821 : 61820;
     question.text = releaseText(lock);
-    question.caption = QStringLiteral("Блокировки");
+    question.caption = QCoreApplication::translate("LockDialog", "Блокировки");
     question.buttons = platform::MsgButtons::YesNo;
     question.icon = rule == ReleaseRule::AfterWarning ? platform::MsgIcon::Exclamation : platform::MsgIcon::Question;
     question.defaultButton = platform::IdNo;
@@ -282,7 +282,7 @@ void LockDialog::releaseSelected()
     if (answer != platform::IdYes) return;
     QString error;
     if (!releaseLock(lock, &error))
-        platform::ShowMessageText(0, QStringLiteral("Блокировка не снята: %1.").arg(error), platform::MsgButtons::Ok,
+        platform::ShowMessageText(0, QCoreApplication::translate("LockDialog", "Блокировка не снята: %1.").arg(error), platform::MsgButtons::Ok,
                                   platform::MsgIcon::Stop);
     startRefresh();
 }

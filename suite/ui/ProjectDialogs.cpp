@@ -7,6 +7,7 @@
 #include "suite/settings/SuiteHome.h"
 #include "suite/ui/ProjectInfoDialog.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -39,7 +40,7 @@ bool ask(const QString& text)
 QString sectionName(quint32 type)
 {
     QvSectionType info;
-    return qvproj_BGInfoByType(type, info) ? info.displayName : QString::number(type);
+    return qvproj_BGInfoByType(type, info) ? suite::SectionTypes::shownName(info.displayName) : QString::number(type);
 }
 
 QDialogButtonBox* okCancel(QDialog* dialog)
@@ -87,7 +88,7 @@ int qvproj_ProjAendern(QWidget* parent, QString& group, QString& project, quint3
 {
     suite::ui::ProjectInfoDialog dialog(suite::ui::ProjectInfoDialog::Change, group, project, type, parent);
     if (!dialog.loaded()) {
-        showError(QStringLiteral("Проект %1 в группе %2 не найден.").arg(project, group));
+        showError(QCoreApplication::translate("ProjectDialogs", "Проект %1 в группе %2 не найден.").arg(project, group));
         return 0;
     }
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -96,29 +97,29 @@ int qvproj_ProjAendern(QWidget* parent, QString& group, QString& project, quint3
 int qvproj_ProjCopy(QWidget* parent, QString& group, QString& project)
 {
     if (!qvproj_ExistProject(group, project, QvTypeProject)) {
-        showError(QStringLiteral("Проект %1 в группе %2 не найден.").arg(project, group));
+        showError(QCoreApplication::translate("ProjectDialogs", "Проект %1 в группе %2 не найден.").arg(project, group));
         return 0;
     }
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Копировать проект %1").arg(project));
+    dialog.setWindowTitle(QCoreApplication::translate("ProjectDialogs", "Копировать проект %1").arg(project));
     platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     QComboBox* target = groupCombo(&dialog, group);
-    form->addRow(QStringLiteral("В &группу:"), target);
+    form->addRow(QCoreApplication::translate("ProjectDialogs", "В &группу:"), target);
     auto* name = new QLineEdit(&dialog);
     name->setObjectName("name");
     name->setMaxLength(qvsize::ProjectName - 1);
     name->setText(project);
-    form->addRow(QStringLiteral("&Имя копии:"), name);
+    form->addRow(QCoreApplication::translate("ProjectDialogs", "&Имя копии:"), name);
     layout->addWidget(okCancel(&dialog));
 
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return 0;
         const QString targetGroup = target->currentText().trimmed();
         const QString targetName = name->text();
-        QProgressDialog progress(QStringLiteral("Копирую проект %1 ...").arg(project), QStringLiteral("Прервать"), 0, 1,
+        QProgressDialog progress(QCoreApplication::translate("ProjectDialogs", "Копирую проект %1 ...").arg(project), QCoreApplication::translate("ProjectDialogs", "Прервать"), 0, 1,
                                  parent);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(300);
@@ -135,14 +136,14 @@ int qvproj_ProjCopy(QWidget* parent, QString& group, QString& project)
             project = targetName;
             return 1;
         }
-        showError(QStringLiteral("Проект %1 не скопирован.\n%2").arg(project, error));
+        showError(QCoreApplication::translate("ProjectDialogs", "Проект %1 не скопирован.\n%2").arg(project, error));
     }
 }
 
 int qvproj_ProjLoeschen(QWidget* parent, QString& group, QString& project, quint32& type)
 {
     if (!qvproj_ExistProject(group, project, QvTypeProject)) {
-        showError(QStringLiteral("Проект %1 в группе %2 не найден.").arg(project, group));
+        showError(QCoreApplication::translate("ProjectDialogs", "Проект %1 в группе %2 не найден.").arg(project, group));
         return 0;
     }
     quint32 what = QvTypeProject;
@@ -150,12 +151,12 @@ int qvproj_ProjLoeschen(QWidget* parent, QString& group, QString& project, quint
     if (section && qvproj_ExistProject(group, project, section)) {
         // a section window asks which of the two is meant
         QDialog choose(parent);
-        choose.setWindowTitle(QStringLiteral("Удалить"));
+        choose.setWindowTitle(QCoreApplication::translate("ProjectDialogs", "Удалить"));
         platform::setHelpPage(&choose, platform::help::kProjects);
         auto* layout = new QVBoxLayout(&choose);
-        auto* whole = new QRadioButton(QStringLiteral("Весь &проект %1").arg(project), &choose);
+        auto* whole = new QRadioButton(QCoreApplication::translate("ProjectDialogs", "Весь &проект %1").arg(project), &choose);
         whole->setObjectName("whole");
-        auto* one = new QRadioButton(QStringLiteral("Только &раздел «%1»").arg(sectionName(section)), &choose);
+        auto* one = new QRadioButton(QCoreApplication::translate("ProjectDialogs", "Только &раздел «%1»").arg(sectionName(section)), &choose);
         one->setObjectName("section");
         one->setChecked(true);
         layout->addWidget(whole);
@@ -166,14 +167,14 @@ int qvproj_ProjLoeschen(QWidget* parent, QString& group, QString& project, quint
     }
     const QString question =
         what == QvTypeProject
-            ? QStringLiteral("Удалить проект %1 группы %2 со всеми его разделами?\nДанные будут удалены безвозвратно.")
+            ? QCoreApplication::translate("ProjectDialogs", "Удалить проект %1 группы %2 со всеми его разделами?\nДанные будут удалены безвозвратно.")
                   .arg(project, group)
-            : QStringLiteral("Удалить раздел «%1» проекта %2 группы %3?\nДанные раздела будут удалены безвозвратно.")
+            : QCoreApplication::translate("ProjectDialogs", "Удалить раздел «%1» проекта %2 группы %3?\nДанные раздела будут удалены безвозвратно.")
                   .arg(sectionName(what), project, group);
     if (!ask(question)) return 0;
     if (!qvproj_DeleteProject(group, project, what)) {
-        showError(QStringLiteral("Не удалось удалить %1. Возможно, с ним сейчас работает другая программа.")
-                      .arg(what == QvTypeProject ? QStringLiteral("проект ") + project : sectionName(what)));
+        showError(QCoreApplication::translate("ProjectDialogs", "Не удалось удалить %1. Возможно, с ним сейчас работает другая программа.")
+                      .arg(what == QvTypeProject ? QCoreApplication::translate("ProjectDialogs", "проект ") + project : sectionName(what)));
         return 0;
     }
     type = what;
@@ -183,7 +184,7 @@ int qvproj_ProjLoeschen(QWidget* parent, QString& group, QString& project, quint
 int qvproj_GroupCreate(QWidget* parent, QString& name)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Новая группа проектов"));
+    dialog.setWindowTitle(QCoreApplication::translate("ProjectDialogs", "Новая группа проектов"));
     platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
@@ -192,7 +193,7 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
     nameEdit->setObjectName("name");
     nameEdit->setMaxLength(qvsize::GroupName - 1);
     nameEdit->setText(name);
-    form->addRow(QStringLiteral("&Имя группы:"), nameEdit);
+    form->addRow(QCoreApplication::translate("ProjectDialogs", "&Имя группы:"), nameEdit);
     auto* folderRow = new QHBoxLayout;
     auto* folder = new QLineEdit(&dialog);
     folder->setObjectName("folder");
@@ -201,13 +202,13 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
     folderRow->addWidget(folder);
     folderRow->addWidget(browse);
     // A row of a layout gets no buddy from the form: the label names the edit itself.
-    auto* folderLabel = new QLabel(QStringLiteral("&Папка:"), &dialog);
+    auto* folderLabel = new QLabel(QCoreApplication::translate("ProjectDialogs", "&Папка:"), &dialog);
     folderLabel->setBuddy(folder);
     form->addRow(folderLabel, folderRow);
     auto* note = new QLineEdit(&dialog);
     note->setObjectName("note");
     note->setMaxLength(qvsize::GroupNote - 1);
-    form->addRow(QStringLiteral("&Описание:"), note);
+    form->addRow(QCoreApplication::translate("ProjectDialogs", "&Описание:"), note);
     layout->addWidget(okCancel(&dialog));
 
     // the folder follows the name until the user sets it
@@ -220,7 +221,7 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
     QObject::connect(nameEdit, &QLineEdit::textEdited, &dialog, propose);
     QObject::connect(folder, &QLineEdit::textEdited, &dialog, [&] { folderTouched = true; });
     QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-        const QString chosen = QFileDialog::getExistingDirectory(&dialog, QStringLiteral("Папка группы"), parentFolder);
+        const QString chosen = QFileDialog::getExistingDirectory(&dialog, QCoreApplication::translate("ProjectDialogs", "Папка группы"), parentFolder);
         if (chosen.isEmpty()) return;
         folder->setText(QDir::cleanPath(chosen));
         folderTouched = true;
@@ -238,7 +239,7 @@ int qvproj_GroupCreate(QWidget* parent, QString& name)
             name = nameEdit->text();
             return 1;
         }
-        showError(QStringLiteral("Группа не создана.\n%1").arg(error));
+        showError(QCoreApplication::translate("ProjectDialogs", "Группа не создана.\n%1").arg(error));
     }
 }
 
@@ -246,14 +247,14 @@ int qvproj_GroupDelete(QWidget* parent, QString& name)
 {
     QList<QvGroupEntry> groups;
     if (!qvproj_GetGroupListSort(groups) || groups.isEmpty()) {
-        showError(QStringLiteral("Нет зарегистрированных групп."));
+        showError(QCoreApplication::translate("ProjectDialogs", "Нет зарегистрированных групп."));
         return 0;
     }
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Удалить группу из списка"));
+    dialog.setWindowTitle(QCoreApplication::translate("ProjectDialogs", "Удалить группу из списка"));
     platform::setHelpPage(&dialog, platform::help::kProjects);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Группа удаляется только из списка; её папка и проекты остаются."), &dialog));
+    layout->addWidget(new QLabel(QCoreApplication::translate("ProjectDialogs", "Группа удаляется только из списка; её папка и проекты остаются."), &dialog));
     auto* list = new QListWidget(&dialog);
     list->setObjectName("groups");
     for (const QvGroupEntry& g : groups) {
@@ -267,7 +268,7 @@ int qvproj_GroupDelete(QWidget* parent, QString& name)
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted || !list->currentItem()) return 0;
     const QString chosen = list->currentItem()->text();
-    if (!ask(QStringLiteral("Удалить группу %1 из списка групп?").arg(chosen))) return 0;
+    if (!ask(QCoreApplication::translate("ProjectDialogs", "Удалить группу %1 из списка групп?").arg(chosen))) return 0;
     QString error;
     if (!suite::unregisterGroup(chosen, error)) {
         showError(error);

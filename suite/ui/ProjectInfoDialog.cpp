@@ -6,6 +6,7 @@
 #include "suite/projects/SectionTypes.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,8 +42,8 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
                                      QWidget* parent, const QString& caption)
     : QDialog(parent), m_mode(mode)
 {
-    setWindowTitle(!caption.isEmpty() ? caption : mode == Create ? QStringLiteral("Новый проект")
-                                                                  : QStringLiteral("Информация о проекте"));
+    setWindowTitle(!caption.isEmpty() ? caption : mode == Create ? QCoreApplication::translate("ProjectInfoDialog", "Новый проект")
+                                                                  : QCoreApplication::translate("ProjectInfoDialog", "Информация о проекте"));
     platform::setHelpPage(this, mode == Create ? platform::help::kProjectCreate : platform::help::kProjectInfo);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -55,7 +56,7 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     qvproj_GetGroupListSort(groups);
     for (const QvGroupEntry& g : groups) m_group->addItem(g.name, g.folder);
     m_group->setEditText(group.isEmpty() && !groups.isEmpty() ? groups.first().name : group);
-    form->addRow(QStringLiteral("&Группа:"), m_group);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Группа:"), m_group);
 
     if (mode == Create) {
         // A new project may start as a copy of a template project: its sections, files and
@@ -77,24 +78,24 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     m_name->setText(project);
     m_lastName = project;
     connect(m_name, &QLineEdit::textEdited, this, &ProjectInfoDialog::nameEdited);
-    form->addRow(QStringLiteral("&Имя проекта:"), m_name);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Имя проекта:"), m_name);
     m_title = lineEdit("title", qvsize::Title, this);
-    form->addRow(QStringLiteral("&Название:"), m_title);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Название:"), m_title);
     m_code1 = lineEdit("code1", qvsize::Code, this);
-    form->addRow(QStringLiteral("Код &1:"), m_code1);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "Код &1:"), m_code1);
     m_code2 = lineEdit("code2", qvsize::Code, this);
-    form->addRow(QStringLiteral("Код &2:"), m_code2);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "Код &2:"), m_code2);
     m_author = lineEdit("author", qvsize::Author, this);
-    form->addRow(QStringLiteral("&Исполнитель:"), m_author);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Исполнитель:"), m_author);
     m_date = lineEdit("date", qvsize::Date, this);
-    form->addRow(QStringLiteral("&Дата:"), m_date);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Дата:"), m_date);
     m_footer = lineEdit("footer", qvsize::Footer, this);
-    form->addRow(QStringLiteral("&Сноска в документах:"), m_footer);
+    form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Сноска в документах:"), m_footer);
 
-    auto* sectionBox = new QGroupBox(QStringLiteral("Разделы"), this);
+    auto* sectionBox = new QGroupBox(QCoreApplication::translate("ProjectInfoDialog", "Разделы"), this);
     auto* sectionLayout = new QVBoxLayout(sectionBox);
     for (const QvSectionType& t : SectionTypes::all()) {
-        auto* box = new QCheckBox(t.displayName, sectionBox);
+        auto* box = new QCheckBox(suite::SectionTypes::shownName(t.displayName), sectionBox);
         box->setObjectName(QStringLiteral("section%1").arg(t.type));
         sectionLayout->addWidget(box);
         m_sectionBoxes.append({t.type, box});
@@ -112,8 +113,8 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
     layout->addWidget(sectionBox);
 
     // The blocks keep their names in the file; the tabs say what the project page says.
-    const QStringList captions{QStringLiteral("Описание проекта"), QStringLiteral("Архитектор"),
-                               QStringLiteral("Застройщик")};
+    const QStringList captions{QCoreApplication::translate("ProjectInfoDialog", "Описание проекта"), QCoreApplication::translate("ProjectInfoDialog", "Архитектор"),
+                               QCoreApplication::translate("ProjectInfoDialog", "Застройщик")};
     auto* tabs = new QTabWidget(this);
     tabs->setUsesScrollButtons(false);   // the dialog is as wide as the three tabs
     const QStringList blocks = qvInfoBlockNames();

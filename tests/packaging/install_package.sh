@@ -70,6 +70,7 @@ expected=$work/expected
     echo usr/share/doc/dossier/copyright
     echo usr/share/doc/dossier/changelog.gz
     (cd "$build/share/dossier/help" && find . -type f | sed 's|^\./|usr/share/dossier/help/|')
+    (cd "$build/share/dossier/translations" && find . -name '*.qm' | sed 's|^\./|usr/share/dossier/translations/|')
 } | LC_ALL=C sort >"$expected"
 (cd "$root" && find . -path ./var/lib/dpkg -prune -o \( -type f -o -type l \) -print | sed 's|^\./||' | LC_ALL=C sort) \
     >"$work/installed"
@@ -105,6 +106,12 @@ cli=$root/usr/bin/dossier-cli
 grep -qx $'projects made\t5' "$work/demo.out" || fail "demo made other projects: $(cat "$work/demo.out")"
 "$cli" groups | grep -q "$XDG_DATA_HOME/vireon/suite/Demo/Mosty" || fail "the demo groups are not listed"
 "$cli" --complete 1 dossier-cli gr | grep -qx groups || fail "dossier-cli --complete offers no 'groups'"
+
+# The installed translation: an English locale gets the suite's messages in English, others Russian.
+err=$(LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= "$cli" copy Мосты NO-SUCH Мосты P9 2>&1 >/dev/null) || true
+[ "$err" = "dossier-cli: The project NO-SUCH was not found in the group Мосты." ] || fail "in English: '$err'"
+err=$(LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= "$cli" copy Мосты NO-SUCH Мосты P9 2>&1 >/dev/null) || true
+[ "$err" = "dossier-cli: Проект NO-SUCH в группе Мосты не найден." ] || fail "in Russian: '$err'"
 
 # The desktop reads the installed files (as the package's triggers leave them on a real system):
 # a .dsp file is an archive of ours, and the installed menu entry opens it.

@@ -34,6 +34,10 @@ int main(int argc, char* argv[])
     setenv("HOME", QByteArray(base + "/home").constData(), 1);
     QDir().mkpath(QString::fromLocal8Bit(base + "/home"));
     unsetenv("VIREON_HOME");
+    // The programs a test starts speak the program's own language, whatever the user's locale.
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "C.UTF-8", 1);
     if (qEnvironmentVariableIsEmpty("DOSSIER_TEST_BINARY_DIR")) setenv("DOSSIER_TEST_BINARY_DIR", DOSSIER_TEST_BUILD_DIR, 1);
 #if defined(DOSSIER_TEST_UI) || defined(DOSSIER_TEST_GUI)
     // Also when the build lists the tests, which runs them without the test environment.

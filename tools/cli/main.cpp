@@ -1,5 +1,6 @@
 // dossier-cli: the scriptable front end of the project manager.
 #include "CliCommand.h"
+#include "platform/Translations.h"
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/projects/ProjectServices.h"
@@ -83,6 +84,9 @@ int main(int argc, char* argv[])
     }
     QCoreApplication::setApplicationName("dossier");
     QCoreApplication::setApplicationVersion(DOSSIER_VERSION);
+    // The suite's messages in the user's language (Russian, or English under an English locale);
+    // Qt's system error texts stay English like the program's own messages.
+    platform::installTranslations(platform::QtOwnTexts::English);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -4,7 +4,9 @@
 // heading "## Text {#id}" gets the anchor id, and OUTPUT/topics/NAME.id.html is made for it: a
 // page that leads on to NAME.html#id, since desktop launchers drop the anchor of a file address.
 // Links to "other.md#id" become "other.html#id". A link to a page or anchor that does not exist
-// fails the build.
+// fails the build. A translation of the guide (SOURCE/en) has a frame of its own and takes the
+// style sheet and the pictures of the folder above when it has none; its topic pages speak the
+// frame's language.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,8 @@ int main(int argc, char* argv[])
 
     static const QRegularExpression mdLink(R"re(href="([A-Za-z0-9_-]+)\.md((?:#[A-Za-z0-9_-]+)?)")re");
     const QByteArray frame = readFile(source.filePath("frame.html"));
+    static const QRegularExpression frameLanguage(R"re(<html lang="([A-Za-z-]+)")re");
+    const QString language = frameLanguage.match(QString::fromUtf8(frame)).captured(1);
     for (const Page& page : pages) {
         QTextDocument doc;
         doc.setMarkdown(page.markdown);
@@ -162,15 +166,20 @@ int main(int argc, char* argv[])
         for (const QString& id : page.anchors) {
             if (id.isEmpty()) continue;
             const QString target = QString("../%1.html#%2").arg(page.name, id);
-            const QString stub = QString("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+            const QString stub = QString("<!DOCTYPE html>\n<html lang=\"%3\"><head><meta charset=\"utf-8\">"
                                          "<meta http-equiv=\"refresh\" content=\"0; url=%1\"><title>%2</title></head>"
                                          "<body><a href=\"%1\">%2</a></body></html>\n")
-                                     .arg(target, escaped(page.title));
+                                     .arg(target, escaped(page.title), language.isEmpty() ? QStringLiteral("ru") : language);
             writeFile(QString("%1/topics/%2.%3.html").arg(output, page.name, id), stub.toUtf8());
         }
     }
-    writeFile(output + "/guide.css", readFile(source.filePath("guide.css")));
-    const QDir images(source.filePath("images"));
+    const QString css = QFileInfo::exists(source.filePath("guide.css")) ? source.filePath("guide.css")
+                                                                      : source.filePath("../guide.css");
+    writeFile(output + "/guide.css", readFile(css));
+    // A translation shows the pictures of the guide above it unless it has its own.
+    const QDir images(QFileInfo::exists(source.filePath("images")) || !QFileInfo::exists(source.filePath("../images"))
+                          ? source.filePath("images")
+                          : source.filePath("../images"));
     if (images.exists()) {
         QDir().mkpath(output + "/images");
         for (const QString& file : images.entryList(QDir::Files))
