@@ -286,6 +286,22 @@ QByteArray searchFileIdentity(const QString& path)
            + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
 }
 
+QByteArray searchFolderFilesIdentity(const QString& folder, const std::function<bool(const QString& name)>& take)
+{
+    QList<FioEntry> entries;
+    if (fio_listdir(folder, QStringLiteral("*"), 1, entries) != 0) return {};
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    digest.addData(searchFileIdentity(folder));
+    for (const FioEntry& entry : entries) {
+        if (take && !take(entry.name)) continue;
+        digest.addData(fio_encodeName(entry.name));
+        digest.addData("\t");
+        digest.addData(searchFileIdentity(folder + '/' + entry.name));
+        digest.addData("\n");
+    }
+    return digest.result().toHex();
+}
+
 // ---- words and matching --------------------------------------------------------------------------
 
 QString foldSearchText(const QString& text)

@@ -63,6 +63,10 @@ QList<std::shared_ptr<const CSearchItemSource>> searchItemSources();
 const QStringList& searchKindNames();
 // "device:inode:size:mtime-ns" of a file or folder (links not followed); empty when it is missing.
 QByteArray searchFileIdentity(const QString& path);
+// The identity of the files of folder whose names take accepts (their names and identities, as
+// one digest): for sections whose items are files of their own folder. Empty when the folder
+// cannot be read.
+QByteArray searchFolderFilesIdentity(const QString& folder, const std::function<bool(const QString& name)>& take);
 
 // The text as the index keeps it: case folded, "ё" as "е"; one character for one (offsets stay).
 QString foldSearchText(const QString& text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using testsupport::CliRun;
@@ -81,4 +83,39 @@ TEST(CliSearch, NewProjectEmptyOrFromATemplate)
     }
     EXPECT_EQ(runCli({"--home", home, "new-project", "G"}).exitCode, 2);
     EXPECT_EQ(runCli({"--home", home, "new-project", "G", "X", "--title"}).exitCode, 2);
+}
+
+// FEM models, documents and Sektora profiles are found as the calculation positions are: each kind
+// by its own fields, and a changed file is read again at the next search.
+TEST(CliSearch, FindsModelsDocumentsAndProfilesOfTheirSections)
+{
+    SuiteFixture suite;
+    suite.addGroup("Мосты");
+    const QString project = suite.addProject("Мосты", "P1", QvTypeFem | QvTypeWord | QvTypeSektora, "Мост");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    };
+    QDir().mkpath(project + "/FEM");
+    QDir().mkpath(project + "/Dokumente");
+    QDir().mkpath(project + "/Sektora");
+    write(project + "/FEM/PLATTE.ds", "[Menu]\nStatus=Eingabe\n[Modell]\nTitel=Плита опоры\n");
+    write(project + "/Dokumente/Записка опоры.txt", "текст");
+    write(project + "/Dokumente/~$писка опоры.txt", "owner");
+    write(project + "/Sektora/ОПОРА1.dsd", "profile");
+    const QString home = suite.root();
+
+    CliRun run = runCli({"--home", home, "search", "опор"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList lines = run.lines();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"Мосты\tP1\t1024\tОПОРА1\tname\tОПОРА1", "Мосты\tP1\t32\tЗаписка опоры.txt\tname\tЗаписка опоры.txt",
+                                  "Мосты\tP1\t4\tPLATTE\ttitle\tПлита опоры"}));
+    run = runCli({"--home", home, "search", "опор", "--kind", "model"});
+    EXPECT_EQ(run.lines(), QStringList{"Мосты\tP1\t4\tPLATTE\ttitle\tПлита опоры"});
+
+    write(project + "/FEM/PLATTE.ds", "[Menu]\nStatus=Eingabe\n[Modell]\nTitel=Плита ригеля, длинное название\n");
+    run = runCli({"--home", home, "search", "ригел"});
+    EXPECT_EQ(run.lines(), QStringList{"Мосты\tP1\t4\tPLATTE\ttitle\tПлита ригеля, длинное название"});
 }
