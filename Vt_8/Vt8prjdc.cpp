@@ -2,6 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
+#include "sections/FolderWatcher.h"
 #include "sections/Projview.h"
 #include "suite/positions/Calculation.h"
 #include "base/Diagnostics.h"
@@ -9,8 +10,12 @@
 #include "suite/runtime/Indicator.h"
 #include "suite/positions/PositionStore.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/runtime/DdeApi.h"
+#include "suite/runtime/FileIO.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr char kUnit[] = "Vt8prjdc";
@@ -98,6 +103,37 @@ void CVT8ProjDoc::ReadPositions()
         pos->ReadFileDate(m_szSectionDir, i < files.size() ? files[i] : QString());
         AppendPosition(std::move(made));
     }
+    m_seenListIdentity = ListFileIdentity();
+    if (!m_listWatcher && !m_szSectionDir.isEmpty()) {
+        m_listWatcher = std::make_unique<sections::FolderWatcher>();
+        m_listWatcher->start(
+            m_szSectionDir, this, [this] { OnListFileChanged(); },
+            [](const QString& name) { return name == QLatin1String(kListFile); });
+    }
+}
+
+QByteArray CVT8ProjDoc::ListFileIdentity() const
+{
+    struct stat st {};
+    if (::stat(fio_encodeName(FilePath(QString::fromLatin1(kListFile))).constData(), &st) != 0) return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(qint64(st.st_size)) + ':'
+           + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
+int CVT8ProjDoc::OnDossierDDE(int code, const QString& text)
+{
+    const int answer = CFileProjDoc::OnDossierDDE(code, text);
+    // The news of a change comes after the change: the list as it is now is one this window knows.
+    const qint16 kind = qint16(code);
+    if (kind == DsNtfPosDeleted || kind == DsNtfPosAdded || kind == DsNtfPosChanged) m_seenListIdentity = ListFileIdentity();
+    return answer;
+}
+
+void CVT8ProjDoc::OnListFileChanged()
+{
+    if (ListFileIdentity() == m_seenListIdentity) return;   // a change this window has had news of
+    OnDossierDDE(DsNtfPosChanged, QString());                // held back while records are in use
 }
 
 bool CVT8ProjDoc::IsPositionFree(CProjPos* position)

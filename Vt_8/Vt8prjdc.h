@@ -10,6 +10,9 @@
 #include <memory>
 
 class CVT8ProjView;
+namespace sections {
+class FolderWatcher;
+}
 
 // What the calculation section asks the user; the widget layer installs the dialogs, without
 // them every question is answered "no".
@@ -64,6 +67,11 @@ public:
 
     // Reads the list again and selects the same rows (F5).
     void RefreshKeepSelection();
+    // Programs of this machine announce their changes; a program on another workstation that
+    // shares the group folder cannot. So the section folder is watched, and a list file that
+    // changed without news this window has seen is read again, as a whole-list notification is.
+    int OnDossierDDE(int code, const QString& text) override;
+    sections::FolderWatcher* ListWatcher() const { return m_listWatcher.get(); }
     // Asked when the list file is damaged: repair it from the position files?
     static constexpr int kDamagedListMessage = 61345;
 
@@ -111,8 +119,14 @@ private:
     // The positions' rows take access and user from the service again.
     void UpdateAccessOf(const QList<CVT8ProjPos*>& positions);
 
+    // The list file as last seen by this window: device, inode, size and time of its last change.
+    QByteArray ListFileIdentity() const;
+    void OnListFileChanged();
+
     bool m_bListProblemTold = false;
     CVT8ProjContent m_Content;
+    std::unique_ptr<sections::FolderWatcher> m_listWatcher;
+    QByteArray m_seenListIdentity;
 };
 
 namespace vt8 {

@@ -1,4 +1,5 @@
 // The calculation section against the real position service in a temporary suite home.
+#include "sections/FolderWatcher.h"
 #include "sections/SectionFixture.h"
 #include "support/SuiteFixture.h"
 #include "support/TestSupport.h"
@@ -672,4 +673,38 @@ TEST_F(CalcSection, ABatchMarkIsNoHolderAndTheHolderIsNamed)
         EXPECT_FALSE(prop.IsReserved());
         EXPECT_EQ(prop.InUseText(), QString::fromUtf8("В данный момент с позицией работает Иванов! Попробуйте попозже."));
     }
+}
+
+// A program on another workstation changes the shared list and no news reaches this window: the
+// watched folder brings the change, read as a whole-list notification (the same rows stay selected).
+TEST_F(CalcSection, AListChangedWithoutNewsIsReadAgainFromTheWatchedFolder)
+{
+    add("P1");
+    add("P2");
+    RecordingDoc* doc = openCalc();
+    ASSERT_TRUE(doc);
+    settle();
+    ASSERT_NE(doc->ListWatcher(), nullptr);
+    auto* view = qobject_cast<CVT8ProjView*>(doc->GetFirstView());
+    select(doc, {"P2"});
+    EXPECT_FALSE(doc->ListWatcher()->checkNow());   // nothing changed yet
+
+    add("P0", "neu");   // without recordAnnouncements() no news comes here
+    EXPECT_EQ(names(doc), (QStringList{"P1", "P2"}));
+    EXPECT_TRUE(doc->ListWatcher()->checkNow());
+    settle();
+    EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P0"}));
+    EXPECT_EQ(pos(doc, "P0")->m_szTitle, "neu");
+    EXPECT_EQ(view->SelectedRows(), QList<int>{1});
+
+    // While an operation holds the records the reading waits for the end of the hold.
+    {
+        CRecordHold hold(doc);
+        add("P3");
+        EXPECT_TRUE(doc->ListWatcher()->checkNow());
+        settle();
+        EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P0"}));
+    }
+    settle();
+    EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P0", "P3"}));
 }
