@@ -676,7 +676,7 @@ TEST_F(CalcSection, ABatchMarkIsNoHolderAndTheHolderIsNamed)
 }
 
 // A program on another workstation changes the shared list and no news reaches this window: the
-// watched folder brings the change, read as a whole-list notification (the same rows stay selected).
+// watched folder brings the change; the same positions stay selected and focused.
 TEST_F(CalcSection, AListChangedWithoutNewsIsReadAgainFromTheWatchedFolder)
 {
     add("P1");
@@ -697,14 +697,25 @@ TEST_F(CalcSection, AListChangedWithoutNewsIsReadAgainFromTheWatchedFolder)
     EXPECT_EQ(pos(doc, "P0")->m_szTitle, "neu");
     EXPECT_EQ(view->SelectedRows(), QList<int>{1});
 
+    // The first position goes: the selection and the focus stay on P2, one row up.
+    ASSERT_EQ(suite::PositionStore(folder).modify([](suite::PositionList& list, bool& changed) {
+        changed = list.remove("P1");
+        return 0;
+    }), 0);
+    EXPECT_TRUE(doc->ListWatcher()->checkNow());
+    settle();
+    EXPECT_EQ(names(doc), (QStringList{"P2", "P0"}));
+    EXPECT_EQ(view->SelectedRows(), QList<int>{0});
+    EXPECT_EQ(view->FocusedRow(), 0);
+
     // While an operation holds the records the reading waits for the end of the hold.
     {
         CRecordHold hold(doc);
         add("P3");
         EXPECT_TRUE(doc->ListWatcher()->checkNow());
         settle();
-        EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P0"}));
+        EXPECT_EQ(names(doc), (QStringList{"P2", "P0"}));
     }
     settle();
-    EXPECT_EQ(names(doc), (QStringList{"P1", "P2", "P0", "P3"}));
+    EXPECT_EQ(names(doc), (QStringList{"P2", "P0", "P3"}));
 }
