@@ -3,7 +3,6 @@
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
 #include "sections/FolderWatcher.h"
-#include "sections/PosListModel.h"
 #include "sections/Projview.h"
 #include "suite/positions/Calculation.h"
 #include "base/Diagnostics.h"
@@ -138,29 +137,7 @@ void CVT8ProjDoc::OnListFileChanged()
         OnDossierDDE(DsNtfPosChanged, QString());   // held back until the hold ends
         return;
     }
-    // Positions may have come or gone anywhere in the list: the user's selection and focus stay on
-    // the same positions.
-    CDocView* view = GetFirstView();
-    auto* projView = qobject_cast<CProjView*>(view);
-    const auto* model = view ? qobject_cast<const CPosListModel*>(view->model()) : nullptr;
-    QStringList selected;
-    QString focused;
-    if (model) {
-        for (int row : view->SelectedRows())
-            if (const CProjPos* p = model->RecordAt(row)) selected.append(p->m_szName);
-        if (projView && projView->FocusedRow() >= 0)
-            if (const CProjPos* p = model->RecordAt(projView->FocusedRow())) focused = p->m_szName;
-    }
-    DeleteContents();
-    RefreshPositions(false);
-    UpdateAllViews(nullptr, CDocView::HintRebuild);
-    if (!model) return;
-    QItemSelectionModel* selection = view->selectionModel();
-    selection->clearSelection();
-    for (const QString& name : selected)
-        if (const int row = model->RowOf(FindPosition(name)); row >= 0)
-            selection->select(model->index(row, 0), QItemSelectionModel::Select);
-    if (const int row = focused.isEmpty() ? -1 : model->RowOf(FindPosition(focused)); row >= 0) projView->FocusRow(row);
+    RefreshKeepingNames();
 }
 
 bool CVT8ProjDoc::IsPositionFree(CProjPos* position)

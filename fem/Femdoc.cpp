@@ -6,8 +6,10 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 #include "sections/DocView.h"
+#include "sections/FolderWatcher.h"
 #include "sections/Protokoll.h"
 #include "suite/report/ReportStream.h"
+#include "suite/runtime/DdeApi.h"
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Indicator.h"
 
@@ -83,6 +85,27 @@ void CFemProjPos::LoadInfo()
 
 // ---- the document --------------------------------------------------------------------------------
 
+CFemProjDoc::~CFemProjDoc() = default;
+
+void CFemProjDoc::ReadPositions()
+{
+    CDirProjDoc::ReadPositions();
+    if (m_watcher || m_szSectionDir.isEmpty()) return;
+    m_watcher = std::make_unique<sections::FolderWatcher>();
+    m_watcher->start(m_szSectionDir, this, [this] { OnFolderChanged(); }, [](const QString& name) {
+        return name.size() > 3 && name.endsWith(QLatin1String(".ds"), Qt::CaseInsensitive);
+    });
+}
+
+void CFemProjDoc::OnFolderChanged()
+{
+    if (RecordsHeld()) {
+        OnDossierDDE(DsNtfPosChanged, QString());   // held back until the hold ends
+        return;
+    }
+    RefreshKeepingNames();
+}
+
 CFemProjDoc::CFemProjDoc() : CDirProjDoc(QStringLiteral("ds"))
 {
     m_nTypeMask = kSectionType;
@@ -139,6 +162,7 @@ std::unique_ptr<CProjPos> CFemProjDoc::CreateNewProjPos(const CProjPos* template
 
 int CFemProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder)
 {
+    const sections::FolderWatcher::Pause hold(m_watcher.get());   // this window shows its own changes
     platform::WaitCursor wait;
     const int all = GetCopyScope();
     const int done = dsfe_CopyPosition(sourceFolder, sourceName, m_szSectionDir, targetName, all, m_progress);
@@ -151,6 +175,7 @@ int CFemProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetNa
 void CFemProjDoc::DeletePosition(CProjPos* position)
 {
     if (!position || position->m_pDoc != this) return;
+    const sections::FolderWatcher::Pause hold(m_watcher.get());
     const int whole = GetDeleteScope();
     const QString name = position->m_szName;
     platform::WaitCursor wait;
@@ -169,6 +194,7 @@ void CFemProjDoc::DeletePosition(CProjPos* position)
 bool CFemProjDoc::RenamePosition(int, const QString&, CProjPos* position, const QString& newName, QString& outName,
                                  CProjPos*& outPosition)
 {
+    const sections::FolderWatcher::Pause hold(m_watcher.get());
     outPosition = position;
     outName = position ? position->m_szName : QString();
     if (!position) return false;

@@ -43,12 +43,17 @@ public:
     static void setInstance(std::unique_ptr<CFemUi> ui);   // null: the one that cancels
 };
 
+namespace sections {
+class FolderWatcher;
+}
+
 class CFemProjDoc : public CDirProjDoc {
     Q_OBJECT
 public:
     static constexpr int kSectionType = 4;
     static constexpr int kDuplicateCommand = 32863;
     CFemProjDoc();
+    ~CFemProjDoc() override;
 
     // One-shot scopes of the next copy and deletion (1 all / whole, 2 input / results, 0 unset).
     int m_nCopyScope = 0;
@@ -62,6 +67,10 @@ public:
     CFemConfiguration* Configuration() const;
 
     std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override;
+    // Reads the models and, the first time, starts watching the folder: a model that a program on
+    // another workstation adds, changes or removes shows without F5.
+    void ReadPositions() override;
+    sections::FolderWatcher* Watcher() const { return m_watcher.get(); }
     int CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder) override;
     void DeletePosition(CProjPos* position) override;
     bool RenamePosition(int index, const QString& oldText, CProjPos* position, const QString& newName,
@@ -80,4 +89,8 @@ public:
 
     // The copy progress of the next copies (cumulative bytes); empty: none.
     FemProgress m_progress;
+
+private:
+    void OnFolderChanged();
+    std::unique_ptr<sections::FolderWatcher> m_watcher;
 };

@@ -4,6 +4,8 @@
 #include "base/Diagnostics.h"
 #include "sections/DocView.h"
 #include "sections/Placer.h"
+#include "sections/PosListModel.h"
+#include "sections/Projview.h"
 #include "sections/ProjFrame.h"
 #include "sections/SectionHost.h"
 #include "suite/runtime/DdeApi.h"
@@ -306,6 +308,32 @@ void CLinProjDoc::DeleteContents()
         delete pos;
         pos = next;
     }
+}
+
+void CLinProjDoc::RefreshKeepingNames()
+{
+    CDocView* view = GetFirstView();
+    auto* projView = qobject_cast<CProjView*>(view);
+    const CPosListModel* model = view ? view->model() : nullptr;
+    QStringList selected;
+    QString focused;
+    if (model) {
+        for (int row : view->SelectedRows())
+            if (const CProjPos* p = model->RecordAt(row)) selected.append(p->m_szName);
+        if (projView && projView->FocusedRow() >= 0)
+            if (const CProjPos* p = model->RecordAt(projView->FocusedRow())) focused = p->m_szName;
+    }
+    DeleteContents();
+    RefreshPositions(false);
+    UpdateAllViews(nullptr, CDocView::HintRebuild);
+    if (!model) return;
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    for (const QString& name : selected)
+        if (const int row = model->RowOf(FindPosition(name)); row >= 0)
+            selection->select(model->index(row, 0), QItemSelectionModel::Select);
+    if (const int row = focused.isEmpty() ? -1 : model->RowOf(FindPosition(focused)); projView && row >= 0)
+        projView->FocusRow(row);
 }
 
 int CLinProjDoc::OnDossierDDE(int code, const QString& text)

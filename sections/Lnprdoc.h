@@ -105,6 +105,9 @@ public:
     // While records are held (CRecordHold), notifications about positions wait and run, in order,
     // from the event loop once the last hold ended.
     int OnDossierDDE(int code, const QString& text) override;
+    // Reads the positions again; the selection and the focus stay on the positions of the same
+    // names (a change made elsewhere may have added or removed rows anywhere).
+    void RefreshKeepingNames();
     bool PrintContents(PROTO_STREAM stream) override;
 
     // ---- records that a caller up the stack holds --------------------------------------------

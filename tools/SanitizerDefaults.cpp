@@ -3,7 +3,10 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     // Leaks inside system libraries that the program cannot free.
-    return "leak:libfontconfig\n"
+    // OpenSSL keeps per-thread state of the pool threads that hash while packing; a thread still
+    // running at exit leaves it behind.
+    return "leak:libcrypto\n"
+           "leak:libfontconfig\n"
            "leak:libdbus\n"
            "leak:libglib\n"
            "leak:libgobject\n"

@@ -1,6 +1,7 @@
 // The FEM section as the program runs it, windowless: the models listed from their descriptors,
 // the configured commands started through the real view on each road (menu item, tool bar,
 // double click), the placer with scripted dialogs, the notifications and the refresh rule.
+#include "sections/FolderWatcher.h"
 #include "fem/Femdctmp.h"
 #include "fem/Femdoc.h"
 #include "fem/Femplace.h"
@@ -337,3 +338,28 @@ TEST_F(FemSection, AnUnreadableDescriptorIsReadOnceAndStartsNoRefreshStorm)
 }
 
 } // namespace
+
+// A model written by a program on another workstation shows without F5, and one that goes is
+// dropped; the focused model stays focused by its name.
+TEST_F(FemSection, ModelsChangedElsewhereShowFromTheWatchedFolder)
+{
+    CFemProjDoc* doc = openFem(a);
+    ASSERT_TRUE(doc);
+    ASSERT_NE(doc->Watcher(), nullptr);
+    CFemProjView* view = viewOf(doc);
+    select(view, "PLATTE");
+    EXPECT_FALSE(doc->Watcher()->checkNow());
+
+    model(a, "AAA");   // sorts before the others
+    EXPECT_TRUE(doc->Watcher()->checkNow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(doc), (QStringList{"AAA", "MY MODEL", "PLATTE", "plate"}));
+    ASSERT_GE(view->FocusedRow(), 0);
+    EXPECT_EQ(view->model()->RecordAt(view->FocusedRow())->m_szName, "PLATTE");
+
+    ASSERT_TRUE(QFile::remove(a + "/AAA.ds"));
+    EXPECT_TRUE(doc->Watcher()->checkNow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(doc), (QStringList{"MY MODEL", "PLATTE", "plate"}));
+    EXPECT_EQ(view->model()->RecordAt(view->FocusedRow())->m_szName, "PLATTE");
+}
