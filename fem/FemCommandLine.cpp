@@ -2,6 +2,7 @@
 
 #include "base/Diagnostics.h"
 #include "suite/runtime/FileIO.h"
+#include "suite/runtime/Programs.h"
 #include "suite/settings/IniFile.h"
 #include "suite/settings/SuiteHome.h"
 
@@ -17,59 +18,14 @@ struct Token {
     bool quoted = false;
 };
 
-// The template's own arguments: blanks separate, double quotes group ("" inside quotes is one
-// quote), backslashes are literal unless they precede a quote (the Windows command line's rules).
+// The template's own arguments, split by the Windows command line's rules; each remembers whether
+// it was quoted.
 QList<Token> tokenize(const QString& line)
 {
+    QList<bool> quoted;
+    const QStringList texts = suite::splitCommandLine(line, &quoted);
     QList<Token> out;
-    Token current;
-    bool inArgument = false;
-    bool quoted = false;
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = line[i];
-        if (c == '\\') {
-            qsizetype count = 0;
-            while (i < n && line[i] == '\\') {
-                ++count;
-                ++i;
-            }
-            inArgument = true;
-            if (i < n && line[i] == '"') {
-                current.text += QString(count / 2, '\\');
-                if (count % 2) {
-                    current.text += '"';
-                    ++i;
-                }
-            } else {
-                current.text += QString(count, '\\');
-            }
-            continue;
-        }
-        if (c == '"') {
-            inArgument = true;
-            current.quoted = true;
-            if (quoted && i + 1 < n && line[i + 1] == '"') {
-                current.text += '"';
-                i += 2;
-                continue;
-            }
-            quoted = !quoted;
-            ++i;
-            continue;
-        }
-        if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && !quoted) {
-            if (inArgument) out.append(current);
-            current = Token();
-            inArgument = false;
-            ++i;
-            continue;
-        }
-        current.text += c;
-        inArgument = true;
-        ++i;
-    }
-    if (inArgument) out.append(current);
+    for (qsizetype i = 0; i < texts.size(); ++i) out.append({texts[i], quoted.value(i)});
     return out;
 }
 

@@ -115,12 +115,19 @@ int StartProgram(const QStringList& argv, const QString& workingFolder, qint64* 
 // are removed; inside quotes "" is one quote; backslashes are literal unless they precede a
 // quote, where 2n backslashes give n and the quote keeps its meaning, 2n+1 give n and a
 // literal quote.
-QStringList splitCommandLine(const QString& commandLine)
+QStringList splitCommandLine(const QString& commandLine, QList<bool>* quotedArguments)
 {
     QStringList out;
     QString current;
     bool inArgument = false;
     bool quoted = false;
+    bool hadQuote = false;
+    const auto finish = [&] {
+        out << current;
+        if (quotedArguments) quotedArguments->append(hadQuote);
+        current.clear();
+        hadQuote = false;
+    };
     const qsizetype n = commandLine.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = commandLine[i];
@@ -144,6 +151,7 @@ QStringList splitCommandLine(const QString& commandLine)
         }
         if (c == '"') {
             inArgument = true;
+            hadQuote = true;
             if (quoted && i + 1 < n && commandLine[i + 1] == '"') {
                 current += '"';
                 i += 2;
@@ -154,7 +162,7 @@ QStringList splitCommandLine(const QString& commandLine)
             continue;
         }
         if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && !quoted) {
-            if (inArgument) out << current;
+            if (inArgument) finish();
             current.clear();
             inArgument = false;
             ++i;
@@ -164,7 +172,7 @@ QStringList splitCommandLine(const QString& commandLine)
         inArgument = true;
         ++i;
     }
-    if (inArgument) out << current;
+    if (inArgument) finish();
     return out;
 }
 

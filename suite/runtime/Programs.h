@@ -28,7 +28,8 @@ namespace suite {
 // start is one line in the log (folder and arguments). pid, when given, gets the child's id.
 int StartProgram(const QStringList& argv, const QString& workingFolder = QString(), qint64* pid = nullptr);
 
-QStringList splitCommandLine(const QString& commandLine);
+// quotedArguments, when given, gets for each argument whether a double quote stood in it.
+QStringList splitCommandLine(const QString& commandLine, QList<bool>* quotedArguments = nullptr);
 // Starts program with arguments detached, without a shell. True when it started.
 bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
                    qint64* pid = nullptr);
