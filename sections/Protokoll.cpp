@@ -10,6 +10,7 @@
 #include "suite/runtime/Clock.h"
 #include "suite/settings/AtIni.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -257,7 +258,7 @@ bool CProtokoll::Close(bool finish)
                     request.printerName = printer;
                 } else {
                     noPrinter = true;
-                    printerWhy = printer.isEmpty() ? QStringLiteral("нет принтера") : printer;
+                    printerWhy = printer.isEmpty() ? QCoreApplication::translate("Protokoll", "нет принтера") : printer;
                 }
             }
             if (request.target == Target::Pdf) request.outputFile = OutputFileFor(inStore);
