@@ -11,6 +11,7 @@
 #include "suite/runtime/FileIO.h"
 #include "suite/runtime/Indicator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -562,7 +563,7 @@ bool lockSource(const QString& source, ConvertReport& report, bool& readOnly)
     case suite::ProjectLock::Stale: {
         suite::LockOwner owner;
         suite::ProjectLock::inspect(source, &owner);
-        const QString text = QStringLiteral("Папка %1 заблокирована процессом, который уже завершён (%2).\n"
+        const QString text = QCoreApplication::translate("Convert", "Папка %1 заблокирована процессом, который уже завершён (%2).\n"
                                             "Снять эту блокировку и заблокировать папку для себя?")
                                  .arg(source, owner.describe());
         if (platform::ShowMessageText(0, text, platform::MsgButtons::YesNo, platform::MsgIcon::Question)
@@ -579,7 +580,7 @@ bool lockSource(const QString& source, ConvertReport& report, bool& readOnly)
     suite::LockOwner owner;
     const bool known = suite::ProjectLock::inspect(source, &owner) == suite::ProjectLock::Held && owner.readable;
     const QString holder = known ? owner.describe() : (error.isEmpty() ? QStringLiteral("?") : error);
-    platform::ShowMessageText(0, QStringLiteral("Папка %1 заблокирована: %2.").arg(source, holder),
+    platform::ShowMessageText(0, QCoreApplication::translate("Convert", "Папка %1 заблокирована: %2.").arg(source, holder),
                               platform::MsgButtons::Ok, platform::MsgIcon::Stop);
     report.reason = QStringLiteral("%1 is locked by %2").arg(source, holder);
     return false;
@@ -727,7 +728,7 @@ bool ConvertProject(QString& group, QString& project, const QString& folder, qui
     }
     const QString targetPath = canonical(target);
     if (within(targetPath, source) || within(source, targetPath)) {
-        platform::ShowMessageText(0, QStringLiteral("Папка %1 не может принять данные из папки %2.").arg(targetPath, source),
+        platform::ShowMessageText(0, QCoreApplication::translate("Convert", "Папка %1 не может принять данные из папки %2.").arg(targetPath, source),
                                   platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         releaseSource();
         return failed(r, QStringLiteral("the new section %1 lies inside the old data %2 or holds it").arg(targetPath, source));

@@ -6,6 +6,7 @@
 #include "suite/settings/IniFile.h"
 #include "suite/settings/SuiteHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -125,7 +126,7 @@ public:
         if (refused()) return;
         m_result.message = message;
         m_result.messageArgs = args;
-        m_result.refusal = why.isEmpty() ? QStringLiteral("Секция \"%1\" или запись \"%2\" в qv.ini не найдены").arg(
+        m_result.refusal = why.isEmpty() ? QCoreApplication::translate("FemCommandLine", "Секция \"%1\" или запись \"%2\" в qv.ini не найдены").arg(
                                                args.value(0), args.value(1))
                                          : why;
     }

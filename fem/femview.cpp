@@ -9,6 +9,7 @@
 #include "sections/SectionHost.h"
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/Programs.h"
+#include <QCoreApplication>
 
 namespace {
 constexpr char kUnit[] = "femview";
@@ -104,7 +105,7 @@ int CFemProjView::RunCommand(const QString& commandTemplate, const QString& mode
     if (m_nLastStart > kStartedAbove)
         if (CSectionHost* host = CSectionHost::instance())
             if (CSectionHostFrame* frame = host->mainFrame())
-                frame->setStatusPrompt(QStringLiteral("Запущено: %1").arg(m_lastCommand.argv.first()));
+                frame->setStatusPrompt(QCoreApplication::translate("femview", "Запущено: %1").arg(m_lastCommand.argv.first()));
     return m_nLastStart;
 }
 

@@ -6,10 +6,12 @@
 #include "platform/WaitCursor.h"
 #include "sections/Projdoc.h"
 #include "suite/projects/ProjectServices.h"
+#include "suite/projects/SectionTypes.h"
 #include "suite/report/ViewerStore.h"
 #include "suite/runtime/Clock.h"
 #include "suite/settings/AtIni.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -257,7 +259,7 @@ bool CProtokoll::Close(bool finish)
                     request.printerName = printer;
                 } else {
                     noPrinter = true;
-                    printerWhy = printer.isEmpty() ? QStringLiteral("нет принтера") : printer;
+                    printerWhy = printer.isEmpty() ? QCoreApplication::translate("Protokoll", "нет принтера") : printer;
                 }
             }
             if (request.target == Target::Pdf) request.outputFile = OutputFileFor(inStore);
@@ -360,7 +362,7 @@ bool PrintSectionContents(CProjDoc& doc, int flags)
     QString format, kind;
     if (!ContentsFormatOf(type, format, kind)) return false;
     const QString typeName = SectionTypeName(type);
-    const QString document = type == 0x8000 ? platform::messageText(89) : platform::messageText(85, {typeName});
+    const QString document = type == 0x8000 ? platform::messageText(89) : platform::messageText(85, {suite::SectionTypes::shownName(typeName)});
     QString subjectFormat, shortName;
     abbox_get_string(type == 0x8000 ? 297 : 296, subjectFormat);
     abbox_get_string(288, shortName);

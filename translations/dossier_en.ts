@@ -398,15 +398,31 @@ Cancel.</translation>
     </message>
     <message>
         <source>КЭ-&amp;модель</source>
-        <translation type="vanished">FE &amp;Model</translation>
+        <translation>FE &amp;Model</translation>
     </message>
     <message>
         <source>П&amp;рофиль</source>
-        <translation type="vanished">P&amp;rofile</translation>
+        <translation>P&amp;rofile</translation>
     </message>
     <message>
         <source>&amp;Новая	Shift+N</source>
-        <translation type="vanished">&amp;New	Shift+N</translation>
+        <translation>&amp;New	Shift+N</translation>
+    </message>
+    <message>
+        <source>Распечатать данные плана позиций</source>
+        <translation>Print Position Plan Data</translation>
+    </message>
+    <message>
+        <source>Данные плана позиций, создать отчет</source>
+        <translation>Position Plan Data, Create Report</translation>
+    </message>
+    <message>
+        <source>&amp;Найти...	Ctrl+Shift+F</source>
+        <translation>&amp;Find...	Ctrl+Shift+F</translation>
+    </message>
+    <message>
+        <source>&amp;Документ</source>
+        <translation>&amp;Document</translation>
     </message>
 </context>
 <context>
@@ -414,16 +430,16 @@ Cancel.</translation>
     <message>
         <source>Папка %1 заблокирована процессом, который уже завершён (%2).
 Снять эту блокировку и заблокировать папку для себя?</source>
-        <translation type="vanished">The folder %1 is locked by a process that has already ended (%2).
+        <translation>The folder %1 is locked by a process that has already ended (%2).
 Release this lock and lock the folder for yourself?</translation>
     </message>
     <message>
         <source>Папка %1 заблокирована: %2.</source>
-        <translation type="vanished">The folder %1 is locked: %2.</translation>
+        <translation>The folder %1 is locked: %2.</translation>
     </message>
     <message>
         <source>Папка %1 не может принять данные из папки %2.</source>
-        <translation type="vanished">The folder %1 cannot take the data of the folder %2.</translation>
+        <translation>The folder %1 cannot take the data of the folder %2.</translation>
     </message>
 </context>
 <context>
@@ -474,84 +490,84 @@ Release this lock and lock the folder for yourself?</translation>
     <name>FemCommandLine</name>
     <message>
         <source>Секция &quot;%1&quot; или запись &quot;%2&quot; в qv.ini не найдены</source>
-        <translation type="vanished">The section &quot;%1&quot; or the entry &quot;%2&quot; was not found in qv.ini</translation>
+        <translation>The section &quot;%1&quot; or the entry &quot;%2&quot; was not found in qv.ini</translation>
     </message>
 </context>
 <context>
     <name>FemLibrary</name>
     <message>
         <source>Модель</source>
-        <translation type="vanished">Model</translation>
+        <translation>Model</translation>
     </message>
     <message>
         <source>Состояние</source>
-        <translation type="vanished">State</translation>
+        <translation>State</translation>
     </message>
     <message>
         <source>Название</source>
-        <translation type="vanished">Title</translation>
+        <translation>Title</translation>
     </message>
     <message>
         <source>Узлы</source>
-        <translation type="vanished">Nodes</translation>
+        <translation>Nodes</translation>
     </message>
     <message>
         <source>Элементы</source>
-        <translation type="vanished">Elements</translation>
+        <translation>Elements</translation>
     </message>
     <message>
         <source>Расчёт</source>
-        <translation type="vanished">Calculation</translation>
+        <translation>Calculation</translation>
     </message>
     <message>
         <source>Новая</source>
-        <translation type="vanished">New</translation>
+        <translation>New</translation>
     </message>
     <message>
         <source>Ввод</source>
-        <translation type="vanished">Input</translation>
+        <translation>Input</translation>
     </message>
     <message>
         <source>Рассчитана</source>
-        <translation type="vanished">Calculated</translation>
+        <translation>Calculated</translation>
     </message>
     <message>
         <source>Ошибка</source>
-        <translation type="vanished">Error</translation>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
     <name>FemUi</name>
     <message>
         <source>Копирование модели %1 с результатами...</source>
-        <translation type="vanished">Copying the model %1 with its results...</translation>
+        <translation>Copying the model %1 with its results...</translation>
     </message>
     <message>
         <source>Отмена</source>
-        <translation type="vanished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Копирование</source>
-        <translation type="vanished">Copying</translation>
+        <translation>Copying</translation>
     </message>
 </context>
 <context>
     <name>Fmdeldlg</name>
     <message>
         <source>Удалить</source>
-        <translation type="vanished">Delete</translation>
+        <translation>Delete</translation>
     </message>
     <message>
         <source>Только &amp;результаты</source>
-        <translation type="vanished">&amp;Results only</translation>
+        <translation>&amp;Results only</translation>
     </message>
     <message>
         <source>&amp;Все</source>
-        <translation type="vanished">&amp;All</translation>
+        <translation>&amp;All</translation>
     </message>
     <message>
         <source>Отмена</source>
-        <translation type="vanished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -882,7 +898,7 @@ Release this lock and lock the folder for yourself?</translation>
     <name>Mainfrm</name>
     <message>
         <source>Открыть Viewer</source>
-        <translation>Open Viewer</translation>
+        <translation type="vanished">Open Viewer</translation>
     </message>
     <message>
         <source>&lt;b&gt;Менеджер проектов DOSSIER&lt;/b&gt;&lt;br&gt;Версия %1&lt;br&gt;&lt;br&gt;Проекты, группы и разделы проектов пакета программ.</source>
@@ -897,51 +913,51 @@ Release this lock and lock the folder for yourself?</translation>
     <name>Mainprdoc</name>
     <message>
         <source>Проект</source>
-        <translation>Project</translation>
+        <translation type="vanished">Project</translation>
     </message>
     <message>
         <source>Группа</source>
-        <translation>Group</translation>
+        <translation type="vanished">Group</translation>
     </message>
     <message>
         <source>Название</source>
-        <translation>Title</translation>
+        <translation type="vanished">Title</translation>
     </message>
     <message>
         <source>Папка</source>
-        <translation>Folder</translation>
+        <translation type="vanished">Folder</translation>
     </message>
     <message>
         <source>Исполнитель</source>
-        <translation>Engineer</translation>
+        <translation type="vanished">Engineer</translation>
     </message>
     <message>
         <source>Описание проекта</source>
-        <translation>Project Description</translation>
+        <translation type="vanished">Project Description</translation>
     </message>
     <message>
         <source>Код 1</source>
-        <translation>Code 1</translation>
+        <translation type="vanished">Code 1</translation>
     </message>
     <message>
         <source>Код 2</source>
-        <translation>Code 2</translation>
+        <translation type="vanished">Code 2</translation>
     </message>
     <message>
         <source>Дата</source>
-        <translation>Date</translation>
+        <translation type="vanished">Date</translation>
     </message>
     <message>
         <source>Архитектор</source>
-        <translation>Architect</translation>
+        <translation type="vanished">Architect</translation>
     </message>
     <message>
         <source>Застройщик</source>
-        <translation>Developer</translation>
+        <translation type="vanished">Developer</translation>
     </message>
     <message>
         <source>Сноска в документах</source>
-        <translation>Document Footer</translation>
+        <translation type="vanished">Document Footer</translation>
     </message>
 </context>
 <context>
@@ -959,31 +975,31 @@ Release this lock and lock the folder for yourself?</translation>
     <name>OpenAsDlg</name>
     <message>
         <source>Открыть как</source>
-        <translation type="vanished">Open As</translation>
+        <translation>Open As</translation>
     </message>
     <message>
         <source>Конвертировать</source>
-        <translation type="vanished">Convert</translation>
+        <translation>Convert</translation>
     </message>
     <message>
         <source>Менеджер проектов не может однозначно определить тип проекта. Выберите, пожалуйста, подходящий раздел.</source>
-        <translation type="vanished">The Project Manager cannot tell the type of the project for certain. Please choose the fitting section.</translation>
+        <translation>The Project Manager cannot tell the type of the project for certain. Please choose the fitting section.</translation>
     </message>
     <message>
         <source>Какой проект в папке</source>
-        <translation type="vanished">Which project is in the folder</translation>
+        <translation>Which project is in the folder</translation>
     </message>
     <message>
         <source>&amp;Конвертировать</source>
-        <translation type="vanished">&amp;Convert</translation>
+        <translation>&amp;Convert</translation>
     </message>
     <message>
         <source>Отмена</source>
-        <translation type="vanished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Справка</source>
-        <translation type="vanished">Help</translation>
+        <translation>Help</translation>
     </message>
 </context>
 <context>
@@ -1295,6 +1311,18 @@ The section&apos;s data will be deleted for good.</translation>
         <source>Застройщик</source>
         <translation>Developer</translation>
     </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Шаблоны</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <source>&amp;Шаблон:</source>
+        <translation>Te&amp;mplate:</translation>
+    </message>
 </context>
 <context>
     <name>ProjectServices</name>
@@ -1539,10 +1567,17 @@ The medium may not be inserted, or the network or server may be down.</translati
     </message>
 </context>
 <context>
+    <name>Protokoll</name>
+    <message>
+        <source>нет принтера</source>
+        <translation>no printer</translation>
+    </message>
+</context>
+<context>
     <name>QtConvertUi</name>
     <message>
         <source>Отмена</source>
-        <translation type="vanished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1573,6 +1608,272 @@ The medium may not be inserted, or the network or server may be down.</translati
     <message>
         <source>Новое имя:</source>
         <translation>New name:</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialogs</name>
+    <message>
+        <source>обычная</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>важная</source>
+        <translation>important</translation>
+    </message>
+    <message>
+        <source>очень важная</source>
+        <translation>very important</translation>
+    </message>
+    <message>
+        <source>Вывод: </source>
+        <translation>Output: </translation>
+    </message>
+    <message>
+        <source>&amp;Документ:</source>
+        <translation>&amp;Document:</translation>
+    </message>
+    <message>
+        <source>&amp;Краткое имя:</source>
+        <translation>&amp;Short name:</translation>
+    </message>
+    <message>
+        <source>Проект:</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>&amp;Принтер</source>
+        <translation>&amp;Printer</translation>
+    </message>
+    <message>
+        <source>Про&amp;смотр (PDF)</source>
+        <translation>Pre&amp;view (PDF)</translation>
+    </message>
+    <message>
+        <source>Документ (.do&amp;cx)</source>
+        <translation>Document (.do&amp;cx)</translation>
+    </message>
+    <message>
+        <source>(нет принтера: отчёт сохраняется в PDF)</source>
+        <translation>(no printer: the report is saved as a PDF)</translation>
+    </message>
+    <message>
+        <source>К&amp;опий:</source>
+        <translation>C&amp;opies:</translation>
+    </message>
+    <message>
+        <source>&amp;Важность:</source>
+        <translation>&amp;Priority:</translation>
+    </message>
+    <message>
+        <source>Пе&amp;рвая страница:</source>
+        <translation>&amp;First page:</translation>
+    </message>
+    <message>
+        <source>&amp;Текущая дата</source>
+        <translation>C&amp;urrent date</translation>
+    </message>
+    <message>
+        <source>Дата:</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>&amp;Интервал строк:</source>
+        <translation>&amp;Line spacing:</translation>
+    </message>
+    <message>
+        <source>&amp;Бумага:</source>
+        <translation>P&amp;aper:</translation>
+    </message>
+    <message>
+        <source>Сохранение</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отдельный &amp;документ</source>
+        <translation>Separate &amp;document</translation>
+    </message>
+    <message>
+        <source>В под&amp;борку</source>
+        <translation>Into a co&amp;llection</translation>
+    </message>
+    <message>
+        <source>В &amp;досье проекта</source>
+        <translation>In the project do&amp;ssier</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Раздел</source>
+        <translation>Section</translation>
+    </message>
+    <message>
+        <source>Документ / позиция</source>
+        <translation>Document / position</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Важность</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>&amp;Папка</source>
+        <translation>&amp;Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Закрыть</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Создание протокола: </source>
+        <translation>Creating the report: </translation>
+    </message>
+</context>
+<context>
+    <name>SearchDialog</name>
+    <message>
+        <source>Проект</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Код 1</source>
+        <translation>Code 1</translation>
+    </message>
+    <message>
+        <source>Код 2</source>
+        <translation>Code 2</translation>
+    </message>
+    <message>
+        <source>Исполнитель</source>
+        <translation>Engineer</translation>
+    </message>
+    <message>
+        <source>Программа</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Архитектор</source>
+        <translation>Architect</translation>
+    </message>
+    <message>
+        <source>Застройщик</source>
+        <translation>Client</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>&amp;Искать:</source>
+        <translation>&amp;Search for:</translation>
+    </message>
+    <message>
+        <source>имя, название, программа, страница ...</source>
+        <translation>name, title, program, page ...</translation>
+    </message>
+    <message>
+        <source>&amp;Найти</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Раздел</source>
+        <translation>Section</translation>
+    </message>
+    <message>
+        <source>Элемент</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>Поле</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Поиск...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>Поиск... найдено: %1</source>
+        <translation>Searching... found: %1</translation>
+    </message>
+    <message>
+        <source>Поиск невозможен: %1</source>
+        <translation>Cannot search: %1</translation>
+    </message>
+    <message>
+        <source>Ничего не найдено.</source>
+        <translation>Nothing found.</translation>
+    </message>
+    <message>
+        <source>Найдено: %1, показаны первые %2; уточните текст.</source>
+        <translation>Found: %1, the first %2 are shown; narrow the text down.</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
+    </message>
+    <message>
+        <source>   Недоступны: %1</source>
+        <translation>   Unreachable: %1</translation>
     </message>
 </context>
 <context>
@@ -2562,12 +2863,58 @@ This lock cannot be released: close the section or position in that program.</tr
         <translation>%1 is being changed right now by process %2 (user %3, computer %4).
 The system releases this lock by itself when the process ends; it cannot be released by hand.</translation>
     </message>
+    <message>
+        <source>Найти проекты и позиции во всех группах по имени, названию или тексту
+Найти</source>
+        <translation>Find projects and positions in all groups by name, title or text
+Find</translation>
+    </message>
+    <message>
+        <source>Архив %1 не сохранён: при проверке он прочитан не так, как был упакован.
+%2
+
+Прежний архив остался без изменений.</source>
+        <translation>The archive %1 was not saved: when checked, it did not read back as it was packed.
+%2
+
+The previous archive is unchanged.</translation>
+    </message>
+    <message>
+        <source>Все файлы (*.*)|*.*||</source>
+        <translation>All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>Принтер недоступен (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>The printer is not available (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>Для PDF-файлов не назначена программа просмотра (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>No viewer is assigned to PDF files (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>В план позиций не вошли позиции, данные которых нельзя прочитать:
+%1</source>
+        <translation>The position plan leaves out the positions whose data cannot be read:
+%1</translation>
+    </message>
+    <message>
+        <source>Позиция &quot;%1&quot; не может иметь строк комментария: её имя не может быть именем записи в content.ini.</source>
+        <translation>The position &quot;%1&quot; cannot have comment lines: its name cannot be the name of an entry in content.ini.</translation>
+    </message>
 </context>
 <context>
     <name>femview</name>
     <message>
         <source>Запущено: %1</source>
-        <translation type="vanished">Started: %1</translation>
+        <translation>Started: %1</translation>
     </message>
 </context>
 </TS>

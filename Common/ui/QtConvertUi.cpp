@@ -3,6 +3,7 @@
 #include "sections/SectionHost.h"
 #include "suite/ui/ProjectDialogs.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QWidget>
@@ -27,7 +28,7 @@ int CQtConvertUi::NewProject(QString& group, QString& project, quint32 type, con
 void CQtConvertUi::OpenProgress(const QString& caption, int steps, bool cancellable)
 {
     CloseProgress();
-    m_progress = new QProgressDialog(caption, QStringLiteral("Отмена"), 0, qMax(steps, 0), m_parent);
+    m_progress = new QProgressDialog(caption, QCoreApplication::translate("QtConvertUi", "Отмена"), 0, qMax(steps, 0), m_parent);
     if (!cancellable) m_progress->setCancelButton(nullptr);
     m_progress->setWindowTitle(QStringLiteral("DOSSIER"));
     m_progress->setWindowModality(Qt::WindowModal);

@@ -7,6 +7,7 @@
 #include "platform/ui/HelpKey.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +24,12 @@ COpenAsDlg::COpenAsDlg(const QString& folder, const QString& group, const QStrin
     : QDialog(parent), m_logic(folder, group, project, std::move(templates), resource), m_ui(ui)
 {
     const bool open = resource == OpenAsOpen;
-    setWindowTitle(open ? QStringLiteral("Открыть как") : QStringLiteral("Конвертировать"));
+    setWindowTitle(open ? QCoreApplication::translate("OpenAsDlg", "Открыть как") : QCoreApplication::translate("OpenAsDlg", "Конвертировать"));
     platform::setHelpPage(this, open ? platform::help::kOpenAs : platform::help::kConvert);
 
-    auto* text = new QLabel(open ? QStringLiteral("Менеджер проектов не может однозначно определить тип проекта. "
+    auto* text = new QLabel(open ? QCoreApplication::translate("OpenAsDlg", "Менеджер проектов не может однозначно определить тип проекта. "
                                                   "Выберите, пожалуйста, подходящий раздел.")
-                                 : QStringLiteral("Какой проект в папке"),
+                                 : QCoreApplication::translate("OpenAsDlg", "Какой проект в папке"),
                             this);
     text->setWordWrap(true);
     auto* folderEdit = new QLineEdit(fio_displayName(folder), this);
@@ -44,9 +45,9 @@ COpenAsDlg::COpenAsDlg(const QString& folder, const QString& group, const QStrin
     else m_list->setCurrentRow(-1);
 
     auto* ok = open ? new QPushButton(QStringLiteral("OK"), this) : nullptr;
-    auto* convert = new QPushButton(QStringLiteral("&Конвертировать"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    auto* help = new QPushButton(QStringLiteral("Справка"), this);
+    auto* convert = new QPushButton(QCoreApplication::translate("OpenAsDlg", "&Конвертировать"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("OpenAsDlg", "Отмена"), this);
+    auto* help = new QPushButton(QCoreApplication::translate("OpenAsDlg", "Справка"), this);
     platform::ui::connectHelpButton(help, this);
     if (ok) {
         ok->setDefault(true);

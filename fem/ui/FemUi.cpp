@@ -9,6 +9,7 @@
 #include "sections/ui/PosDuplDlg.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -59,9 +60,9 @@ public:
     void OpenCopyProgress(QObject* sourceView, const QString& model, qint64 total) override
     {
         m_total = qMax<qint64>(1, total);
-        m_progress = new QProgressDialog(QStringLiteral("Копирование модели %1 с результатами...").arg(model),
-                                         QStringLiteral("Отмена"), 0, 1000, windowOf(sourceView));
-        m_progress->setWindowTitle(QStringLiteral("Копирование"));
+        m_progress = new QProgressDialog(QCoreApplication::translate("FemUi", "Копирование модели %1 с результатами...").arg(model),
+                                         QCoreApplication::translate("FemUi", "Отмена"), 0, 1000, windowOf(sourceView));
+        m_progress->setWindowTitle(QCoreApplication::translate("FemUi", "Копирование"));
         m_progress->setWindowModality(Qt::ApplicationModal);
         m_progress->setMinimumDuration(500);
         m_progress->setAutoClose(false);

@@ -3,6 +3,7 @@
 #include "base/Diagnostics.h"
 #include "platform/MessageService.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,9 +18,9 @@ CFemDelDialod::CFemDelDialod(const QString& title, const QString& info, QWidget*
     auto* label = new QLabel(info, this);
     label->setObjectName(QStringLiteral("info"));
     layout->addWidget(label);
-    auto* box = new QGroupBox(QStringLiteral("Удалить"), this);
-    m_results = new QRadioButton(QStringLiteral("Только &результаты"), box);
-    m_whole = new QRadioButton(QStringLiteral("&Все"), box);
+    auto* box = new QGroupBox(QCoreApplication::translate("Fmdeldlg", "Удалить"), this);
+    m_results = new QRadioButton(QCoreApplication::translate("Fmdeldlg", "Только &результаты"), box);
+    m_whole = new QRadioButton(QCoreApplication::translate("Fmdeldlg", "&Все"), box);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(m_results);
     boxLayout->addWidget(m_whole);
@@ -28,7 +29,7 @@ CFemDelDialod::CFemDelDialod(const QString& title, const QString& info, QWidget*
     setMinimumWidth(qMax(380, fontMetrics().horizontalAdvance(title) + 120));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("Fmdeldlg", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CFemDelDialod::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFemDelDialod::reject);
     layout->addWidget(buttons);

@@ -5,6 +5,7 @@
 #include "suite/projects/SectionTypes.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,19 +29,20 @@ enum Column { ColGroup, ColProject, ColSection, ColItem, ColField, ColText, ColC
 
 QString sectionName(const SearchHit& hit)
 {
-    if (hit.sectionType == QvTypeProject) return QStringLiteral("Проект");
+    if (hit.sectionType == QvTypeProject) return QCoreApplication::translate("SearchDialog", "Проект");
     QvSectionType t;
-    return suite::SectionTypes::byType(hit.sectionType, t) ? t.displayName : QString::number(hit.sectionType);
+    return suite::SectionTypes::byType(hit.sectionType, t) ? suite::SectionTypes::shownName(t.displayName) : QString::number(hit.sectionType);
 }
 
 QString fieldName(const QString& field)
 {
-    static const QHash<QString, QString> names{
-        {"name", "Имя"},           {"title", "Название"},     {"code1", "Код 1"},         {"code2", "Код 2"},
-        {"author", "Исполнитель"}, {"program", "Программа"}, {"page", "Страница"},       {"Allgemein", "Описание"},
-        {"Architekt", "Архитектор"}, {"Bauherr", "Застройщик"}, {"file", "Файл"},
+    static const QHash<QString, const char*> names{
+        {"name", QT_TRANSLATE_NOOP("SearchDialog", "Имя")},           {"title", QT_TRANSLATE_NOOP("SearchDialog", "Название")},     {"code1", QT_TRANSLATE_NOOP("SearchDialog", "Код 1")},         {"code2", QT_TRANSLATE_NOOP("SearchDialog", "Код 2")},
+        {"author", QT_TRANSLATE_NOOP("SearchDialog", "Исполнитель")}, {"program", QT_TRANSLATE_NOOP("SearchDialog", "Программа")}, {"page", QT_TRANSLATE_NOOP("SearchDialog", "Страница")},       {"Allgemein", QT_TRANSLATE_NOOP("SearchDialog", "Описание")},
+        {"Architekt", QT_TRANSLATE_NOOP("SearchDialog", "Архитектор")}, {"Bauherr", QT_TRANSLATE_NOOP("SearchDialog", "Застройщик")}, {"file", QT_TRANSLATE_NOOP("SearchDialog", "Файл")},
     };
-    return names.value(field, field);
+    const char* name = names.value(field, nullptr);
+    return name ? QCoreApplication::translate("SearchDialog", name) : field;
 }
 
 // The text column: the matches bold on the highlight colour.
@@ -90,17 +92,17 @@ public:
 
 CSearchDialog::CSearchDialog(QWidget* parent, const QString& text) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Найти"));
+    setWindowTitle(QCoreApplication::translate("SearchDialog", "Найти"));
     platform::setHelpPage(this, platform::help::kSearch);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("&Искать:"), this);
+    auto* label = new QLabel(QCoreApplication::translate("SearchDialog", "&Искать:"), this);
     m_text = new QLineEdit(text, this);
     m_text->setObjectName("text");
-    m_text->setPlaceholderText(QStringLiteral("имя, название, программа, страница ..."));
+    m_text->setPlaceholderText(QCoreApplication::translate("SearchDialog", "имя, название, программа, страница ..."));
     m_text->setClearButtonEnabled(true);
     label->setBuddy(m_text);
-    auto* find = new QPushButton(QStringLiteral("&Найти"), this);
+    auto* find = new QPushButton(QCoreApplication::translate("SearchDialog", "&Найти"), this);
     find->setObjectName("find");
     find->setAutoDefault(false);
     row->addWidget(label);
@@ -109,8 +111,8 @@ CSearchDialog::CSearchDialog(QWidget* parent, const QString& text) : QDialog(par
     layout->addLayout(row);
 
     m_model = new QStandardItemModel(0, ColCount, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Группа"), QStringLiteral("Проект"), QStringLiteral("Раздел"),
-                                        QStringLiteral("Элемент"), QStringLiteral("Поле"), QStringLiteral("Текст")});
+    m_model->setHorizontalHeaderLabels({QCoreApplication::translate("SearchDialog", "Группа"), QCoreApplication::translate("SearchDialog", "Проект"), QCoreApplication::translate("SearchDialog", "Раздел"),
+                                        QCoreApplication::translate("SearchDialog", "Элемент"), QCoreApplication::translate("SearchDialog", "Поле"), QCoreApplication::translate("SearchDialog", "Текст")});
     m_results = new QTreeView(this);
     m_results->setObjectName("results");
     m_results->setModel(m_model);
@@ -131,11 +133,11 @@ CSearchDialog::CSearchDialog(QWidget* parent, const QString& text) : QDialog(par
     layout->addWidget(m_status);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_open = buttons->addButton(QStringLiteral("&Открыть"), QDialogButtonBox::AcceptRole);
+    m_open = buttons->addButton(QCoreApplication::translate("SearchDialog", "&Открыть"), QDialogButtonBox::AcceptRole);
     m_open->setObjectName("open");
-    QPushButton* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(QCoreApplication::translate("SearchDialog", "Закрыть"), QDialogButtonBox::RejectRole);
     auto* help = buttons->addButton(QDialogButtonBox::Help);
-    help->setText(QStringLiteral("Справка"));
+    help->setText(QCoreApplication::translate("SearchDialog", "Справка"));
     for (QPushButton* b : {m_open, close, help}) b->setAutoDefault(false);
     platform::ui::connectHelpButton(help, this);
     layout->addWidget(buttons);
@@ -186,7 +188,7 @@ void CSearchDialog::startSearch()
         m_status->setText(QString());
         return;
     }
-    m_status->setText(QStringLiteral("Поиск..."));
+    m_status->setText(QCoreApplication::translate("SearchDialog", "Поиск..."));
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const int generation = m_generation;
     SearchRequest request;
@@ -235,7 +237,7 @@ void CSearchDialog::addHits(int generation, const QList<SearchHit>& hits)
     if (first && !m_hits.isEmpty())
         m_results->selectionModel()->setCurrentIndex(m_model->index(0, 0),
                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_status->setText(QStringLiteral("Поиск... найдено: %1").arg(m_found));
+    m_status->setText(QCoreApplication::translate("SearchDialog", "Поиск... найдено: %1").arg(m_found));
     updateButtons();
 }
 
@@ -254,12 +256,12 @@ void CSearchDialog::searchEnded(int generation, const SearchOutcome& outcome)
         m_worker = nullptr;
     }
     QString text = outcome.groupsSearched == 0 && !outcome.error.isEmpty()
-                       ? QStringLiteral("Поиск невозможен: %1").arg(outcome.error)
-                       : m_hits.isEmpty() ? QStringLiteral("Ничего не найдено.")
+                       ? QCoreApplication::translate("SearchDialog", "Поиск невозможен: %1").arg(outcome.error)
+                       : m_hits.isEmpty() ? QCoreApplication::translate("SearchDialog", "Ничего не найдено.")
                        : m_found > m_hits.size()
-                           ? QStringLiteral("Найдено: %1, показаны первые %2; уточните текст.").arg(m_found).arg(m_hits.size())
-                           : QStringLiteral("Найдено: %1").arg(m_found);
-    if (!m_unreachable.isEmpty()) text += QStringLiteral("   Недоступны: %1").arg(m_unreachable.join(", "));
+                           ? QCoreApplication::translate("SearchDialog", "Найдено: %1, показаны первые %2; уточните текст.").arg(m_found).arg(m_hits.size())
+                           : QCoreApplication::translate("SearchDialog", "Найдено: %1").arg(m_found);
+    if (!m_unreachable.isEmpty()) text += QCoreApplication::translate("SearchDialog", "   Недоступны: %1").arg(m_unreachable.join(", "));
     m_status->setText(text);
     updateButtons();
 }

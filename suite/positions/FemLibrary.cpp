@@ -5,6 +5,7 @@
 #include "base/IniDocument.h"
 #include "suite/runtime/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
 #include <QFile>
@@ -501,11 +502,11 @@ void dsfe_InitViewLine(QList<FemColumn>& columns)
         FemColumn c;
         c.kind = 0;
         c.width = width;
-        c.title = QString::fromUtf8(title);
+        c.title = QCoreApplication::translate("FemLibrary", title);
         c.sortType = sort;
         columns.append(c);
     };
-    text("Модель", 10, 3);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Модель"), 10, 3);
     FemColumn picture;
     picture.kind = 1;
     picture.bitmap = kFemStateBitmap;
@@ -513,11 +514,11 @@ void dsfe_InitViewLine(QList<FemColumn>& columns)
     picture.module = 1;
     picture.sortType = 1;
     columns.append(picture);
-    text("Состояние", 12, 2);
-    text("Название", 24, 2);
-    text("Узлы", 7, 3);
-    text("Элементы", 7, 3);
-    text("Расчёт", 10, 4);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Состояние"), 12, 2);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Название"), 24, 2);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Узлы"), 7, 3);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Элементы"), 7, 3);
+    text(QT_TRANSLATE_NOOP("FemLibrary", "Расчёт"), 10, 4);
 }
 
 int dsfe_StatePicture(const QString& status)
@@ -530,10 +531,10 @@ int dsfe_StatePicture(const QString& status)
 
 QString dsfe_KnownStateText(const QString& status)
 {
-    if (status == QLatin1String("Neu")) return QStringLiteral("Новая");
-    if (status == QLatin1String("Eingabe")) return QStringLiteral("Ввод");
-    if (status == QLatin1String("Berechnet")) return QStringLiteral("Рассчитана");
-    if (status == QLatin1String("Fehler")) return QStringLiteral("Ошибка");
+    if (status == QLatin1String("Neu")) return QString::fromUtf8(QT_TRANSLATE_NOOP("FemLibrary", "Новая"));
+    if (status == QLatin1String("Eingabe")) return QString::fromUtf8(QT_TRANSLATE_NOOP("FemLibrary", "Ввод"));
+    if (status == QLatin1String("Berechnet")) return QString::fromUtf8(QT_TRANSLATE_NOOP("FemLibrary", "Рассчитана"));
+    if (status == QLatin1String("Fehler")) return QString::fromUtf8(QT_TRANSLATE_NOOP("FemLibrary", "Ошибка"));
     return QString();
 }
 
@@ -546,7 +547,7 @@ void dsfe_GetViewLine(const QString& name, const FemModelData* data, QList<FemCe
     cells[0].text = name;
     if (!data) return;
     cells[1].image = dsfe_StatePicture(data->status);
-    cells[2].text = data->statusText.isEmpty() ? data->status : data->statusText;
+    cells[2].text = data->statusText.isEmpty() ? data->status : QCoreApplication::translate("FemLibrary", data->statusText.toUtf8().constData());
     cells[3].text = data->title;
     if (data->nodes >= 0) cells[4].text = QString::number(data->nodes);
     if (data->elements >= 0) cells[5].text = QString::number(data->elements);

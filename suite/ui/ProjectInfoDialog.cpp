@@ -63,15 +63,15 @@ ProjectInfoDialog::ProjectInfoDialog(Mode mode, const QString& group, const QStr
         // descriptive blocks.
         m_template = new QComboBox(this);
         m_template->setObjectName("template");
-        m_template->addItem(QStringLiteral("нет"));
+        m_template->addItem(QCoreApplication::translate("ProjectInfoDialog", "нет"));
         m_templates = listProjectTemplates();
         for (const ProjectTemplate& t : m_templates) {
-            const QString where = t.group == templatesFolder() ? QStringLiteral("Шаблоны") : t.group;
+            const QString where = t.group == templatesFolder() ? QCoreApplication::translate("ProjectInfoDialog", "Шаблоны") : t.group;
             m_template->addItem(t.title.isEmpty() ? QStringLiteral("%1 (%2)").arg(fio_displayName(t.project), where)
                                                   : QStringLiteral("%1 (%2) - %3").arg(fio_displayName(t.project), where, t.title));
         }
         connect(m_template, &QComboBox::activated, this, &ProjectInfoDialog::templateChosen);
-        form->addRow(QStringLiteral("&Шаблон:"), m_template);
+        form->addRow(QCoreApplication::translate("ProjectInfoDialog", "&Шаблон:"), m_template);
     }
 
     m_name = lineEdit("name", qvsize::ProjectName, this);

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "suite/report/ReportStream.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,30 +37,30 @@ namespace suite::ui {
 using namespace suite::report;
 
 namespace {
-const char* const kImportance[] = {"обычная", "важная", "очень важная"};
+const char* const kImportance[] = {QT_TRANSLATE_NOOP("ReportDialogs", "обычная"), QT_TRANSLATE_NOOP("ReportDialogs", "важная"), QT_TRANSLATE_NOOP("ReportDialogs", "очень важная")};
 
-QString importanceText(int i) { return QString::fromUtf8(kImportance[std::clamp(i, 0, 2)]); }
+QString importanceText(int i) { return QCoreApplication::translate("ReportDialogs", kImportance[std::clamp(i, 0, 2)]); }
 } // namespace
 
 OutputDialog::OutputDialog(OutputDialogState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
-    setWindowTitle(QString::fromUtf8("Вывод: ") + state.documentName);
+    setWindowTitle(QCoreApplication::translate("ReportDialogs", "Вывод: ") + state.documentName);
     auto* layout = new QVBoxLayout(this);
     auto* names = new QFormLayout;
     m_document = new QLineEdit(state.documentName);
     m_shortName = new QLineEdit(state.shortName);
-    names->addRow(QString::fromUtf8("&Документ:"), m_document);
-    names->addRow(QString::fromUtf8("&Краткое имя:"), m_shortName);
+    names->addRow(QCoreApplication::translate("ReportDialogs", "&Документ:"), m_document);
+    names->addRow(QCoreApplication::translate("ReportDialogs", "&Краткое имя:"), m_shortName);
     if (!state.project.isEmpty())
-        names->addRow(QString::fromUtf8("Проект:"), new QLabel(QStringLiteral("%1 (%2)").arg(state.project, state.group)));
+        names->addRow(QCoreApplication::translate("ReportDialogs", "Проект:"), new QLabel(QStringLiteral("%1 (%2)").arg(state.project, state.group)));
     layout->addLayout(names);
 
-    auto* deviceBox = new QGroupBox(QString::fromUtf8("Устройство"));
+    auto* deviceBox = new QGroupBox(QCoreApplication::translate("ReportDialogs", "Устройство"));
     auto* deviceLayout = new QVBoxLayout(deviceBox);
     m_devices = new QButtonGroup(this);
-    const char* deviceTexts[] = {"", "&Принтер", "Про&смотр (PDF)", "Документ (.do&cx)"};
+    const char* deviceTexts[] = {"", QT_TRANSLATE_NOOP("ReportDialogs", "&Принтер"), QT_TRANSLATE_NOOP("ReportDialogs", "Про&смотр (PDF)"), QT_TRANSLATE_NOOP("ReportDialogs", "Документ (.do&cx)")};
     for (int d = 1; d <= 3; ++d) {
-        auto* b = new QRadioButton(QString::fromUtf8(deviceTexts[d]));
+        auto* b = new QRadioButton(QCoreApplication::translate("ReportDialogs", deviceTexts[d]));
         b->setEnabled(state.devices[d]);
         m_devices->addButton(b, d);
         if (d == 1) {
@@ -67,7 +68,7 @@ OutputDialog::OutputDialog(OutputDialogState& state, QWidget* parent) : QDialog(
             row->addWidget(b);
             m_printer = new QComboBox;
             m_printer->addItems(QPrinterInfo::availablePrinterNames());
-            if (m_printer->count() == 0) m_printer->addItem(QString::fromUtf8("(нет принтера: отчёт сохраняется в PDF)"), QString());
+            if (m_printer->count() == 0) m_printer->addItem(QCoreApplication::translate("ReportDialogs", "(нет принтера: отчёт сохраняется в PDF)"), QString());
             const int at = m_printer->findText(state.printer);
             if (at >= 0) m_printer->setCurrentIndex(at);
             else if (!QPrinterInfo::defaultPrinterName().isEmpty())
@@ -88,17 +89,17 @@ OutputDialog::OutputDialog(OutputDialogState& state, QWidget* parent) : QDialog(
     m_copies->setRange(1, 99);
     m_copies->setValue(std::max(1, state.record.copies));
     m_copies->setEnabled(state.copiesEnabled);
-    fields->addRow(QString::fromUtf8("К&опий:"), m_copies);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "К&опий:"), m_copies);
     m_importance = new QComboBox;
     for (int i = 0; i < 3; ++i) m_importance->addItem(importanceText(i));
     m_importance->setCurrentIndex(std::clamp(state.record.importance, 0, 2));
     m_importance->setEnabled(state.importanceEnabled);
-    fields->addRow(QString::fromUtf8("&Важность:"), m_importance);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "&Важность:"), m_importance);
     m_firstPage = new QLineEdit(state.record.firstPage);
     m_firstPage->setEnabled(state.pageNumberEnabled);
-    fields->addRow(QString::fromUtf8("Пе&рвая страница:"), m_firstPage);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "Пе&рвая страница:"), m_firstPage);
     auto* dateRow = new QHBoxLayout;
-    m_currentDate = new QCheckBox(QString::fromUtf8("&Текущая дата"));
+    m_currentDate = new QCheckBox(QCoreApplication::translate("ReportDialogs", "&Текущая дата"));
     m_currentDate->setChecked(state.record.currentDate != 0);
     m_date = new QLineEdit(state.record.date);
     m_date->setEnabled(state.dateEnabled && !m_currentDate->isChecked());
@@ -106,25 +107,25 @@ OutputDialog::OutputDialog(OutputDialogState& state, QWidget* parent) : QDialog(
     connect(m_currentDate, &QCheckBox::toggled, m_date, [this](bool on) { m_date->setEnabled(!on && m_state.dateEnabled); });
     dateRow->addWidget(m_currentDate);
     dateRow->addWidget(m_date, 1);
-    fields->addRow(QString::fromUtf8("Дата:"), dateRow);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "Дата:"), dateRow);
     m_spacing = new QComboBox;
     m_spacing->addItems({"1", "1,5", "2"});
     m_spacing->setCurrentIndex(std::clamp(state.record.spacing, 0, 2));
-    fields->addRow(QString::fromUtf8("&Интервал строк:"), m_spacing);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "&Интервал строк:"), m_spacing);
     m_paper = new QComboBox;
     for (const PaperEntry& p : state.papers) m_paper->addItem(p.text, p.number);
     const int paperAt = m_paper->findData(state.record.paper);
     if (paperAt >= 0) m_paper->setCurrentIndex(paperAt);
     m_paper->setEnabled(state.paperEnabled && m_paper->count() > 0);
-    fields->addRow(QString::fromUtf8("&Бумага:"), m_paper);
+    fields->addRow(QCoreApplication::translate("ReportDialogs", "&Бумага:"), m_paper);
     layout->addLayout(fields);
 
-    auto* collectBox = new QGroupBox(QString::fromUtf8("Сохранение"));
+    auto* collectBox = new QGroupBox(QCoreApplication::translate("ReportDialogs", "Сохранение"));
     auto* collectLayout = new QVBoxLayout(collectBox);
     m_collections = new QButtonGroup(this);
-    const char* collectTexts[] = {"", "Отдельный &документ", "В под&борку", "В &досье проекта"};
+    const char* collectTexts[] = {"", QT_TRANSLATE_NOOP("ReportDialogs", "Отдельный &документ"), QT_TRANSLATE_NOOP("ReportDialogs", "В под&борку"), QT_TRANSLATE_NOOP("ReportDialogs", "В &досье проекта")};
     for (int c = 1; c <= 3; ++c) {
-        auto* b = new QRadioButton(QString::fromUtf8(collectTexts[c]));
+        auto* b = new QRadioButton(QCoreApplication::translate("ReportDialogs", collectTexts[c]));
         b->setEnabled(state.collections[c]);
         m_collections->addButton(b, c);
         collectLayout->addWidget(b);
@@ -136,7 +137,7 @@ OutputDialog::OutputDialog(OutputDialogState& state, QWidget* parent) : QDialog(
     layout->addWidget(collectBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("ReportDialogs", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -170,16 +171,16 @@ ViewerDialog::ViewerDialog(const QString& group, const QString& project, QWidget
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget;
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QString::fromUtf8("Раздел"), QString::fromUtf8("Документ / позиция"), QString::fromUtf8("Вывод"),
-                             QString::fromUtf8("Важность"), QString::fromUtf8("Дата")});
+    m_list->setHeaderLabels({QCoreApplication::translate("ReportDialogs", "Раздел"), QCoreApplication::translate("ReportDialogs", "Документ / позиция"), QCoreApplication::translate("ReportDialogs", "Вывод"),
+                             QCoreApplication::translate("ReportDialogs", "Важность"), QCoreApplication::translate("ReportDialogs", "Дата")});
     m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openSelected(); });
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    auto* open = new QPushButton(QString::fromUtf8("&Открыть"));
-    auto* remove = new QPushButton(QString::fromUtf8("&Удалить"));
-    auto* folder = new QPushButton(QString::fromUtf8("&Папка"));
-    auto* close = new QPushButton(QString::fromUtf8("&Закрыть"));
+    auto* open = new QPushButton(QCoreApplication::translate("ReportDialogs", "&Открыть"));
+    auto* remove = new QPushButton(QCoreApplication::translate("ReportDialogs", "&Удалить"));
+    auto* folder = new QPushButton(QCoreApplication::translate("ReportDialogs", "&Папка"));
+    auto* close = new QPushButton(QCoreApplication::translate("ReportDialogs", "&Закрыть"));
     connect(open, &QPushButton::clicked, this, [this] { openSelected(); });
     connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
     connect(folder, &QPushButton::clicked, this, [this] {
@@ -259,7 +260,7 @@ public:
                 return !cancelled.load();
             });
         });
-        QProgressDialog progress(QString::fromUtf8("Создание протокола: ") + title, QString::fromUtf8("Отмена"), 0, 100,
+        QProgressDialog progress(QCoreApplication::translate("ReportDialogs", "Создание протокола: ") + title, QCoreApplication::translate("ReportDialogs", "Отмена"), 0, 100,
                                  QApplication::activeWindow());
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(300);
