@@ -470,8 +470,7 @@ bool CWordProcessor::CreateDocument(const QString& templatePath, const QString& 
 {
     if (engineName) *engineName = QStringLiteral("direct");
     const bool made = WriteDocumentFromTemplate(templatePath, target, title, author, error);
-    qv_message(made ? "New document made" : "New document not made", target,
-               QStringLiteral("engine direct %1").arg(error), "Newdoc", __LINE__);
+    if (!made) qv_message("New document not made", target, QStringLiteral("engine direct: %1").arg(error), "Newdoc", __LINE__);
     return made;
 }
 

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,28 @@ QTreeWidget* makeList(QWidget* parent, int id, const QStringList& headers)
     list->setUniformRowHeights(true);
     return list;
 }
+
+// Keeps the columns at their shares of the list's width (shares in thirds).
+class ColumnShares : public QObject {
+public:
+    ColumnShares(QTreeWidget* list, QList<int> thirds) : QObject(list), m_list(list), m_thirds(std::move(thirds))
+    {
+        list->header()->setStretchLastSection(true);
+        list->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const int width = m_list->viewport()->width();
+            for (int i = 0; i + 1 < m_thirds.size(); ++i) m_list->setColumnWidth(i, width * m_thirds[i] / 3);
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget* m_list;
+    QList<int> m_thirds;
+};
 
 QLineEdit* makeEdit(QWidget* parent, int id)
 {
@@ -61,6 +84,7 @@ CNewWordDocPage::CNewWordDocPage(const QString& folder, TemplatePage page, QWidg
     form->addRow(QCoreApplication::translate("NewDocDlg", "&Заголовок:"), m_pTitle);
     form->addRow(QCoreApplication::translate("NewDocDlg", "&Автор:"), m_pAuthor);
     m_pList = makeList(this, IdList, {platform::messageText(129), platform::messageText(130)});
+    new ColumnShares(m_pList, {1, 2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_pList, 1);
@@ -143,6 +167,7 @@ CNewOtherDocPage::CNewOtherDocPage(const QString& folder, QWidget* parent)
     m_pName = makeEdit(this, IdName);
     form->addRow(QCoreApplication::translate("NewDocDlg", "&Имя:"), m_pName);
     m_pList = makeList(this, IdList, {platform::messageText(61307), platform::messageText(61308)});
+    new ColumnShares(m_pList, {2, 1});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_pList, 1);
