@@ -1,5 +1,6 @@
 #include "Winword/WwDocTemplate.h"
 
+#include "Winword/Newdoc.h"
 #include "Winword/Wwprjdc.h"
 #include "Winword/Wwprjvw.h"
 
@@ -13,4 +14,8 @@ CWordDocTemplate::CWordDocTemplate()
 {
 }
 
-std::unique_ptr<CSectionTemplate> makeWordDocTemplate() { return std::make_unique<CWordDocTemplate>(); }
+std::unique_ptr<CSectionTemplate> makeWordDocTemplate()
+{
+    winword::DefaultTemplatesRegistered();
+    return std::make_unique<CWordDocTemplate>();
+}

@@ -11,6 +11,9 @@
 #include "sections/ui/TransferDialogs.h"
 #include "Vt_8/ui/Vt8Dialogs.h"
 #include "fem/ui/FemUi.h"
+#include "Winword/Wwprjdc.h"
+#include "Winword/ui/NewDocDlg.h"
+#include "doctypes/ui/DocumentTypesPS.h"
 #include "sektora/ui/SektoraForm.h"
 #include "suite/settings/DefaultSuiteHome.h"
 #include "suite/projects/ProjectServices.h"
@@ -89,6 +92,8 @@ int main(int argc, char* argv[])
     archive::ui::installArchiveDialogs();
     vt8::ui::installVt8Dialogs();
     fem::ui::installFemDialogs();
+    winword::ui::installNewDocumentWizard();
+    CWordProjDoc::setDocumentTypesSheet([](CWordProjDoc&) { doctypes::ui::ShowDocumentTypesSheet(); });
     sektora::ui::installSektoraForm();
     suite::ensureSuiteHome();
     // What a copy, deletion, restore or archive of an earlier run left unfinished is settled first.

@@ -79,7 +79,7 @@ constexpr StringEntry kStrings[] = {
     {134, QT_TRANSLATE_NOOP("StringTable", "Пробелы недопустимы.")},
     {135, QT_TRANSLATE_NOOP("StringTable", "Слишком длинное имя")},
     {136, QT_TRANSLATE_NOOP("StringTable", "Плохое название папки")},
-    {138, QT_TRANSLATE_NOOP("StringTable", "Файл больше не существует!")},
+    {138, QT_TRANSLATE_NOOP("StringTable", "Файл с таким именем уже существует!")},
     {139, QT_TRANSLATE_NOOP("StringTable", "Неправильное имя!")},
     {140, QT_TRANSLATE_NOOP("StringTable", "Имя файла не должно содержать символы :\n %1")},
     {141, QT_TRANSLATE_NOOP("StringTable", "\nSektora\nSektora\n\n\nSektora.Document\nДанные Sektora")},

@@ -1956,6 +1956,52 @@ The medium may not be inserted, or the network or server may be down.</translati
 <context>
     <name>StringTable</name>
     <message>
+        <source>Позиция "%1" не может иметь строк комментария: её имя не может быть именем записи в content.ini.</source>
+        <translation>Position "%1" cannot have comment lines: its name cannot be the name of an entry in content.ini.</translation>
+    </message>
+    <message>
+        <source>Архив %1 не сохранён: при проверке он прочитан не так, как был упакован.
+%2
+
+Прежний архив остался без изменений.</source>
+        <translation>Archive %1 was not saved: when checked it read back differently from how it was packed.
+%2
+
+The previous archive is unchanged.</translation>
+    </message>
+    <message>
+        <source>Все файлы (*.*)|*.*||</source>
+        <translation>All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>Принтер недоступен (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>The printer is not available (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>Для PDF-файлов не назначена программа просмотра (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>No viewer is set for PDF files (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>В план позиций не вошли позиции, данные которых нельзя прочитать:
+%1</source>
+        <translation>The position plan leaves out the positions whose data cannot be read:
+%1</translation>
+    </message>
+    <message>
+        <source>Найти проекты и позиции во всех группах по имени, названию или тексту
+Найти</source>
+        <translation>Find projects and positions in every group by name, title or text
+Find</translation>
+    </message>
+    <message>
         <source>
 FEM
 FEM Projekt
@@ -2336,8 +2382,8 @@ Veltra document</translation>
         <translation>Invalid folder name</translation>
     </message>
     <message>
-        <source>Файл больше не существует!</source>
-        <translation>The file no longer exists!</translation>
+        <source>Файл с таким именем уже существует!</source>
+        <translation>A file of that name exists already!</translation>
     </message>
     <message>
         <source>Неправильное имя!</source>

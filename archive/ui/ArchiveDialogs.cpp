@@ -58,18 +58,6 @@ QGroupBox* makeScopePanel(QWidget* parent, const QStringList& texts, const Scope
 }
 } // namespace
 
-QStringList FileDialogFilters(const QString& text)
-{
-    QStringList filters;
-    const QStringList parts = text.split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break;
-        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
-        filters.append(parts[i].contains('(') ? parts[i] : QString("%1 (%2)").arg(parts[i], pattern));
-    }
-    return filters;
-}
-
 // ---- CBackupDlg ------------------------------------------------------------------------------
 
 CBackupDlg::CBackupDlg(const BackupRequest& request, QWidget* parent)

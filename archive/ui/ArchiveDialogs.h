@@ -5,6 +5,7 @@
 // ids through control(id).
 #include "archive/ArchiveRoads.h"
 #include "archive/ProjectArchive.h"
+#include "platform/ui/FileDialogFilters.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -36,8 +37,7 @@ enum ControlId {
     IdBrowse = 1049,
 };
 
-// The filter of a file dialog from a string table text "name|pattern|name|pattern||".
-QStringList FileDialogFilters(const QString& text);
+using platform::ui::FileDialogFilters;
 
 class CBackupDlg : public QFileDialog {
     Q_OBJECT

@@ -121,3 +121,69 @@ TEST_F(CliDocuments, PackingSelectedDocumentsTakesEachDocumentsOwnFileOnly)
 }
 
 } // namespace
+
+namespace {
+
+class CliNewDocuments : public CliDocuments {};
+
+TEST_F(CliNewDocuments, NewDocumentFromTheShippedTemplatesAndItsRefusals)
+{
+    const QString bridges = QString::fromUtf8("Мосты");
+    const QString letter = home + QString::fromUtf8("/dossier/Vorlagen/Письмо.dotx");
+    ASSERT_TRUE(QFileInfo::exists(letter));
+    CliRun run = cli({"new-document", bridges, "P2024-001", QString::fromUtf8("Отчёт"), "--template", letter, "--title",
+                      QString::fromUtf8("Отчёт по балке"), "--author", QString::fromUtf8("Иванов")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList fields = run.lines().value(0).split('\t');
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_TRUE(fields[0].endsWith(QString::fromUtf8("/Отчёт.docx")));
+    EXPECT_EQ(fields[1], "direct");
+    run = cli({"summary", fields[0]});
+    EXPECT_TRUE(run.out.contains(QString::fromUtf8("\tooxml\tОтчёт по балке\tИванов")));
+    // The same name again, a wrong extension, a bad character: refused with the check's text.
+    run = cli({"new-document", bridges, "P2024-001", QString::fromUtf8("Отчёт"), "--template", letter});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Файл с таким именем уже существует!")));
+    run = cli({"new-document", bridges, "P2024-001", "Report.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(".docx"));
+    EXPECT_EQ(cli({"new-document", bridges, "P2024-001", "a:b"}).exitCode, 1);
+    // The .ott template gives an .odt; no template a blank .docx.
+    run = cli({"new-document", bridges, "P2024-001", "Note", "--template",
+               home + QString::fromUtf8("/dossier/Vorlagen/Записка.ott")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QFileInfo(fields[0]).absolutePath() + "/Note.odt\t"));
+    EXPECT_EQ(cli({"new-document", bridges, "P2024-001", "Blank"}).exitCode, 0);
+    // Usage errors.
+    EXPECT_EQ(cli({"new-document", bridges, "P2024-001"}).exitCode, 2);
+    EXPECT_EQ(cli({"new-document", bridges, "P2024-001", "X", "--engine", "word"}).exitCode, 2);
+    EXPECT_EQ(cli({"new-document", bridges, "P2024-001", "X", "--template", letter, "--type", "T"}).exitCode, 2);
+}
+
+TEST_F(CliNewDocuments, DocTypesEditsMakeTheDialogsChecks)
+{
+    QTemporaryDir outside;
+    QFile file(outside.path() + "/Bericht.ott");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    EXPECT_EQ(cli({"doctypes", "set-new", "Bericht", outside.path() + "/Bericht.ott"}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo::exists(home + "/dossier/Bericht.ott"));
+    CliRun run = cli({"doctypes"});
+    EXPECT_TRUE(run.out.contains("\tBericht\tBericht.ott\n")) << run.out.toStdString();
+    // The same template under another name; an extension in use in other case.
+    run = cli({"doctypes", "set-new", "Other", "BERICHT.ott"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("Этот файл шаблона уже используется")));
+    EXPECT_EQ(cli({"doctypes", "set-open", "md", "/usr/bin/gedit", "--description", "Markdown"}).exitCode, 0);
+    run = cli({"doctypes", "set-open", "MD", "/usr/bin/vi"});
+    EXPECT_EQ(run.exitCode, 0);   // the same definition, changed
+    run = cli({"doctypes"});
+    EXPECT_TRUE(run.out.contains("open\tMD\t\t/usr/bin/vi %s\n") || run.out.contains("open\tmd\t")) << run.out.toStdString();
+    EXPECT_EQ(cli({"doctypes", "remove-open", "md"}).exitCode, 0);
+    EXPECT_EQ(cli({"doctypes", "remove-open", "md"}).exitCode, 1);
+    EXPECT_EQ(cli({"doctypes", "remove-new", "Bericht"}).exitCode, 0);
+    EXPECT_EQ(cli({"doctypes", "bogus"}).exitCode, 2);
+}
+
+} // namespace
