@@ -1078,6 +1078,57 @@ Release this lock and lock the folder for yourself?</translation>
     </message>
 </context>
 <context>
+    <name>ContentDlg</name>
+    <message>
+        <source>Содержание</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Вставить</source>
+        <translation>&amp;Insert</translation>
+    </message>
+    <message>
+        <source>&amp;Добавить</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>в&amp;кл/выкл</source>
+        <translation>o&amp;n/off</translation>
+    </message>
+    <message>
+        <source>вкл. все</source>
+        <translation>all on</translation>
+    </message>
+    <message>
+        <source>выкл. все</source>
+        <translation>all off</translation>
+    </message>
+    <message>
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Доп. строки</source>
+        <translation>Extra lines</translation>
+    </message>
+    <message>
+        <source>Вывод строк</source>
+        <translation>Lines printed</translation>
+    </message>
+</context>
+<context>
     <name>PosProp8Dlg</name>
     <message>
         <source>Новое обозначение позиции</source>

@@ -353,3 +353,33 @@ TEST_F(ContentEditor, ClosingWithChangesAsksAndNoLeavesTheFileAsItWas)
     EXPECT_EQ(tree({"A1"}), QStringList{"A1:0 [] []"});
     doc->OnCloseDocument();
 }
+
+TEST_F(ContentEditor, AFailedRewriteIsToldKeepsTheEditsAndTheOldFile)
+{
+    add("A1");
+    const QByteArray start = "[A1]\r\nEnable=1\r\n";
+    testsupport::writeAll(contentPath(), start);
+    CVT8ProjDoc* doc = openCalc();
+    ASSERT_TRUE(doc);
+    CContentEdit edit(*doc);
+    ASSERT_TRUE(edit.Open());
+    edit.Toggle(0);
+    ASSERT_TRUE(edit.Save());
+    // Something that cannot be replaced stands where the file goes (root can write anywhere).
+    const QString aside = folder + "/content.aside";
+    ASSERT_TRUE(QFile::rename(contentPath(), aside));
+    ASSERT_TRUE(QDir().mkpath(contentPath() + "/busy"));
+    messages->shown.clear();
+    EXPECT_FALSE(edit.Close(true));
+    EXPECT_EQ(messages->shownIds(), QList<int>{61297});
+    EXPECT_TRUE(edit.IsOpen());
+    EXPECT_TRUE(edit.IsChanged());
+    ASSERT_TRUE(QDir(contentPath()).removeRecursively());
+    ASSERT_TRUE(QFile::rename(aside, contentPath()));
+    EXPECT_EQ(testsupport::readAll(contentPath()), start);
+    // Tried again: the edits are still there.
+    EXPECT_TRUE(edit.Save());
+    EXPECT_TRUE(edit.Close(true));
+    EXPECT_EQ(tree({"A1"}), QStringList{"A1:0 [] []"});
+    doc->OnCloseDocument();
+}
