@@ -6,6 +6,8 @@
 #include "suite/positions/Naming.h"
 #include "suite/positions/PositionService.h"
 
+#include <algorithm>
+
 namespace {
 constexpr auto kUnit = "VT_8\\ContentEdit";
 constexpr int kPageRefused = 61272, kPageCut = 61271;
@@ -166,6 +168,80 @@ bool CContentEdit::Edit(int row, int column, const QString& typed)
     MarkModified(row);
     emit dataChanged(index(row, column), index(row, column));
     return true;
+}
+
+int CContentEdit::Apply(const QList<ContentRow>& given, QString& error)
+{
+    // The blocks of rows per position, as the editor has them and as given.
+    QStringList order;
+    QHash<QString, QList<ContentRow>> mine, theirs;
+    for (const ContentRow& r : m_rows) {
+        if (r.kind == ContentRow::Position) order.append(r.position);
+        mine[r.position].append(r);
+    }
+    qsizetype next = 0;
+    QString last;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const ContentRow& r = given[i];
+        const QString where = QStringLiteral("row %1: ").arg(i + 1);
+        if (!mine.contains(r.position)) {
+            error = where + QStringLiteral("no position %1 in the section").arg(r.position);
+            return -1;
+        }
+        const bool after = r.kind == ContentRow::Comment && r.position == last;
+        if (!after && (next >= order.size() || order[next] != r.position)) {
+            error = where + QStringLiteral("%1 out of the order of the list").arg(r.position);
+            return -1;
+        }
+        if (r.kind == ContentRow::Position) {
+            QString page = singleLine(r.text[ColPage]);
+            const int answer = page.isEmpty() ? 0 : adnam_check_pos_name_ex(page);
+            if (answer != 0 && answer != -2) {
+                error = where + QStringLiteral("the page of %1 is not a first page number").arg(r.position);
+                return -1;
+            }
+            last = order[next++];
+        } else if (!after) {
+            last.clear();
+        }
+        theirs[r.position].append(r);
+    }
+    if (next != order.size()) {
+        error = QStringLiteral("no row for position %1").arg(order[next]);
+        return -1;
+    }
+    QList<ContentRow> rows;
+    int changed = 0;
+    for (const QString& name : order) {
+        const QList<ContentRow>& old = mine[name];
+        QList<ContentRow> block = theirs[name];
+        bool differs = block.size() != old.size();
+        for (ContentRow& r : block) {
+            r.modified = r.pageChanged = false;
+            for (QString& t : r.text) t = singleLine(t);
+            if (r.kind == ContentRow::Position) {
+                const ContentRow& own = *std::find_if(old.begin(), old.end(), [](const ContentRow& o) { return o.kind == ContentRow::Position; });
+                r.text[ColName] = own.text[ColName];
+                r.text[ColTitle] = own.text[ColTitle];
+                r.pageChanged = r.text[ColPage] != own.text[ColPage];
+            }
+        }
+        for (qsizetype i = 0; !differs && i < block.size(); ++i)
+            differs = block[i].kind != old[i].kind || (block[i].enabled != 0) != (old[i].enabled != 0)
+                      || block[i].text[0] != old[i].text[0] || block[i].text[1] != old[i].text[1]
+                      || block[i].text[2] != old[i].text[2];
+        if (differs) {
+            ++changed;
+            m_bModified = true;
+            for (ContentRow& r : block)
+                if (r.kind == ContentRow::Position) r.modified = true;
+        }
+        rows += block;
+    }
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    return changed;
 }
 
 bool CContentEdit::WritePosition(int& row)

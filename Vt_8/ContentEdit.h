@@ -55,6 +55,12 @@ public:
     // An edit of a cell: false when it is refused (read-only, or a page after 61272).
     bool Edit(int row, int column, const QString& text);
 
+    // Takes rows from outside (dossier-cli), in the order the editor shows them: each position
+    // line with its name, in list order, its Before lines in front of it and its After lines after
+    // it, all naming it. Only the positions whose rows differ are marked; names and titles of
+    // position lines are not taken. The number of positions changed, or -1 with the reason.
+    int Apply(const QList<ContentRow>& rows, QString& error);
+
     const ContentRow& Row(int row) const { return m_rows[row]; }
     QList<ContentRow> Rows() const { return m_rows; }
     // The positions whose page went to the service since Open.
