@@ -1706,6 +1706,52 @@ The medium may not be inserted, or the network or server may be down.</translati
 <context>
     <name>StringTable</name>
     <message>
+        <source>Архив %1 не сохранён: при проверке он прочитан не так, как был упакован.
+%2
+
+Прежний архив остался без изменений.</source>
+        <translation>The archive %1 was not saved: read back for checking, it did not give what was packed.
+%2
+
+The old archive is unchanged.</translation>
+    </message>
+    <message>
+        <source>Все файлы (*.*)|*.*||</source>
+        <translation>All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>Принтер недоступен (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>The printer is not available (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>Для PDF-файлов не назначена программа просмотра (%1).
+Отчёт сохранён в файле:
+%2</source>
+        <translation>No viewer is set for PDF files (%1).
+The report was saved in the file:
+%2</translation>
+    </message>
+    <message>
+        <source>В план позиций не вошли позиции, данные которых нельзя прочитать:
+%1</source>
+        <translation>The position plan leaves out the positions whose data cannot be read:
+%1</translation>
+    </message>
+    <message>
+        <source>Позиция &quot;%1&quot; не может иметь строк комментария: её имя не может быть именем записи в content.ini.</source>
+        <translation>Position &quot;%1&quot; cannot have comment lines: its name cannot name an entry of content.ini.</translation>
+    </message>
+    <message>
+        <source>Найти проекты и позиции во всех группах по имени, названию или тексту
+Найти</source>
+        <translation>Find projects and positions in every group by name, title or text
+Find</translation>
+    </message>
+    <message>
         <source>
 FEM
 FEM Projekt
