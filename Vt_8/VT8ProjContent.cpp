@@ -123,23 +123,28 @@ void CVT8ProjContent::Close()
     m_lockFd = -1;
 }
 
+bool CVT8ProjContent::Rewrite()
+{
+    if (!m_hEnv || m_mode != Mode::Edit) return false;
+    QByteArray bytes;
+    const int rc = env_write(
+        [&](int c) {
+            if (c < 0) return 0;
+            if (c == '\n') bytes.append('\r');
+            bytes.append(char(c));
+            return 0;
+        },
+        m_hEnv);
+    QString why;
+    const bool ok = rc == 0 && suite::writeFileAtomically(m_path, bytes, &why);
+    if (!ok) qv_error("content.ini not written", m_path, why, kUnit, __LINE__);
+    return ok;
+}
+
 bool CVT8ProjContent::CloseContent(bool rewrite)
 {
     bool ok = true;
-    if (m_hEnv && rewrite && m_mode == Mode::Edit) {
-        QByteArray bytes;
-        const int rc = env_write(
-            [&](int c) {
-                if (c < 0) return 0;
-                if (c == '\n') bytes.append('\r');
-                bytes.append(char(c));
-                return 0;
-            },
-            m_hEnv);
-        QString why;
-        ok = rc == 0 && suite::writeFileAtomically(m_path, bytes, &why);
-        if (!ok) qv_error("content.ini not written", m_path, why, kUnit, __LINE__);
-    }
+    if (m_hEnv && rewrite && m_mode == Mode::Edit) ok = Rewrite();
     Close();   // the lock goes after the rename
     return ok;
 }

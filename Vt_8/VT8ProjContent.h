@@ -44,6 +44,9 @@ public:
     // Writes the tree back when rewriting (atomically; only in Edit mode), then closes. False
     // when the rewrite failed: the old file is then unchanged.
     bool CloseContent(bool rewrite);
+    // Writes the tree back atomically and keeps the file open and locked (Edit mode only): a
+    // failed rewrite leaves the old file and the tree as they were, to be tried again.
+    bool Rewrite();
     bool IsOpen() const { return m_hEnv != nullptr; }
     QString FilePath() const { return m_path; }
 

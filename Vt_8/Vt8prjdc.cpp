@@ -29,6 +29,7 @@ std::unique_ptr<CVT8Ui>& ui()
 
 bool CVT8Ui::AskDuplicateName(const QString&, QString&) { return false; }
 bool CVT8Ui::EditProperties(CVT8ProjDoc&, CVT8ProjPos&) { return false; }
+bool CVT8Ui::EditContents(CVT8ProjDoc&, QStringList&) { return false; }
 CVT8Ui& CVT8Ui::instance() { return *ui(); }
 void CVT8Ui::setInstance(std::unique_ptr<CVT8Ui> next) { ui() = next ? std::move(next) : std::make_unique<CVT8Ui>(); }
 

@@ -24,6 +24,10 @@ public:
     // The properties dialog on position; true on OK (the position may have a new name).
     virtual bool EditProperties(class CVT8ProjDoc& document, CVT8ProjPos& position);
     virtual bool HasPropertiesDialog() const { return false; }
+    // The contents editor over the section's contents; true on "Вывод" (saved), and the
+    // positions whose start page went to the service either way. Without the widgets: Cancel.
+    virtual bool EditContents(class CVT8ProjDoc& document, QStringList& pagesChanged);
+    virtual bool HasContentsEditor() const { return false; }
 
     static CVT8Ui& instance();
     static void setInstance(std::unique_ptr<CVT8Ui> ui);   // null: the one that answers "no"

@@ -3,6 +3,7 @@
 #include "platform/MessageService.h"
 #include "sections/DocView.h"
 #include "sections/DrawingBitmaps.h"
+#include "sections/Protokoll.h"
 #include "suite/runtime/DdeApi.h"
 #include "suite/positions/Naming.h"
 #include "Vt_8/Vt8prjdc.h"
@@ -18,10 +19,17 @@ CVT8ProjView::CVT8ProjView(CVT8ProjDoc* document) : CFileProjView(document)
         ui.Enable(CVT8Ui::instance().HasPropertiesDialog() && GetCalcDocument()
                   && GetCalcDocument()->GetFocusedPosition());
     });
-    // The contents editor (32950) is not part of the program yet; 32954 prints the contents list
-    // through the document (sections::PrintSectionContents).
-    OnCommand(CmdContentsOld, [](int) {});
-    OnUpdateCommand(CmdContentsOld, [](CCmdUI& ui) { ui.Enable(false); });
+    // Both open the contents editor; without one (headless) 32954 prints the contents list as
+    // every section does.
+    OnCommand(CmdContentsOld, [this](int) { OnContents(); });
+    OnUpdateCommand(CmdContentsOld, [this](CCmdUI& ui) { ui.Enable(CVT8Ui::instance().HasContentsEditor() && GetCalcDocument()); });
+    OnCommand(CmdContents, [this](int) {
+        if (CVT8Ui::instance().HasContentsEditor()) {
+            OnContents();
+        } else if (CVT8ProjDoc* doc = GetCalcDocument()) {
+            sections::PrintSectionContents(*doc);
+        }
+    });
     OnUpdateCommand(CVT8ProjDoc::CmdRelease, [this](CCmdUI& ui) {
         bool any = false;
         if (CVT8ProjDoc* doc = GetCalcDocument())
@@ -106,4 +114,17 @@ void CVT8ProjView::OnProperties()
     // The row shows the new name, title and page at once, as the service has them now.
     pos->UpdateInfo(false);
     doc->UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
+}
+
+void CVT8ProjView::OnContents()
+{
+    CVT8ProjDoc* doc = GetCalcDocument();
+    if (!doc) return;
+    QStringList pages;
+    const bool saved = CVT8Ui::instance().EditContents(*doc, pages);
+    // The new start pages show at once, not after the next refresh.
+    for (const QString& name : pages)
+        if (auto* pos = dynamic_cast<CVT8ProjPos*>(doc->FindPosition(name)); pos && pos->UpdateInfo(false))
+            doc->UpdateAllViews(nullptr, CDocView::HintPositionChanged, pos);
+    if (saved) doc->PrintContentsReport();
 }

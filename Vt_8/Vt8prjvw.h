@@ -20,4 +20,6 @@ public:
     bool SortByPageAllowed() const override { return true; }
 
     void OnProperties();
+    // The contents editor; after "Вывод" the list shows the new pages and the contents print.
+    void OnContents();
 };

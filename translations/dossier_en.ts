@@ -1094,6 +1094,57 @@ Release this lock and lock the folder for yourself?</translation>
     </message>
 </context>
 <context>
+    <name>ContentDlg</name>
+    <message>
+        <source>Содержание</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>&amp;Вставить</source>
+        <translation>&amp;Insert</translation>
+    </message>
+    <message>
+        <source>&amp;Добавить</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>в&amp;кл/выкл</source>
+        <translation>o&amp;n/off</translation>
+    </message>
+    <message>
+        <source>вкл. все</source>
+        <translation>all on</translation>
+    </message>
+    <message>
+        <source>выкл. все</source>
+        <translation>all off</translation>
+    </message>
+    <message>
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Доп. строки</source>
+        <translation>Extra lines</translation>
+    </message>
+    <message>
+        <source>Вывод строк</source>
+        <translation>Lines printed</translation>
+    </message>
+</context>
+<context>
     <name>PosProp8Dlg</name>
     <message>
         <source>Новое обозначение позиции</source>
@@ -2908,10 +2959,6 @@ This lock cannot be released: close the section or position in that program.</tr
 Эту блокировку система снимает сама, когда процесс завершится; снять её вручную нельзя.</source>
         <translation>%1 is being changed right now by process %2 (user %3, computer %4).
 The system releases this lock by itself when the process ends; it cannot be released by hand.</translation>
-    </message>
-    <message>
-        <source>Позиция &quot;%1&quot; не может иметь строк комментария: её имя не может быть именем записи в content.ini.</source>
-        <translation>The position &quot;%1&quot; cannot have comment lines: its name cannot be the name of an entry in content.ini.</translation>
     </message>
 </context>
 <context>

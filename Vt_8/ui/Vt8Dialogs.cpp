@@ -1,6 +1,7 @@
 #include "Vt_8/ui/Vt8Dialogs.h"
 
 #include "Vt_8/Vt8prjdc.h"
+#include "Vt_8/ui/ContentDlg.h"
 #include "Vt_8/ui/PosProp8Dlg.h"
 #include "sections/ui/PosDuplDlg.h"
 #include "suite/positions/Naming.h"
@@ -25,6 +26,15 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
     bool HasPropertiesDialog() const override { return true; }
+    bool EditContents(CVT8ProjDoc& document, QStringList& pagesChanged) override
+    {
+        CContentDlg dialog(document, QApplication::activeWindow());
+        if (!dialog.Open()) return false;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        pagesChanged = dialog.model().SentPages();
+        return ok;
+    }
+    bool HasContentsEditor() const override { return true; }
 };
 } // namespace
 

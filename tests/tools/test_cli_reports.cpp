@@ -3,10 +3,13 @@
 // desktop's viewer road (xdg-open to a recorder set as the PDF program, under Xvfb).
 #include "support/PdfCheck.h"
 #include "support/TestSupport.h"
+#include "Vt_8/VT8ProjContent.h"
+#include "platform/MessageService.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -50,6 +53,65 @@ TEST_F(CliReports, ContentsRowsShowEveryKindOfLine)
               "P\t0\tB1\tB1\tКолонна К-1\t\n");
     EXPECT_EQ(cli({"contents", "Мосты", "NoSuch"}).exitCode, 1);
     EXPECT_EQ(cli({"contents", "Мосты"}).exitCode, 2);
+}
+
+TEST_F(CliReports, ContentsApplyRoundTripsAndSavesOnlyWhatChanged)
+{
+    const QString rows = cli({"contents", "Мосты", "P2024-001"}).out;
+    const QString file = tmp.filePath("rows.txt");
+    const auto apply = [&](const QString& text) {
+        testsupport::writeAll(file, text.toUtf8());
+        return cli({"contents-apply", "Мосты", "P2024-001", file});
+    };
+    QString contentIni;
+    for (QDirIterator it(root, {"content.ini"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) contentIni = it.next();
+    ASSERT_FALSE(contentIni.isEmpty());
+    const QByteArray before = testsupport::readAll(contentIni);
+    CliRun run = apply(rows);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "saved\t0\n");
+    EXPECT_EQ(testsupport::readAll(contentIni), before);
+
+    // A2 switched off with a new page, a note with a tab added after A10 (stored as a blank).
+    QString changed = rows;
+    changed.replace("P\t1\tA2\tA2\tПлита перекрытия 2-го этажа\t12\n", "P\t0\tA2\tA2\tignored title\t13\n");
+    changed.replace("P\t1\tA10\tA10\tБалка Б-1 по оси 3\t25\n", "P\t1\tA10\tA10\tБалка Б-1 по оси 3\t25\nA\t1\tA10\ta\\tb\t\t\n");
+    run = apply(changed);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "saved\t2\n");
+    QString expected = changed;
+    expected.replace("ignored title", "Плита перекрытия 2-го этажа");
+    expected.replace("a\\tb", "a b");   // a cell keeps no control character
+    EXPECT_EQ(cli({"contents", "Мосты", "P2024-001"}).out.toStdString(), expected.toStdString());
+
+    struct Refusal {
+        const char* what;
+        QString text;
+    } refusals[] = {
+        {"unknown position", rows + "A\t1\tZZ\tx\t\t\n"},
+        {"a Before line after its position", rows + "B\t1\tB1\tx\t\t\n"},
+        {"positions swapped", QString(rows).replace("A10", "QQ").replace("\tA2\t", "\tA10\t").replace("QQ", "A2")},
+        {"a page with a dash", QString(rows).replace("\t25\n", "\t1-2\n")},
+        {"not six cells", rows + "P\t1\tA1\n"},
+    };
+    for (const Refusal& r : refusals) {
+        run = apply(r.text);
+        EXPECT_EQ(run.exitCode, 1) << r.what << run.out.toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << r.what;
+    }
+    // An editor holds the file: refused with 79's text, nothing changed.
+    const QByteArray now = testsupport::readAll(contentIni);
+    {
+        CVT8ProjContent editor;
+        platform::installScriptedMessages();
+        ASSERT_TRUE(editor.OpenContent(QFileInfo(contentIni).path()));
+        run = apply(rows);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("content.ini")) << run.err.toStdString();
+        platform::setMessagePresenter(nullptr);
+    }
+    EXPECT_EQ(testsupport::readAll(contentIni), now);
+    EXPECT_EQ(cli({"contents-apply", "Мосты", "P2024-001"}).exitCode, 2);
 }
 
 TEST_F(CliReports, PrintWritesThePdfAndTheNumberingGoesOn)

@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 
 #include "Print/Prt_inht.h"
+#include "Vt_8/ContentEdit.h"
 #include "Vt_8/VT8ProjContent.h"
 #include "Vt_8/Vt8prjdc.h"
 #include "app/TemplateSlots.h"
@@ -66,6 +67,82 @@ int listContents(cli::Context& ctx)
         comments("A", e.name, false);
     }
     content.CloseContent(false);
+    return cli::Ok;
+}
+
+QString unescaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = text[++i];
+        out += n == 't' ? QChar('\t') : n == 'n' ? QChar('\n') : n == 'r' ? QChar('\r') : n;
+    }
+    return out;
+}
+
+std::unique_ptr<CSectionTemplate> templateOf(int type);
+
+// Rows as `contents` prints them, saved as the editor's "Вывод" saves them.
+int applyContents(cli::Context& ctx)
+{
+    const QString usageText = QStringLiteral("contents-apply GROUP PROJECT FILE|-");
+    if (ctx.args.size() != 3) return cli::usage(ctx, usageText);
+    const QString group = cli::groupArg(ctx.args[0]);
+    const QString& project = ctx.args[1];
+    QFile file;
+    if (ctx.args[2] == "-") {
+        if (!file.open(stdin, QIODevice::ReadOnly)) return cli::refuse(ctx, QStringLiteral("the standard input cannot be read"));
+    } else {
+        file.setFileName(ctx.args[2]);
+        if (!file.open(QIODevice::ReadOnly)) return cli::refuse(ctx, QStringLiteral("%1 cannot be read").arg(ctx.args[2]));
+    }
+    QList<ContentRow> rows;
+    QString lastPosition;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines[i]);
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        const QStringList cells = line.split('\t');
+        const QString where = QStringLiteral("line %1: ").arg(i + 1);
+        if (cells.size() != 6 || (cells[0] != "P" && cells[0] != "B" && cells[0] != "A") || (cells[1] != "0" && cells[1] != "1"))
+            return cli::refuse(ctx, where + QStringLiteral("not KIND ON POSITION TEXT1 TEXT2 TEXT3"));
+        ContentRow r;
+        r.kind = cells[0] == "P" ? ContentRow::Position : ContentRow::Comment;
+        r.enabled = cells[1].toInt();
+        r.position = unescaped(cells[2]);
+        for (int c = 0; c < 3; ++c) r.text[c] = unescaped(cells[3 + c]);
+        // Before lines precede their position's line, After lines follow it.
+        if ((cells[0] == "A") != (r.position == lastPosition && !lastPosition.isEmpty()))
+            return cli::refuse(ctx, where + QStringLiteral("%1 out of the order of the list").arg(r.position));
+        if (cells[0] == "P") lastPosition = r.position;
+        else if (cells[0] == "B") lastPosition.clear();
+        rows.append(r);
+    }
+    const QString folder = suite::calculationSectionFolder(group, project);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return cli::refuse(ctx, QStringLiteral("%1 (%2) has no calculation section").arg(project, group));
+    std::unique_ptr<CSectionTemplate> base = templateOf(QvTypeCalc);
+    auto* tmpl = dynamic_cast<CProjDocTemplate*>(base.get());
+    std::unique_ptr<CProjDoc> doc(tmpl ? tmpl->CreateNewDocument() : nullptr);
+    auto* calc = qobject_cast<CVT8ProjDoc*>(doc.get());
+    if (!calc) return cli::refuse(ctx, QStringLiteral("the calculation section cannot be changed by dossier-cli"));
+    doc->m_bAutoDelete = false;
+    if (!doc->OnOpenDocument(folder, project, group)) return cli::refuse(ctx, QStringLiteral("%1 cannot be read").arg(folder));
+    CContentEdit edit(*calc);
+    if (!edit.Open()) return cli::refuse(ctx, platform::messageText(CVT8ProjContent::kNotCreatedMessage, {folder + "/content.ini"}));
+    QString error;
+    const int changed = edit.Apply(rows, error);
+    if (changed < 0) return cli::refuse(ctx, error);
+    if (!edit.Save()) return cli::refuse(ctx, QStringLiteral("a start page was refused by the position service"));
+    if (!edit.Close(true)) return cli::refuse(ctx, platform::messageText(CContentEdit::MsgWriteFailed, {folder + "/content.ini"}));
+    ctx.out << "saved\t" << changed << '\n';
     return cli::Ok;
 }
 
@@ -274,6 +351,8 @@ int checkReports(cli::Context& ctx)
 
 DOSSIER_CLI_COMMAND("contents", "contents GROUP PROJECT",
                     "the contents rows of a calculation section: KIND ON POSITION TEXT1 TEXT2 TEXT3", listContents);
+DOSSIER_CLI_COMMAND("contents-apply", "contents-apply GROUP PROJECT FILE|-",
+                    "saves contents rows as `contents` prints them (only changed positions): saved N", applyContents);
 DOSSIER_CLI_COMMAND("print", "print contents|posplan|groups ARGS... OUTPUT [OPTIONS]",
                     "prints a contents list, a position plan or the group list", printCommand, true);
 DOSSIER_CLI_COMMAND("outputs", "outputs GROUP PROJECT [SECTION]",
