@@ -101,14 +101,10 @@ bool CVT8ProjContent::OpenContent(const QString& sectionFolder, Mode mode)
     // One walk over the top level: the entry of each exact name.
     QString key, value;
     EnvCursor cursor;
-    QHash<QString, int> subtreesSeen;
     for (int kind = env_get_first(m_hEnv, QString(), key, value, cursor); kind != EnvNone;
          kind = env_get_next(m_hEnv, QString(), key, value, cursor)) {
         if (kind != EnvSubtree) continue;
-        const QString folded = key.toCaseFolded();
-        const int occurrence = ++subtreesSeen[folded];
-        m_caseEqual[folded].append(key);
-        if (!m_entries.contains(key)) m_entries.insert(key, env_open_subenv(m_hEnv, QString(), key, occurrence));
+        if (!m_entries.contains(key)) m_entries.insert(key, env_cursor_subenv(cursor));
     }
     return true;
 }
@@ -118,7 +114,6 @@ void CVT8ProjContent::Close()
     if (m_hEnv) env_close(m_hEnv);
     m_hEnv = nullptr;
     m_entries.clear();
-    m_caseEqual.clear();
     if (m_lockFd >= 0) ::close(m_lockFd);
     m_lockFd = -1;
 }
@@ -158,7 +153,6 @@ EnvHandle CVT8ProjContent::MakeEntry(const QString& position)
     EnvHandle h = env_create_subenv(m_hEnv, QString(), position);
     if (!h) return nullptr;
     m_entries.insert(position, h);
-    m_caseEqual[position.toCaseFolded()].append(position);
     return h;
 }
 
@@ -222,25 +216,8 @@ bool CVT8ProjContent::SetPosEnabled(const QString& position, int value)
 
 void CVT8ProjContent::DeletePosContent(const QString& position)
 {
-    if (!m_hEnv || !m_entries.contains(position)) return;
-    const QString folded = position.toCaseFolded();
-    QStringList& names = m_caseEqual[folded];
-    const int subOccurrence = int(names.indexOf(position)) + 1;
-    // The data tree deletes by the occurrence among entries of both kinds.
-    QString key, value;
-    EnvCursor cursor;
-    int both = 0, subs = 0, occurrence = 0;
-    for (int kind = env_get_first(m_hEnv, QString(), key, value, cursor); kind != EnvNone;
-         kind = env_get_next(m_hEnv, QString(), key, value, cursor)) {
-        if (key.toCaseFolded() != folded) continue;
-        ++both;
-        if (kind == EnvSubtree && ++subs == subOccurrence) {
-            occurrence = both;
-            break;
-        }
-    }
-    if (occurrence == 0) return;
+    EnvHandle entry = m_hEnv ? Entry(position) : nullptr;
+    if (!entry) return;
     m_entries.remove(position);
-    names.removeAt(subOccurrence - 1);
-    env_delete(m_hEnv, QString(), position, occurrence);
+    env_delete_subenv(entry);
 }

@@ -71,8 +71,7 @@ private:
     int m_lockFd = -1;
     Mode m_mode = Mode::Read;
     QString m_path;
-    // The entry of each exact name, and the exact names of each case-folded name in file order
-    // (the data tree numbers case-equal sub-trees as occurrences of one key).
+    // The entry of each exact name (the first sub-tree of that name in the file), taken where the
+    // walk over the file finds it: the data tree would number case-equal names as one key.
     QHash<QString, EnvHandle> m_entries;
-    QHash<QString, QStringList> m_caseEqual;
 };

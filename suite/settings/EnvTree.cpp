@@ -720,6 +720,18 @@ int env_delete(EnvHandle handle, const QString& subtree, const QString& key, int
     return deleted ? 0 : -1;
 }
 
+int env_delete_subenv(EnvHandle subtree)
+{
+    if (!subtree || !subtree->parent) return -1;
+    auto& items = subtree->parent->items;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->kind == EnvItem::Subtree && items[i]->node.get() == subtree) {
+            items.erase(items.begin() + qsizetype(i));
+            return 0;
+        }
+    return -1;
+}
+
 int env_exist(EnvHandle handle, const QString& subtree, const QString& key, int occurrence)
 {
     if (occurrence < 1) return EnvNone;
@@ -768,6 +780,13 @@ int env_get_next(EnvHandle handle, const QString& subtree, QString& key, QString
         return item.kind == EnvItem::Plain ? EnvPlain : EnvSubtree;
     }
     return EnvNone;
+}
+
+EnvHandle env_cursor_subenv(const EnvCursor& cursor)
+{
+    if (!cursor.level || cursor.index < 1 || size_t(cursor.index) > cursor.level->items.size()) return nullptr;
+    const EnvItem& item = *cursor.level->items[size_t(cursor.index - 1)];
+    return item.kind == EnvItem::Subtree ? item.node.get() : nullptr;
 }
 
 int env_get_pos(EnvHandle handle, const QString& subtree, QString& key, QString& value, int position)

@@ -73,4 +73,10 @@ int env_count_elements(EnvHandle handle, const QString& subtree, const QString& 
 // One entry per call in stored order; answer EnvPlain, EnvSubtree or EnvNone (0) when none is left.
 int env_get_first(EnvHandle handle, const QString& subtree, QString& key, QString& value, EnvCursor& cursor);
 int env_get_next(EnvHandle handle, const QString& subtree, QString& key, QString& value, EnvCursor& cursor);
+// The sub-tree that the cursor's last env_get_first/env_get_next gave (null after a plain entry
+// or at the end): a walk opens each sub-tree where it stands instead of looking it up by name.
+EnvHandle env_cursor_subenv(const EnvCursor& cursor);
+// Deletes the sub-tree itself (as env_delete of its name and occurrence would); the handle and
+// those inside it are gone afterwards. 0 when deleted.
+int env_delete_subenv(EnvHandle subtree);
 int env_get_pos(EnvHandle handle, const QString& subtree, QString& key, QString& value, int position);  // from 1
