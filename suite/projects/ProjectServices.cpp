@@ -1385,15 +1385,15 @@ QList<ProjectTemplate> listProjectTemplates()
     return templates;
 }
 
-bool findProjectTemplate(const QString& spec, ProjectTemplate& found, QString& error)
+bool findProjectTemplate(const QString& groupAndProject, ProjectTemplate& found, QString& error)
 {
-    const qsizetype slash = spec.lastIndexOf('/');
-    if (slash <= 0 || slash == spec.size() - 1) {
-        error = QStringLiteral("Шаблон задаётся как ГРУППА/ПРОЕКТ: %1").arg(spec);
+    const qsizetype slash = groupAndProject.lastIndexOf('/');
+    if (slash <= 0 || slash == groupAndProject.size() - 1) {
+        error = QStringLiteral("Шаблон задаётся как ГРУППА/ПРОЕКТ: %1").arg(groupAndProject);
         return false;
     }
-    const QString group = spec.left(slash);
-    const QString project = spec.mid(slash + 1);
+    const QString group = groupAndProject.left(slash);
+    const QString project = groupAndProject.mid(slash + 1);
     QString folder;
     if (qvproj_GetGroupPath(group, folder) && groupUnreachable(group).isEmpty() && isDirectory(folder + '/' + project)) {
         // a registered group (or a folder given by its path)

@@ -231,7 +231,7 @@ bool setTemplateMark(const QString& projectFolder, bool on, QString& error);
 QList<ProjectTemplate> listProjectTemplates();   // "Vorlagen" first, then the groups by name
 // "GROUP/PROJECT" (the group a registered name, a folder path, or "Vorlagen"); false with error
 // when that is no template.
-bool findProjectTemplate(const QString& spec, ProjectTemplate& found, QString& error);
+bool findProjectTemplate(const QString& groupAndProject, ProjectTemplate& found, QString& error);
 // Makes the project info.record.name in group from the template: its files, the sections of
 // info.record.sectionMask that it lacks, and info as the project's information.
 bool createProjectFromTemplate(const QString& group, const ProjectInfo& info, const ProjectTemplate& from,
