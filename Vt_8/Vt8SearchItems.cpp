@@ -5,7 +5,7 @@
 #include "suite/projects/ProjectServices.h"
 #include "suite/runtime/FileIO.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -24,18 +24,10 @@ public:
     // and rebuild a missing one (a search writes nothing).
     bool readItems(const QString& sectionFolder, QList<sections::SearchItem>& items) const override
     {
-        suite::DataFileOpen how = suite::DataFileOpen::Failed;
-        const int fd = suite::openDataFile(sectionFolder + '/' + suite::PositionStore::kListFile, how);
-        if (fd < 0) return false;
         QByteArray content;
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            content.append(buffer, n);
-        }
-        ::close(fd);
+        if (!suite::readRegularFileAt(AT_FDCWD, fio_encodeName(sectionFolder + '/' + suite::PositionStore::kListFile),
+                                      content, qint64(1) << 31))
+            return false;
         if (!suite::PositionList::isListText(content)) return false;
         const suite::PositionList list = suite::PositionList::parse(content);
         items.reserve(list.size());

@@ -38,29 +38,6 @@ constexpr int kLiveLock = 61822;
 constexpr int kListLock = 61823;
 constexpr qint64 kMaxRecord = 4096;
 
-// A small file relative to an open folder, read whole; false when it is no regular file.
-bool readAt(int dirFd, const char* name, QByteArray& bytes, qint64 limit)
-{
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return true;
-}
-
 bool existsAt(int dirFd, const char* name)
 {
     struct stat st {};
@@ -113,7 +90,7 @@ struct ProjectScan {
 void addLockFile(ProjectScan& scan, int dirFd, const QString& folder, const QString& section, LockKind kind)
 {
     QByteArray raw;
-    if (!readAt(dirFd, ProjectLock::fileName, raw, kMaxRecord)) {
+    if (!suite::readRegularFileAt(dirFd, ProjectLock::fileName, raw, kMaxRecord, true)) {
         // a lock file that cannot be read (a folder or a link in its place) is still a lock
         if (!existsAt(dirFd, ProjectLock::fileName)) return;
     }
@@ -149,7 +126,7 @@ void addListLocks(ProjectScan& scan, int sectionFd, const QString& folder, const
 {
     // The positions that someone holds.
     QByteArray list;
-    if (readAt(sectionFd, PositionStore::kListFile, list, qint64(1) << 31) && PositionList::isListText(list)) {
+    if (suite::readRegularFileAt(sectionFd, PositionStore::kListFile, list, qint64(1) << 31, true) && PositionList::isListText(list)) {
         PositionList::forEachHeld(list, [&](const PositionRecord& r) {
             LockEntry e;
             e.kind = LockKind::Position;

@@ -89,25 +89,7 @@ bool makeFolder(const QString& path) { return ::mkdir(fio_encodeName(path).const
 // A small file whole, read by the bytes of its path; false when it is no regular file.
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
-    bytes.clear();
-    const int fd = ::open(fio_encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > IniDocument::maxFileSize) {
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return true;
+    return suite::readRegularFileAt(AT_FDCWD, fio_encodeName(path), bytes, IniDocument::maxFileSize);
 }
 
 // The names in a folder (open as dirFd), "." and ".." left out.

@@ -399,6 +399,29 @@ int fio_get_extention_pos(const QString& name)
 QString fio_gethostname() { return QHostInfo::localHostName(); }
 
 namespace suite {
+bool readRegularFileAt(int dirFd, const QByteArray& name, QByteArray& bytes, qint64 limit, bool noFollow)
+{
+    bytes.clear();
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return true;
+}
+
 int openDataFile(const QString& path, DataFileOpen& result)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -64,4 +64,8 @@ namespace suite {
 // would block the reader, or never end. The descriptor (close on exec), or -1.
 enum class DataFileOpen { Opened, Missing, NotAFile, Failed };
 int openDataFile(const QString& path, DataFileOpen& result);
+// Reads a regular file of at most limit bytes whole: name relative to the open folder dirFd
+// (AT_FDCWD for a path), opened without blocking and, with noFollow, never through a final
+// link. False, and bytes empty, for anything else.
+bool readRegularFileAt(int dirFd, const QByteArray& name, QByteArray& bytes, qint64 limit, bool noFollow = false);
 } // namespace suite
