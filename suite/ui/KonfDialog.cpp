@@ -23,6 +23,27 @@
 namespace suite::ui {
 namespace {
 
+// "Добавить" and "Удалить" under a table: a new empty row to edit, the current row removed.
+void addRowButtons(QTableWidget* table, QWidget* page, QVBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QCoreApplication::translate("KonfDialog", "Добавить"), page);
+    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить"), page);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    QObject::connect(add, &QPushButton::clicked, table, [table] {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < table->columnCount(); ++c) table->setItem(row, c, new QTableWidgetItem);
+        table->editItem(table->item(row, 0));
+    });
+    QObject::connect(remove, &QPushButton::clicked, table, [table] {
+        if (table->currentRow() >= 0) table->removeRow(table->currentRow());
+    });
+}
+
 QWidget* folderRow(QLineEdit* edit, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -109,22 +130,7 @@ QWidget* KonfDialog::ProgramsPage()
         m_programs->setItem(row, 2, new QTableWidgetItem(e.value));
     }
     layout->addWidget(m_programs);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QCoreApplication::translate("KonfDialog", "Добавить"), page);
-    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить"), page);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, [this] {
-        const int row = m_programs->rowCount();
-        m_programs->insertRow(row);
-        for (int c = 0; c < 3; ++c) m_programs->setItem(row, c, new QTableWidgetItem);
-        m_programs->editItem(m_programs->item(row, 0));
-    });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (m_programs->currentRow() >= 0) m_programs->removeRow(m_programs->currentRow());
-    });
+    addRowButtons(m_programs, page, layout);
     return page;
 }
 
@@ -190,22 +196,7 @@ QWidget* KonfDialog::PathMapPage()
         m_pathMap->setItem(row, 1, new QTableWidgetItem(e.linuxPrefix));
     }
     layout->addWidget(m_pathMap);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QCoreApplication::translate("KonfDialog", "Добавить"), page);
-    auto* remove = new QPushButton(QCoreApplication::translate("KonfDialog", "Удалить"), page);
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, [this] {
-        const int row = m_pathMap->rowCount();
-        m_pathMap->insertRow(row);
-        for (int c = 0; c < 2; ++c) m_pathMap->setItem(row, c, new QTableWidgetItem);
-        m_pathMap->editItem(m_pathMap->item(row, 0));
-    });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (m_pathMap->currentRow() >= 0) m_pathMap->removeRow(m_pathMap->currentRow());
-    });
+    addRowButtons(m_pathMap, page, layout);
     return page;
 }
 
