@@ -200,8 +200,26 @@ rm -rf "$convert_src" "$work/convert-copy" "$convert_group/CONVERTED"
 # resident memory (VmHWM) read once it has stopped growing, then ended with SIGTERM, which closes
 # the section window and writes its place to qvanwen.ini in the section folder: the proof that
 # the window was open.
+# The program with FOLDER open: its peak memory in KiB once it has stayed the same for 2 s, or -1
+# when the window did not open; its output goes to LOG.
+window_peak_kib() {
+  local folder=$1 log=$2 pid hwm last=0 still=0
+  rm -f "$folder/qvanwen.ini"
+  "$bin/dossier" "$folder" >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 120); do
+    sleep 0.25
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
+    if [ "$hwm" = "$last" ]; then still=$((still + 1)); else still=0; last=$hwm; fi
+    [ "$still" -ge 8 ] && break
+  done
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  [ -f "$folder/qvanwen.ini" ] || last=-1
+  echo "$last"
+}
 memory_of_section() {
-  local n=$1 home=$work/mem-$1 folder pid hwm last=0 still=0
+  local n=$1 home=$work/mem-$1 folder
   mkdir -p "$home"/{home,config,data,state,cache,runtime}
   chmod 700 "$home/runtime"
   (
@@ -209,19 +227,7 @@ memory_of_section() {
     export XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime VIREON_HOME=$home/suite
     "$bin/dossier-cli" demo --projects 1 --positions "$n" >/dev/null
     folder=$(dirname "$(find "$VIREON_HOME" -name projekt.ini | head -n1)")
-    rm -f "$folder/qvanwen.ini"
-    "$bin/dossier" "$folder" >"$results/memory-$n.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 120); do
-      sleep 0.25
-      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
-      if [ "$hwm" = "$last" ]; then still=$((still + 1)); else still=0; last=$hwm; fi
-      [ "$still" -ge 8 ] && break
-    done
-    kill -TERM "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null || true
-    [ -f "$folder/qvanwen.ini" ] || last=-1
-    echo "$last"
+    window_peak_kib "$folder" "$results/memory-$n.log"
   )
 }
 for n in 1000 100000; do
@@ -239,7 +245,7 @@ done
 # first profile focused, its preview decoded at the pane's size): the program's peak memory, read
 # as for the calculation section above. The list's time against `ls -l` is bench_sektora's.
 sektora_memory() {
-  local home=$work/mem-sektora folder pid hwm last=0 still=0
+  local home=$work/mem-sektora folder
   mkdir -p "$home"/{home,config,data,state,cache,runtime}
   chmod 700 "$home/runtime"
   (
@@ -248,19 +254,7 @@ sektora_memory() {
     "$bin/dossier-cli" demo --projects 1 >/dev/null
     folder=$(find "$VIREON_HOME" -type d -name Sektora | head -n1)
     "$benchbin/bench_sektora" --make-section "$folder" 1000 || { echo -2; exit 0; }
-    rm -f "$folder/qvanwen.ini"
-    "$bin/dossier" "$folder" >"$results/memory-sektora.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 120); do
-      sleep 0.25
-      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || break
-      if [ "$hwm" = "$last" ]; then still=$((still + 1)); else still=0; last=$hwm; fi
-      [ "$still" -ge 8 ] && break
-    done
-    kill -TERM "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null || true
-    [ -f "$folder/qvanwen.ini" ] || last=-1
-    echo "$last"
+    window_peak_kib "$folder" "$results/memory-sektora.log"
   )
 }
 kb=$(sektora_memory)
