@@ -148,16 +148,7 @@ CFemConfiguration* CFemProjDoc::Configuration() const
 
 std::unique_ptr<CProjPos> CFemProjDoc::CreateNewProjPos(const CProjPos* templatePos)
 {
-    auto pos = std::make_unique<CFemProjPos>();
-    pos->m_pDoc = this;
-    if (templatePos) {
-        pos->SetName(templatePos->m_szName);
-        if (const auto* dir = dynamic_cast<const CDirProjPos*>(templatePos)) {
-            pos->m_szFileName = dir->m_szFileName;
-            pos->m_nFileTime = dir->m_nFileTime;
-        }
-    }
-    return pos;
+    return InitNewDirPos(std::make_unique<CFemProjPos>(), templatePos);
 }
 
 int CFemProjDoc::CopyPosFiles(const QString& sourceName, const QString& targetName, const QString& sourceFolder)

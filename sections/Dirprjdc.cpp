@@ -103,7 +103,11 @@ void CDirProjDoc::ReadPosInfo(const QString&, CDirProjPos*) {}
 
 std::unique_ptr<CProjPos> CDirProjDoc::CreateNewProjPos(const CProjPos* templatePos)
 {
-    auto pos = std::make_unique<CDirProjPos>();
+    return InitNewDirPos(std::make_unique<CDirProjPos>(), templatePos);
+}
+
+std::unique_ptr<CProjPos> CDirProjDoc::InitNewDirPos(std::unique_ptr<CDirProjPos> pos, const CProjPos* templatePos)
+{
     pos->m_pDoc = this;
     if (templatePos) {
         pos->SetName(templatePos->m_szName);

@@ -38,6 +38,9 @@ public:
     int ReplacePosFiles(const QString& sourceName, const QString& name, const QString& sourceFolder);
 
     std::unique_ptr<CProjPos> CreateNewProjPos(const CProjPos* templatePos) override;
+    // pos made a record of this section, with the name, file name and file time of templatePos
+    // (its name only when it is no file record): what the section types' CreateNewProjPos share.
+    std::unique_ptr<CProjPos> InitNewDirPos(std::unique_ptr<CDirProjPos> pos, const CProjPos* templatePos);
     bool OnNewDocument() override;
     void ReadPositions() override;
     bool IsPositionFree(CProjPos* position) override;

@@ -99,16 +99,7 @@ void CSektoraProjDoc::OnCloseDocument()
 
 std::unique_ptr<CProjPos> CSektoraProjDoc::CreateNewProjPos(const CProjPos* templatePos)
 {
-    auto pos = std::make_unique<CSektoraPos>();
-    pos->m_pDoc = this;
-    if (const auto* dir = dynamic_cast<const CDirProjPos*>(templatePos)) {
-        pos->SetName(dir->m_szName);
-        pos->m_szFileName = dir->m_szFileName;
-        pos->m_nFileTime = dir->m_nFileTime;
-    } else if (templatePos) {
-        pos->SetName(templatePos->m_szName);
-    }
-    return pos;
+    return InitNewDirPos(std::make_unique<CSektoraPos>(), templatePos);
 }
 
 void CSektoraProjDoc::ReadPositions()
